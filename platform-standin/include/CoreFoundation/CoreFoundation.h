@@ -1,0 +1,3 @@
+// Umbrella header of the Core Foundation stand-in.
+#pragma once
+#include <CoreFoundation/CFBase.h>
