@@ -1,0 +1,52 @@
+#include "synth/voicer/NoiseReader.h"
+
+#include <cstdlib>
+
+VOICER_NAMESPACE_BEGIN
+
+namespace {
+
+float gWhiteNoise[kNoiseTableLength];
+float gFilteredNoise[kNoiseTableLength];
+bool gNoiseBuilt = false;
+
+constexpr double kRandScale = 2.0 / 2147483647.0;  // the C generator's maximum
+constexpr float kFilterFeedback = 0.75f;
+constexpr float kFilterInput = 0.45f;
+
+}  // namespace
+
+void buildNoiseTables()
+{
+    if (gNoiseBuilt)
+        return;
+    float state = 0.0f;
+    for (int32_t i = 0; i < kNoiseTableLength; ++i) {
+        const float white = static_cast<float>(std::rand() * kRandScale - 1.0);
+        state = state * kFilterFeedback + white * kFilterInput;
+        gWhiteNoise[i] = white;
+        gFilteredNoise[i] = state;
+    }
+    gNoiseBuilt = true;
+}
+
+const float* whiteNoiseTable()
+{
+    buildNoiseTables();
+    return gWhiteNoise;
+}
+
+const float* filteredNoiseTable()
+{
+    buildNoiseTables();
+    return gFilteredNoise;
+}
+
+NoiseReader::NoiseReader() : table(whiteNoiseTable()), position(kNoiseLastIndex), ascending(false) {}
+
+void NoiseReader::setFiltered(bool filtered)
+{
+    table = filtered ? filteredNoiseTable() : whiteNoiseTable();
+}
+
+VOICER_NAMESPACE_END
