@@ -1,2 +1,9 @@
 list(APPEND AXOPLATFORM_SOURCES
-  corefoundation/CFRuntime.cpp)
+  corefoundation/CFRuntime.cpp
+  corefoundation/CFString.cpp
+  corefoundation/CFURL.cpp
+  corefoundation/CFBundle.cpp
+  corefoundation/CFArray.cpp
+  corefoundation/CFDictionary.cpp
+  corefoundation/CFNumber.cpp
+  corefoundation/CFAttributedString.cpp)

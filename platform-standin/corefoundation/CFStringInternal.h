@@ -1,0 +1,12 @@
+// What the other parts of the library need of strings beyond the public API.
+#pragma once
+
+#include <CoreFoundation/CFString.h>
+
+#include <cstddef>
+#include <string>
+
+// A new string from bytes in the encoding; NULL when they are not valid in it.
+AxoCFString* axoCFStringCreate(const char* bytes, size_t size, CFStringEncoding encoding);
+// The UTF-8 text of a string; NULL when the object is not a string.
+const std::string* axoCFStringUTF8(CFStringRef string);
