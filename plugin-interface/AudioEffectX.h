@@ -3,6 +3,7 @@
 // no data of its own; every added operation has a default an instrument overrides.
 #pragma once
 
+#include "plugin-interface/AEffEditor.h"
 #include "plugin-interface/AudioEffect.h"
 
 class AudioEffectX : public AudioEffect
