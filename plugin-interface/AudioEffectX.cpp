@@ -273,25 +273,17 @@ bool AudioEffectX::resizeEditorWindow(int32_t width, int32_t height)
     return callHost(kAxoHostResizeWindow, width, height) != 0;
 }
 
-bool AudioEffectX::callHostOpcode45(const char* text)
-{
-    if (text == nullptr)
-        return false;
-    return callHost(kAxoHostCode45, 0, 0, const_cast<char*>(text)) != 0;
-}
+bool AudioEffectX::callHostOpcode45(const char* text) { return sendText(kAxoHostCode45, text); }
 
-bool AudioEffectX::callHostOpcode46(const char* text)
-{
-    if (text == nullptr)
-        return false;
-    return callHost(kAxoHostCode46, 0, 0, const_cast<char*>(text)) != 0;
-}
+bool AudioEffectX::callHostOpcode46(const char* text) { return sendText(kAxoHostCode46, text); }
 
-bool AudioEffectX::callHostOpcode48(const char* text)
+bool AudioEffectX::callHostOpcode48(const char* text) { return sendText(kAxoHostCode48, text); }
+
+bool AudioEffectX::sendText(int32_t code, const char* text)
 {
     if (text == nullptr)
         return false;
-    return callHost(kAxoHostCode48, 0, 0, const_cast<char*>(text)) != 0;
+    return callHost(code, 0, 0, const_cast<char*>(text)) != 0;
 }
 
 bool AudioEffectX::callHostOpcode26(void* pointer, intptr_t value, uint8_t indexByte)

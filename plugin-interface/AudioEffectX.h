@@ -138,4 +138,8 @@ public:
     // virtual key = low byte of value, modifiers = low byte of the truncated option
     // (0 for an option that is not a finite number in the 32-bit range).
     static AxoKeyCode keyCodeFromRequest(int32_t index, intptr_t value, float option);
+
+private:
+    // A null text sends nothing and answers false.
+    bool sendText(int32_t code, const char* text);
 };
