@@ -6,4 +6,5 @@ list(APPEND AXOPLATFORM_SOURCES
   corefoundation/CFArray.cpp
   corefoundation/CFDictionary.cpp
   corefoundation/CFNumber.cpp
-  corefoundation/CFAttributedString.cpp)
+  corefoundation/CFAttributedString.cpp
+  corefoundation/CFRunLoop.cpp)
