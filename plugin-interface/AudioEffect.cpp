@@ -76,6 +76,18 @@ void writeEmptyText(char* text)
 }  // namespace
 
 // ===========================================================================
+// Texts for the host
+// ===========================================================================
+void AudioEffect::HostText::handTo(char* hostText, int32_t hostBufferSize) const
+{
+    if (hostText == nullptr || hostBufferSize <= 0)
+        return;
+    const size_t kept = strnlen(text, static_cast<size_t>(hostBufferSize) - 1);
+    std::memcpy(hostText, text, kept);
+    hostText[kept] = '\0';
+}
+
+// ===========================================================================
 // Construction
 // ===========================================================================
 AudioEffect::AudioEffect(AxoCallback callback, int32_t programs, int32_t parameters)
@@ -144,27 +156,33 @@ intptr_t AudioEffect::handleRequest(int32_t code, int32_t index, intptr_t value,
         return 0;
     case kAxoRequestGetProgram:
         return getCurrentProgram();
-    // A host that passes no buffer gets nothing written.
     case kAxoRequestSetProgramName:
         if (text != nullptr)
             setCurrentProgramName(text);
         return 0;
+    // Text answers: a host that passes no buffer gets nothing written, and
+    // no effect's text runs past the buffer size the host provides.
     case kAxoRequestGetProgramName:
-        if (text != nullptr)
-            getCurrentProgramName(text);
-        return 0;
     case kAxoRequestGetParameterUnit:
-        if (text != nullptr)
-            getParameterUnit(index, text);
-        return 0;
     case kAxoRequestGetParameterValueText:
-        if (text != nullptr)
-            getParameterValueText(index, text);
+    case kAxoRequestGetParameterName: {
+        if (text == nullptr)
+            return 0;
+        HostText scratch;
+        int32_t hostBufferSize = kAxoParameterTextSize;
+        if (code == kAxoRequestGetProgramName) {
+            getCurrentProgramName(scratch.text);
+            hostBufferSize = kAxoNameTextSize;
+        } else if (code == kAxoRequestGetParameterUnit) {
+            getParameterUnit(index, scratch.text);
+        } else if (code == kAxoRequestGetParameterValueText) {
+            getParameterValueText(index, scratch.text);
+        } else {
+            getParameterName(index, scratch.text);
+        }
+        scratch.handTo(text, hostBufferSize);
         return 0;
-    case kAxoRequestGetParameterName:
-        if (text != nullptr)
-            getParameterName(index, text);
-        return 0;
+    }
     case kAxoRequestSetSampleRate:
         setSampleRate(option);
         return 0;

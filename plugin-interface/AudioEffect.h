@@ -94,6 +94,15 @@ public:
     void setEditor(AEffEditor* newEditor);
 
 protected:
+    // An effect writes a text answer here first; only what fits the host's
+    // buffer (terminator included) is then handed on.
+    struct HostText
+    {
+        static constexpr int kSize = 256;
+        char text[kSize] = {};
+        void handTo(char* hostText, int32_t hostBufferSize) const;
+    };
+
     void setRecordFlag(int32_t bit, bool on);
     // Calls the host with this record; 0 without a callback.
     intptr_t callHost(int32_t code, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,

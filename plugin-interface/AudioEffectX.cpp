@@ -31,11 +31,19 @@ intptr_t AudioEffectX::handleRequest(int32_t code, int32_t index, intptr_t value
         return receiveEvents(static_cast<AxoEventList*>(pointer));
     case kAxoRequest26:
         return asAnswer(onRequest26(index));
-    // Text requests: a host that passes no buffer gets nothing written.
+    // Text requests: a host that passes no buffer gets nothing written; text
+    // answers go through HostText so they fit the host's buffer.
     case kAxoRequestSetParameterFromText:
         return text != nullptr ? asAnswer(setParameterFromText(index, text)) : 0;
-    case kAxoRequestGetProgramNameAt:
-        return text != nullptr ? asAnswer(getProgramNameAt(value32, index, text)) : 0;
+    case kAxoRequestGetProgramNameAt: {
+        if (text == nullptr)
+            return 0;
+        HostText scratch;
+        if (!getProgramNameAt(value32, index, scratch.text))
+            return 0;
+        scratch.handTo(text, kAxoNameTextSize);
+        return 1;
+    }
     case kAxoRequestDescribeInput:
         if (pointer == nullptr)
             return 0;
@@ -59,11 +67,19 @@ intptr_t AudioEffectX::handleRequest(int32_t code, int32_t index, intptr_t value
     case kAxoRequest44:
         return asAnswer(onRequest44(value != 0));
     case kAxoRequestGetPluginName:
-        return text != nullptr ? asAnswer(getPluginName(text)) : 0;
     case kAxoRequestGetMakerName:
-        return text != nullptr ? asAnswer(getMakerName(text)) : 0;
-    case kAxoRequestGetProductTitle:
-        return text != nullptr ? asAnswer(getProductTitle(text)) : 0;
+    case kAxoRequestGetProductTitle: {
+        if (text == nullptr)
+            return 0;
+        HostText scratch;
+        const bool known = code == kAxoRequestGetPluginName  ? getPluginName(scratch.text)
+                           : code == kAxoRequestGetMakerName ? getMakerName(scratch.text)
+                                                             : getProductTitle(scratch.text);
+        if (!known)
+            return 0;
+        scratch.handTo(text, kAxoNameTextSize);
+        return 1;
+    }
     case kAxoRequestGetVersionNumber:
         return getVersionNumber();
     case kAxoRequestVendor:

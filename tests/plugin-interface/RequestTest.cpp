@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -78,6 +79,55 @@ TEST(Requests, NullTextIsNotPassedOn)
     char text[9];
     request(effect, kAxoRequestGetParameterName, 0, 0, text);
     EXPECT_EQ(effect.textCalls, 1);
+}
+
+// Writes texts longer than any host buffer holds.
+struct VerboseEffect : BareEffect
+{
+    static void fill(char* text, char letter, size_t count)
+    {
+        std::memset(text, letter, count);
+        text[count] = '\0';
+    }
+    void getCurrentProgramName(char* text) override { fill(text, 'p', 100); }
+    void getParameterUnit(int32_t, char* text) override { fill(text, 'u', 20); }
+    void getParameterValueText(int32_t, char* text) override { fill(text, 'v', 9); }
+    void getParameterName(int32_t, char* text) override { fill(text, 'n', 8); }
+    bool getProgramNameAt(int32_t, int32_t index, char* text) override
+    {
+        fill(text, 'a', 70);
+        return index == 0;
+    }
+    bool getPluginName(char* text) override { fill(text, 'e', 64); return true; }
+    bool getMakerName(char* text) override { fill(text, 'm', 63); return true; }
+    bool getProductTitle(char* text) override { fill(text, 't', 200); return true; }
+};
+
+TEST(Requests, TextAnswersFitTheHostBuffer)
+{
+    const struct { int32_t code; int32_t index; intptr_t answer; std::string expected; } cases[] = {
+        {kAxoRequestGetProgramName, 0, 0, std::string(63, 'p')},
+        {kAxoRequestGetParameterUnit, 0, 0, std::string(8, 'u')},
+        {kAxoRequestGetParameterValueText, 0, 0, std::string(8, 'v')},
+        {kAxoRequestGetParameterName, 0, 0, std::string(8, 'n')},
+        {kAxoRequestGetProgramNameAt, 0, 1, std::string(63, 'a')},
+        {kAxoRequestGetPluginName, 0, 1, std::string(63, 'e')},
+        {kAxoRequestGetMakerName, 0, 1, std::string(63, 'm')},
+        {kAxoRequestGetProductTitle, 0, 1, std::string(63, 't')},
+        // An answer of false leaves the host's buffer as it was.
+        {kAxoRequestGetProgramNameAt, 1, 0, std::string(80, 'x')},
+    };
+    for (const auto& c : cases) {
+        VerboseEffect effect;
+        char text[81];
+        std::memset(text, 'x', 80);
+        text[80] = '\0';
+        EXPECT_EQ(request(effect, c.code, c.index, 0, text), c.answer) << "code " << c.code;
+        EXPECT_EQ(std::string(text), c.expected) << "code " << c.code;
+        const size_t written = c.answer != 0 || c.code < kAxoRequestProcessEvents ? c.expected.size() + 1 : 0;
+        for (size_t i = written; i < 80; ++i)
+            ASSERT_EQ(text[i], 'x') << "code " << c.code << " wrote byte " << i;
+    }
 }
 
 TEST(Requests, ProgramChangesOnlyToAValidIndex)
