@@ -1,0 +1,23 @@
+// Golden-image checks for Quartz pixels: the picture is compared with a PNG
+// kept in the source tree, channel by channel within a small tolerance.
+// Run with AXO_UPDATE_GOLDEN=1 to (re)write the reference instead.
+#pragma once
+
+#include <CoreGraphics/CoreGraphics.h>
+
+#include <string>
+
+namespace axotest {
+
+struct GoldenResult {
+  bool ok = false;
+  std::string message;  // what differed, or why there was nothing to compare
+};
+
+// `goldenPath` is relative to the source tree (e.g. "tests/standin-cg/golden/scene.png").
+// `tolerance` is the largest allowed difference of one channel (0..255) of the
+// straight (not premultiplied) colours.
+GoldenResult compareWithGolden(CGContextRef context, const std::string& goldenPath, int tolerance = 2);
+GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, int tolerance = 2);
+
+}  // namespace axotest
