@@ -1,15 +1,9 @@
 // Mach absolute time: the process clock in nanoseconds, so the time base is 1/1.
 #pragma once
 
-#include <stdint.h>
+#include <mach/mach.h>  // kern_return_t and its values
 
-typedef int kern_return_t;
-#ifndef KERN_SUCCESS
-#define KERN_SUCCESS 0
-#endif
-#ifndef KERN_INVALID_ARGUMENT
-#define KERN_INVALID_ARGUMENT 4
-#endif
+#include <stdint.h>
 
 struct mach_timebase_info {
   uint32_t numer;
