@@ -1,7 +1,8 @@
-// Up-time in nanoseconds: absolute time and nanoseconds share one unit here.
+// Up-time from the one process clock, in nanoseconds: absolute time and
+// nanoseconds share one unit here.
 #include <Carbon/CarbonTime.h>
 
-#include <time.h>
+#include <AxoStandin/Clock.h>
 
 namespace {
 
@@ -13,20 +14,13 @@ UnsignedWide toWide(uint64_t value)
     return wide;
 }
 
-uint64_t processNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
 } // namespace
 
 extern "C" {
 
 AbsoluteTime UpTime(void)
 {
-    return toWide(processNanoseconds());
+    return toWide(axo::standin::clockNanoseconds());
 }
 
 Nanoseconds AbsoluteToNanoseconds(AbsoluteTime absoluteTime)

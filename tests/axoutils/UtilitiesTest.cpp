@@ -3,8 +3,10 @@
 #include "lattice-compact/WideStringCache.h"
 #include "platform-standin/mach/HostInfoMeminfo.h"
 
+#include <AxoStandin/Clock.h>
 #include <Carbon/CarbonFiles.h>
 #include <Carbon/CarbonTime.h>
+#include <mach/mach_time.h>   // before mach.h: both declare the kernel result codes
 #include <mach/mach.h>
 
 #include "TempFolder.h"
@@ -287,6 +289,23 @@ TEST(StandinTest, FileReferencesOverPaths)
     SInt32 folderId = 0;
     EXPECT_EQ(FindFolder(kOnSystemDisk, 0x786d6c21 /* unknown type */, kDontCreateFolder, &volume, &folderId), fnfErr);
     EXPECT_EQ(FSFindFolder(7, kPreferencesFolderType, kDontCreateFolder, &ref), nsvErr);
+}
+
+TEST(StandinTest, UpTimeFollowsTheProcessClock)
+{
+    axo::standin::VirtualClockScope virtualTime;
+    const Nanoseconds before = AbsoluteToNanoseconds(UpTime());
+    axo::standin::advanceClockNanoseconds(5000000);
+    const Nanoseconds after = AbsoluteToNanoseconds(UpTime());
+    const uint64_t a = (static_cast<uint64_t>(before.hi) << 32) | before.lo;
+    const uint64_t b = (static_cast<uint64_t>(after.hi) << 32) | after.lo;
+    EXPECT_EQ(b - a, 5000000u);
+
+    // The meter's default clock is the up-time.
+    LoadMeter meter;
+    meter.start(1024);
+    axo::standin::advanceClockNanoseconds(5000000);
+    EXPECT_DOUBLE_EQ(meter.stopAndMeasure(), 0.005 * 44100 / 1024);
 }
 
 TEST(StandinTest, UpTimeNeverGoesBackwards)

@@ -22,12 +22,16 @@ typedef mach_port_t host_t;
 typedef integer_t host_flavor_t;
 typedef integer_t* host_info_t;
 
-enum
-{
-    KERN_SUCCESS = 0,
-    KERN_INVALID_ARGUMENT = 4,
-    KERN_FAILURE = 5,
-};
+// Macros, as <mach/mach_time.h> declares the first two as well.
+#ifndef KERN_SUCCESS
+#define KERN_SUCCESS 0
+#endif
+#ifndef KERN_INVALID_ARGUMENT
+#define KERN_INVALID_ARGUMENT 4
+#endif
+#ifndef KERN_FAILURE
+#define KERN_FAILURE 5
+#endif
 
 enum
 {
