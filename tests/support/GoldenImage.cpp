@@ -1,0 +1,109 @@
+#include "tests/support/GoldenImage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The decoder and encoder are third-party code; their warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace LatticeTest {
+
+RGBAImage imageFromPremultipliedARGB(const uint8_t* data, int width, int height, int bytesPerRow)
+{
+    RGBAImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = data + size_t(y) * size_t(bytesPerRow);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* const p = row + size_t(x) * 4;
+            uint8_t* const out = &image.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const int alpha = p[0];
+            for (int c = 0; c < 3; ++c)
+                out[c] = alpha == 0 ? 0 : uint8_t(std::min(255, (p[c + 1] * 255 + alpha / 2) / alpha));
+            out[3] = uint8_t(alpha);
+        }
+    }
+    return image;
+}
+
+bool readPNG(const std::string& path, RGBAImage& image)
+{
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* const data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!data)
+        return false;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(data, data + size_t(width) * size_t(height) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+bool writePNG(const std::string& path, const RGBAImage& image)
+{
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) != 0;
+}
+
+::testing::AssertionResult matchesGolden(const RGBAImage& actual, const std::string& goldenPath, int tolerance)
+{
+    const char* const update = std::getenv("AXO_UPDATE_GOLDEN");
+    if (update && std::strcmp(update, "1") == 0) {
+        if (!writePNG(goldenPath, actual))
+            return ::testing::AssertionFailure() << "cannot write " << goldenPath;
+        return ::testing::AssertionSuccess() << "wrote " << goldenPath;
+    }
+    const std::string name = goldenPath.substr(goldenPath.find_last_of('/') + 1);
+    const std::string actualPath = name.substr(0, name.size() - 4) + ".actual.png";
+    RGBAImage golden;
+    if (!readPNG(goldenPath, golden)) {
+        writePNG(actualPath, actual);
+        return ::testing::AssertionFailure() << "no golden " << goldenPath << " (actual written to " << actualPath
+                                             << "; AXO_UPDATE_GOLDEN=1 makes it)";
+    }
+    if (golden.width != actual.width || golden.height != actual.height) {
+        writePNG(actualPath, actual);
+        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", golden "
+                                             << golden.width << "x" << golden.height;
+    }
+    int mismatches = 0;
+    int firstX = -1, firstY = -1, worst = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const uint8_t* const a = actual.at(x, y);
+            const uint8_t* const g = golden.at(x, y);
+            for (int c = 0; c < 4; ++c) {
+                const int difference = std::abs(int(a[c]) - int(g[c]));
+                if (difference <= tolerance)
+                    continue;
+                if (mismatches == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                worst = std::max(worst, difference);
+                ++mismatches;
+                break;
+            }
+        }
+    }
+    if (mismatches == 0)
+        return ::testing::AssertionSuccess();
+    writePNG(actualPath, actual);
+    return ::testing::AssertionFailure() << mismatches << " pixels differ from " << goldenPath << " (first at "
+                                         << firstX << "," << firstY << ", worst channel difference " << worst
+                                         << "); actual written to " << actualPath;
+}
+
+} // namespace LatticeTest
