@@ -1,0 +1,399 @@
+#include "bass/RiDovada.h"
+
+#include "bass/RiDovadaVoice.h"
+#include "common/axoutils/AxoUtilities.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kProgramNameMax = 63;
+constexpr int32_t kValueTextMax = 5;          // value texts are cut after five characters
+constexpr int32_t kDecibelTextLength = 4;
+constexpr int32_t kLowestDecibels = -96;
+constexpr int32_t kPercentMax = 100;
+constexpr int32_t kLastShapePosition = 254;   // the fader's last usable step
+constexpr int32_t kLastShapePair = 3;
+constexpr int32_t kOutputFlags = 3;
+constexpr int32_t kOutputCount = 2;
+
+struct ParameterDefinition
+{
+    const char* name;
+    const char* label;
+    float defaultValue;
+};
+
+const ParameterDefinition kParameters[kBassParameterCount] = {
+    {"Damper", "", 0.1f}, {"PickUp", "", 0.75f}, {"Pick", "", 0.3333f},
+    {"Release", "", 0.98f}, {"Shape", "", 0.0f}, {"Volume", "dB", 0.8f},
+};
+
+struct FactoryProgram
+{
+    const char* name;
+    float values[kBassParameterCount];   // Damper, PickUp, Pick, Release, Shape, Volume
+};
+
+const FactoryProgram kFactoryPrograms[kBassProgramCount] = {
+    {"Bassic Bass", {0.1f, 0.75f, 0.3333f, 0.98f, 0.0f, 0.8f}},
+    {"Sustain Bass", {0.602273f, 0.913043f, 0.539535f, 0.98f, 0.0f, 0.8f}},
+    {"Round Bass", {0.352273f, 0.956522f, 1.0f, 0.98f, 0.0f, 0.8f}},
+    {"Fretless", {1.0f, 0.0f, 1.0f, 0.98f, 0.0f, 0.8f}},
+    {"Synthi Bass", {0.113636f, 0.289855f, 0.0f, 0.98f, 0.0f, 0.8f}},
+    {"Clavinet", {0.625f, 0.304348f, 0.0f, 0.98f, 1.0f, 0.8f}},
+    {"DX Bass", {0.636364f, 0.521739f, 0.404651f, 0.98f, 0.798288f, 0.8f}},
+    {"Hollow Bass", {0.715909f, 0.391304f, 0.348837f, 0.98f, 0.244281f, 0.8f}},
+    {"Sequenz Bass", {0.136364f, 0.0f, 1.0f, 0.98f, 0.228516f, 0.8f}},
+    {"Warm Bass", {0.806818f, 0.0f, 0.404651f, 0.98f, 0.160605f, 0.8f}},
+    {"Slap Frets", {0.238636f, 0.0f, 0.0f, 0.98f, 1.0f, 0.8f}},
+    {"Buzz Bass", {1.0f, 0.550725f, 0.209302f, 0.98f, 0.419047f, 0.8f}},
+    {"Add Chorus", {0.670455f, 0.0f, 0.451163f, 0.98f, 0.833333f, 0.8f}},
+    {"Synth Bass 2", {1.0f, 0.304348f, 1.0f, 0.98f, 0.387485f, 0.8f}},
+    {"Dark Click", {0.886364f, 0.188406f, 0.386046f, 0.98f, 0.118538f, 0.8f}},
+    {"Synth Bass 3", {0.147727f, 1.0f, 0.0f, 0.98f, 0.67823f, 0.8f}},
+};
+
+bool isParameter(int32_t index)
+{
+    return index >= 0 && index < kBassParameterCount;
+}
+
+bool isProgram(int32_t program)
+{
+    return program >= 0 && program < kBassProgramCount;
+}
+
+void copyText(char* target, const char* source, size_t maxCharacters)
+{
+    const size_t length = strnlen(source, maxCharacters);
+    std::memcpy(target, source, length);
+    target[length] = 0;
+}
+
+void formatNumber(char* target, int32_t number)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%d", number);
+    copyText(target, digits, kAxoParameterTextSize - 1);
+}
+
+// A whole decimal number with nothing but blanks before it; false for text
+// without one or beyond the integer range.
+bool readInteger(const char* text, long* number)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    *number = value;
+    return true;
+}
+
+} // namespace
+
+// ===========================================================================
+// Construction
+// ===========================================================================
+RiDovada::RiDovada(AxoCallback callback)
+    : AudioEffectX(callback, kBassProgramCount, kBassParameterCount),
+      programs(new ProgramRecord[kBassProgramCount]),
+      parameterStore(new ParameterRecord[kBassProgramCount * kBassParameterCount]),
+      voices(nullptr),
+      fader(nullptr)
+{
+    std::fill(shapeTable, shapeTable + kShapeTableLength, 0.5f);
+    for (int32_t p = 0; p < kBassProgramCount; ++p) {
+        ProgramRecord& record = programs[p];
+        copyText(record.name, "Bass", kProgramNameMax);
+        for (int32_t i = 0; i < kBassParameterCount; ++i) {
+            ParameterRecord& parameter = parameterStore[p * kBassParameterCount + i];
+            parameter.value = kParameters[i].defaultValue;
+            parameter.index = i;
+            copyText(parameter.label, kParameters[i].label, sizeof(parameter.label) - 1);
+            copyText(parameter.name, kParameters[i].name, sizeof(parameter.name) - 1);
+            record.parameters[i] = &parameter;
+        }
+    }
+    setInputCount(0);
+    setOutputCount(kOutputCount);
+    setInstrumentFlag(true);
+    setBlockProcessFlag(true);
+    setUniqueId(kBassUniqueId);
+
+    buildBassEngine(this, &voices, &fader);
+
+    for (int32_t p = 0; p < kBassProgramCount; ++p) {
+        currentProgram = p;
+        for (int32_t i = 0; i < kBassParameterCount; ++i)
+            setParameter(i, programs[p].parameters[i]->value);
+        copyText(programs[p].name, kFactoryPrograms[p].name, kProgramNameMax);
+        for (int32_t i = 0; i < kBassParameterCount; ++i)
+            setParameter(i, kFactoryPrograms[p].values[i]);
+    }
+    currentProgram = 0;
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        setParameter(i, programs[0].parameters[i]->value);
+}
+
+RiDovada::~RiDovada()
+{
+    delete fader;
+    delete voices;
+    delete[] programs;
+    delete[] parameterStore;
+}
+
+// ===========================================================================
+// Processing
+// ===========================================================================
+void RiDovada::activate()
+{
+    requestMidiInput(1);
+}
+
+void RiDovada::processBlock(float** inputs, float** outputs, int32_t frames)
+{
+    if (!outputs || frames <= 0)
+        return;
+    voices->processBlock(inputs, outputs, frames);
+}
+
+void RiDovada::renderVoices(float** inputs, float** outputs, int32_t frames)
+{
+    if (!outputs || frames <= 0)
+        return;
+    voices->renderVoices(inputs, outputs, frames);
+}
+
+int32_t RiDovada::receiveEvents(AxoEventList* events)
+{
+    if (events)
+        voices->receiveEvents(events);
+    return 1;
+}
+
+void RiDovada::setSampleRate(float rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0f)
+        return;
+    AudioEffectX::setSampleRate(rate);
+}
+
+// ===========================================================================
+// Parameters
+// ===========================================================================
+float RiDovada::parameterValue(int32_t index) const
+{
+    return isParameter(index) ? current().parameters[index]->value : 0.0f;
+}
+
+void RiDovada::setParameter(int32_t index, float value)
+{
+    if (!isParameter(index))
+        return;
+    const float clamped = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
+    current().parameters[index]->value = clamped;
+    refreshEditor(index, clamped);
+    if (index == kShape)
+        renderShape(clamped);
+}
+
+float RiDovada::getParameter(int32_t index)
+{
+    return parameterValue(index);
+}
+
+void RiDovada::refreshEditor(int32_t, float)
+{
+}
+
+void RiDovada::renderShape(float value)
+{
+    int32_t pair = 0;
+    float rest = value;
+    while (rest >= 0.25f && pair < kLastShapePair) {
+        rest -= 0.25f;
+        ++pair;
+    }
+    const int32_t position = std::min(kLastShapePosition, static_cast<int32_t>(rest * 4.0f * 256.0f));
+    fader->selectPair(pair, position);
+    fader->renderShape(shapeTable, kShapeTableLength);
+}
+
+void RiDovada::getParameterUnit(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    copyText(text, isParameter(index) ? current().parameters[index]->label : "", kAxoParameterTextSize - 1);
+}
+
+void RiDovada::getParameterName(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    copyText(text, isParameter(index) ? current().parameters[index]->name : "", kAxoParameterTextSize - 1);
+}
+
+void RiDovada::getParameterValueText(int32_t index, char* text)
+{
+    if (!text)
+        return;
+    const float value = getParameter(index);
+    const int32_t percent = static_cast<int32_t>(value * 100.0f);
+    switch (index) {
+    case kPickUp:
+    case kPick:
+    case kShape:
+        formatNumber(text, percent);
+        break;
+    case kDamper:
+    case kRelease:
+        // Shown the other way round: more damping, higher number.
+        formatNumber(text, kPercentMax - percent);
+        break;
+    case kVolume:
+        formatDecibels(value, text, kDecibelTextLength);
+        break;
+    default:
+        break;
+    }
+    text[kValueTextMax] = 0;
+}
+
+bool RiDovada::setParameterFromText(int32_t index, char* text)
+{
+    if (!text)
+        return true;
+    long number = 0;
+    if (!isParameter(index) || !readInteger(text, &number))
+        return false;
+    if (index == kVolume) {
+        if (number < kLowestDecibels || number > 0)
+            return false;
+        setParameter(index, dbToGain(static_cast<float>(number)));
+        return true;
+    }
+    if (number < 0 || number > kPercentMax)
+        return false;
+    if (index == kDamper || index == kRelease)
+        number = kPercentMax - number;
+    setParameter(index, (static_cast<float>(number) + 0.5f) / 100.0f);
+    return true;
+}
+
+// ===========================================================================
+// Programs
+// ===========================================================================
+void RiDovada::setCurrentProgram(int32_t program)
+{
+    if (!isProgram(program))
+        return;
+    currentProgram = program;
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        setParameter(i, current().parameters[i]->value);
+}
+
+void RiDovada::setCurrentProgramName(char* text)
+{
+    if (!text)
+        return;
+    copyText(current().name, text, kProgramNameMax);
+}
+
+void RiDovada::getCurrentProgramName(char* text)
+{
+    if (!text)
+        return;
+    if (std::strcmp(current().name, "Init") == 0) {
+        char numbered[kProgramNameMax + 16];
+        std::snprintf(numbered, sizeof(numbered), "%s %d", current().name, currentProgram + 1);
+        copyText(text, numbered, kProgramNameMax);
+        return;
+    }
+    copyText(text, current().name, kProgramNameMax);
+}
+
+bool RiDovada::getProgramNameAt(int32_t, int32_t index, char* text)
+{
+    if (!isProgram(index) || !text)
+        return false;
+    copyText(text, programs[index].name, kProgramNameMax);
+    return true;
+}
+
+bool RiDovada::copyProgramTo(int32_t program)
+{
+    if (!isProgram(program))
+        return false;
+    programs[program] = current();
+    return true;
+}
+
+// ===========================================================================
+// Identity
+// ===========================================================================
+bool RiDovada::describeInput(int32_t, AxoPinProperties*)
+{
+    return false;
+}
+
+bool RiDovada::describeOutput(int32_t index, AxoPinProperties* properties)
+{
+    if (index < 0 || index >= kOutputCount || !properties)
+        return false;
+    std::snprintf(properties->label, sizeof(properties->label), "RQ-7 %1d", index + 1);
+    properties->flags = kOutputFlags;
+    return true;
+}
+
+bool RiDovada::getPluginName(char* text)
+{
+    if (!text)
+        return false;
+    copyText(text, "RQ-7", kProgramNameMax);
+    return true;
+}
+
+bool RiDovada::getMakerName(char* text)
+{
+    if (!text)
+        return false;
+    copyText(text, "Quillmark", kProgramNameMax);
+    return true;
+}
+
+bool RiDovada::getProductTitle(char* text)
+{
+    if (!text)
+        return false;
+    copyText(text, "RQ-7 Virtual Instrument", kProgramNameMax);
+    return true;
+}
+
+int32_t RiDovada::getVersionNumber()
+{
+    return makeVersionNumber(1, 1, 1, 51, kStageRelease);
+}
+
+intptr_t RiDovada::handleVendorRequest(int32_t index, intptr_t value, void*, float option)
+{
+    if (!editor || index != kVendorCode || value != kVendorWheel)
+        return 0;
+    return editor->onWheel(option) ? 1 : 0;
+}
+
+int32_t RiDovada::queryCapability(const char* text)
+{
+    if (!text)
+        return -1;
+    if (std::strcmp(text, "receiveAxoEvents") == 0 || std::strcmp(text, "receiveAxoMidiEvent") == 0)
+        return 1;
+    return -1;
+}

@@ -1,0 +1,108 @@
+// RQ-7 as the host sees it: sixteen programs of six parameters, no inputs, one
+// stereo output, and the waveguide string engine. DiRurizoRodi adds the editor.
+#pragma once
+
+#include "plugin-interface/AudioEffectX.h"
+
+#include <cstdint>
+
+class RiDovadaVoices;
+class ExcitationFader;
+
+enum BassParameter : int32_t
+{
+    kDamper = 0,
+    kPickUp = 1,
+    kPick = 2,
+    kRelease = 3,
+    kShape = 4,
+    kVolume = 5,
+    kBassParameterCount = 6,
+};
+
+constexpr int32_t kBassProgramCount = 16;
+constexpr int32_t kBassUniqueId = axoFourCC('a', 'V', 'a', 'S');
+constexpr int32_t kVendorCode = axoFourCC('q', 'm', 'C', 'A');
+constexpr int32_t kVendorWheel = axoFourCC('W', 'h', 'e', 'e');
+
+struct ParameterRecord
+{
+    float value;       // 0..1
+    int64_t index;     // parameter number
+    char label[12];    // unit text
+    char name[12];
+};
+
+struct ProgramRecord
+{
+    ParameterRecord* parameters[kBassParameterCount];   // shared after copyProgramTo
+    char name[64];
+};
+
+class RiDovada : public AudioEffectX
+{
+public:
+    explicit RiDovada(AxoCallback callback);
+    ~RiDovada() override;
+
+    void deactivate() override {}
+    void activate() override;
+    void processBlock(float** inputs, float** outputs, int32_t frames) override;
+    // Indices outside 0..5 are ignored; values are clamped to 0..1.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;   // 0 outside 0..5
+    // Refuses a rate that is not finite and positive.
+    void setSampleRate(float rate) override;
+    void setCurrentProgram(int32_t program) override;
+    void setCurrentProgramName(char* text) override;
+    void getCurrentProgramName(char* text) override;
+    void getParameterUnit(int32_t index, char* text) override;
+    void getParameterValueText(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    // False, with nothing changed, for a text without a number or out of range.
+    bool setParameterFromText(int32_t index, char* text) override;
+    bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
+    bool describeInput(int32_t index, AxoPinProperties* properties) override;
+    bool describeOutput(int32_t index, AxoPinProperties* properties) override;
+    int32_t receiveEvents(AxoEventList* events) override;
+    bool getPluginName(char* text) override;
+    bool getMakerName(char* text) override;
+    bool getProductTitle(char* text) override;
+    int32_t getVersionNumber() override;
+    intptr_t handleVendorRequest(int32_t index, intptr_t value, void* pointer, float option) override;
+    int32_t queryCapability(const char* text) override;
+
+    virtual void renderVoices(float** inputs, float** outputs, int32_t frames);   // adds, no clearing
+    virtual bool copyProgramTo(int32_t program);
+
+    // What the voices read at note start.
+    float parameterValue(int32_t index) const;
+    const float* shape() const { return shapeTable; }
+    RiDovadaVoices* voiceManager() { return voices; }
+    ExcitationFader* excitationFader() { return fader; }
+    const ProgramRecord& program(int32_t index) const { return programs[index]; }
+
+protected:
+    // Tells an attached editor that a parameter changed; nothing without one.
+    virtual void refreshEditor(int32_t index, float value);
+
+private:
+    void renderShape(float value);
+    ProgramRecord& current() { return programs[currentProgram]; }
+    const ProgramRecord& current() const { return programs[currentProgram]; }
+
+    float shapeTable[4096];
+    ProgramRecord* programs;                  // kBassProgramCount
+    ParameterRecord* parameterStore;          // every program's records, owned here
+    RiDovadaVoices* voices;
+    ExcitationFader* fader;
+};
+
+// The class the bundle creates. Its editor comes with the bass editor; until
+// then it attaches none and every editor call is skipped.
+class DiRurizoRodi : public RiDovada
+{
+public:
+    explicit DiRurizoRodi(AxoCallback callback);
+    ~DiRurizoRodi() override {}
+};
