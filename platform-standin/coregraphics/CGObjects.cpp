@@ -334,6 +334,18 @@ CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef, const CGFloat
   return gradient;
 }
 
+CGGradientRef CGGradientCreateWithColors(CGColorSpaceRef space, CFArrayRef colours, const CGFloat* locations) {
+  if (!colours) return nullptr;
+  const CFIndex count = CFArrayGetCount(colours);
+  std::vector<CGFloat> components;
+  for (CFIndex i = 0; i < count; ++i) {
+    const CGColor* colour = AxoCFCast<CGColor>(CFArrayGetValueAtIndex(colours, i), colorClass);
+    if (!colour) return nullptr;
+    components.insert(components.end(), colour->components, colour->components + 4);
+  }
+  return CGGradientCreateWithColorComponents(space, components.data(), locations, size_t(count));
+}
+
 CGGradientRef CGGradientRetain(CGGradientRef gradient) { return retain(gradient); }
 void CGGradientRelease(CGGradientRef gradient) { release(gradient); }
 

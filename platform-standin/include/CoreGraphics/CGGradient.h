@@ -1,6 +1,7 @@
 // Colour gradients for CGContextDrawLinearGradient.
 #pragma once
 
+#include <CoreFoundation/CFArray.h>
 #include <CoreGraphics/CGColor.h>
 
 typedef struct CGGradient* CGGradientRef;
@@ -17,6 +18,9 @@ CG_EXTERN_C_BEGIN
 // 0..1 (NULL: evenly spaced from 0 to 1). NULL for count 0.
 CG_EXTERN CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const CGFloat* components,
                                                             const CGFloat* locations, size_t count);
+// +1. `colours` holds CGColors; NULL when it is empty or holds anything else.
+CG_EXTERN CGGradientRef CGGradientCreateWithColors(CGColorSpaceRef space, CFArrayRef colours,
+                                                   const CGFloat* locations);
 CG_EXTERN CGGradientRef CGGradientRetain(CGGradientRef gradient);  // NULL tolerated
 CG_EXTERN void CGGradientRelease(CGGradientRef gradient);          // NULL tolerated
 CG_EXTERN CFTypeID CGGradientGetTypeID(void);

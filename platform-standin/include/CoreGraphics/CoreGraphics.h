@@ -7,6 +7,7 @@
 #include <CoreGraphics/CGColorSpace.h>
 #include <CoreGraphics/CGColor.h>
 #include <CoreGraphics/CGDataProvider.h>
+#include <CoreGraphics/CGFont.h>
 #include <CoreGraphics/CGImage.h>
 #include <CoreGraphics/CGPath.h>
 #include <CoreGraphics/CGGradient.h>

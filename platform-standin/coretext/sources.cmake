@@ -1,0 +1,3 @@
+list(APPEND AXOPLATFORM_SOURCES
+  coretext/CTFont.cpp
+  coretext/CTLine.cpp)
