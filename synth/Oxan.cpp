@@ -1,0 +1,407 @@
+// The synthesizer effect: identity, engine ownership, host requests and the
+// editor's services. The state block itself is in OxanBankChunk.cpp.
+#include "synth/Oxan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "synth/FactoryBankLoader.h"
+#include "synth/OxanVoices.h"
+#include "synth/dsp/ADSR.h"
+#include "synth/dsp/NoteMemory.h"
+#include "synth/dsp/VoiceLimitList.h"
+
+namespace Quillmark {
+
+namespace {
+
+constexpr const char* kHostProgramName = "Ostravin Quelb";
+constexpr int32_t kHostProgramCount = 1;
+constexpr double kTemplateSampleRate = 44100.0;
+constexpr float kAmpLevelFactor = 2.0f;
+constexpr int32_t kMaxPieceChannels = 16;  // the record declares at most 8 outputs and 1 input
+constexpr int32_t kParameterNameLength = 8;
+
+// Decaying filters and envelopes would otherwise drift into subnormal numbers,
+// which cost a hundred times more on the audio path. Restores the caller's mode.
+class FlushDenormals
+{
+public:
+    FlushDenormals()
+    {
+#if defined(__SSE__)
+        savedMode = _mm_getcsr();
+        _mm_setcsr(savedMode | kFlushToZero | kDenormalsAreZero);
+#endif
+    }
+    ~FlushDenormals()
+    {
+#if defined(__SSE__)
+        _mm_setcsr(savedMode);
+#endif
+    }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+#if defined(__SSE__)
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned savedMode = 0;
+#endif
+};
+
+void copyText(char* text, const char* source)
+{
+    if (text == nullptr)
+        return;
+    std::snprintf(text, kAxoNameTextSize, "%s", source);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+// ---------------------------------------------------------------------------
+Oxan::Oxan(AxoCallback callback)
+    : AudioEffectX(callback, kHostProgramCount, kHostParameterCount),
+      filterTemplates{},
+      ampTemplates{},
+      patchBank(nullptr),
+      noteNodePool(nullptr),
+      voiceNodePool(nullptr),
+      bankBuffer(nullptr),
+      channelActivity{},
+      cachedChannelPrograms{},
+      parametersChanged(0),
+      programNamesChanged(1),
+      bankChanged(0)
+{
+    copyProgramName(hostProgramName, kHostProgramName);
+    if (callback != nullptr) {
+        setInstrumentFlag(true);
+        setInputCount(0);
+        setOutputCount(kOxanOutputCount);
+        setBlockProcessFlag(true);
+        setStateDataFlag(true);
+        setUniqueId(kOxanUniqueId);
+    }
+    buildEngine();
+    deactivate();
+    loadFactoryBank();
+}
+
+void Oxan::buildEngine()
+{
+    bankChanged = 0;
+    bankBuffer = nullptr;
+    noteNodePool = new NoteNodePool;
+    voiceNodePool = new VoiceNodePool;
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        channelActivity[c] = 0;
+        filterTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
+        ampTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
+        ampTemplates[c]->setLevelFactor(kAmpLevelFactor);
+        // Buffers from the start: a host that never announces a block size still renders.
+        filterTemplates[c]->setBufferSize(engineBlockSize());
+        ampTemplates[c]->setBufferSize(engineBlockSize());
+        cachedChannelPrograms[c] = -1;
+    }
+    patchBank = new OxanVoices(this, kOxanVoiceCount);
+}
+
+void Oxan::loadFactoryBank()
+{
+    FactoryBankLoader loader(kFactoryBankIdentifier, nullptr);
+    uint8_t* const block = new uint8_t[kOxanBankBufferSize]();
+    int32_t size = 0;
+    if (loader.read(block, kOxanBankBufferSize, size))
+        setStateData(block, size, false);
+    delete[] block;
+}
+
+Oxan::~Oxan()
+{
+    delete[] bankBuffer;
+    delete patchBank;
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        delete filterTemplates[c];
+        delete ampTemplates[c];
+    }
+    delete noteNodePool;
+    delete voiceNodePool;
+}
+
+OxanEdit::OxanEdit(AxoCallback callback) : Oxan(callback) {}
+
+OxanEdit::~OxanEdit() {}
+
+// ---------------------------------------------------------------------------
+// Activation, rate and block size
+// ---------------------------------------------------------------------------
+void Oxan::deactivate()
+{
+    if (patchBank != nullptr)
+        patchBank->freeAllVoices();
+}
+
+void Oxan::activate()
+{
+    // The lists hand their nodes back before the pool is rebuilt; the other
+    // way round a node would sit in the free chain twice.
+    if (patchBank != nullptr)
+        patchBank->resetChannelLists();
+    if (voiceNodePool != nullptr)
+        voiceNodePool->resetPool();
+}
+
+int32_t Oxan::engineBlockSize() const
+{
+    return blockSize > 0 ? blockSize : kDefaultBlockSize;
+}
+
+void Oxan::setSampleRate(float rate)
+{
+    AudioEffect::setSampleRate(rate);
+    if (patchBank != nullptr && std::isfinite(rate) && rate > 0.0f)
+        patchBank->setSampleRate(engineBlockSize(), rate);
+}
+
+void Oxan::setBlockSize(int32_t size)
+{
+    AudioEffect::setBlockSize(size);
+    if (patchBank != nullptr && std::isfinite(sampleRate) && sampleRate > 0.0f)
+        patchBank->setSampleRate(engineBlockSize(), sampleRate);
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+// ---------------------------------------------------------------------------
+void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
+{
+    for (int32_t c = 0; c < kChannelCount; ++c)
+        channelActivity[c] = 0;
+    if (patchBank == nullptr || frames < 0)
+        return;
+    const FlushDenormals flushDenormals;
+    const int32_t piece = engineBlockSize();
+    if (frames <= piece) {
+        patchBank->processBlock(inputs, outputs, frames);
+        return;
+    }
+    // The envelopes render into buffers of the announced block size: longer
+    // host blocks are rendered in pieces no longer than that.
+    const int32_t inputCount = inputs != nullptr ? std::min(hostRecord.inputCount, kMaxPieceChannels) : 0;
+    const int32_t outputCount = outputs != nullptr ? std::min(hostRecord.outputCount, kMaxPieceChannels) : 0;
+    float* pieceInputs[kMaxPieceChannels] = {};
+    float* pieceOutputs[kMaxPieceChannels] = {};
+    for (int32_t done = 0; done < frames; done += piece) {
+        const int32_t count = std::min(piece, frames - done);
+        for (int32_t i = 0; i < inputCount; ++i)
+            pieceInputs[i] = inputs[i] != nullptr ? inputs[i] + done : nullptr;
+        for (int32_t o = 0; o < outputCount; ++o)
+            pieceOutputs[o] = outputs[o] + done;
+        patchBank->processBlock(pieceInputs, pieceOutputs, count);
+    }
+}
+
+int32_t Oxan::receiveEvents(AxoEventList* events)
+{
+    if (patchBank != nullptr && events != nullptr)
+        patchBank->receiveEvents(events);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+// ---------------------------------------------------------------------------
+void Oxan::setParameter(int32_t index, float value)
+{
+    if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
+        return;
+    patchBank->setParameter(index / kParametersPerChannel, index % kParametersPerChannel, value);
+    parametersChanged = 1;
+}
+
+float Oxan::getParameter(int32_t index)
+{
+    if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
+        return 0.0f;
+    return patchBank->getParameter(index / kParametersPerChannel, index % kParametersPerChannel);
+}
+
+void Oxan::setParameterAndNotify(int32_t index, float value)
+{
+    setEditorParameter(index, value);
+    if (hostCallback == nullptr || patchBank == nullptr || index < 0 || index >= kParametersPerChannel)
+        return;
+    // The channel itself, not one recomputed from its 0..1 value: 14/15 in
+    // single precision rounds up into channel 15.
+    const int32_t channel = patchBank->getEditorChannel();
+    callHost(kAxoHostAutomate, index + kParametersPerChannel * channel, 0, nullptr, value);
+}
+
+float Oxan::getEditorParameter(int32_t index)
+{
+    if (patchBank == nullptr)
+        return 0.0f;
+    return patchBank->getEditorParameter(index);
+}
+
+void Oxan::setEditorParameter(int32_t index, float value)
+{
+    if (patchBank == nullptr)
+        return;
+    patchBank->setEditorParameter(index, value);
+    parametersChanged = 1;
+}
+
+void Oxan::renameProgram(int32_t program, const char* text)
+{
+    if (patchBank == nullptr || program < 0 || program >= kProgramCount)
+        return;
+    patchBank->setProgramName(program, text);
+    raiseChangedFlags();
+}
+
+void Oxan::raiseChangedFlags()
+{
+    parametersChanged = 1;
+    programNamesChanged = 1;
+    bankChanged = 1;
+}
+
+void Oxan::getParameterUnit(int32_t, char* text)
+{
+    if (text != nullptr)
+        std::strcpy(text, " ");
+}
+
+void Oxan::getParameterValueText(int32_t, char* text)
+{
+    if (text != nullptr)
+        std::strcpy(text, " ");
+}
+
+void Oxan::getParameterName(int32_t index, char* text)
+{
+    if (text == nullptr || index < 0)
+        return;
+    const char* const name = kParameterInfo[index % kParametersPerChannel].displayName;
+    if (name == nullptr)
+        return;
+    std::memcpy(text, name, kParameterNameLength);
+    text[kParameterNameLength] = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// Programs and names
+// ---------------------------------------------------------------------------
+void Oxan::setCurrentProgram(int32_t program)
+{
+    AudioEffect::setCurrentProgram(program);
+}
+
+void Oxan::setHostProgramName(const char* text)
+{
+    copyProgramName(hostProgramName, text);
+}
+
+void Oxan::setCurrentProgramName(char* text)
+{
+    setHostProgramName(text);
+}
+
+void Oxan::getCurrentProgramName(char* text)
+{
+    copyText(text, hostProgramName);
+}
+
+bool Oxan::getProgramNameAt(int32_t, int32_t index, char* text)
+{
+    if (patchBank == nullptr || text == nullptr || index < 0 || index >= kProgramCount)
+        return false;
+    patchBank->getProgramName(index, text);
+    return true;
+}
+
+bool Oxan::describeOutput(int32_t index, AxoPinProperties* properties)
+{
+    if (properties == nullptr || index < 0 || index >= kOxanOutputCount)
+        return false;
+    std::snprintf(properties->label, sizeof(properties->label), "CorV %1d", index + 1);
+    properties->flags = kAxoPinFlagsInstrumentOutput;
+    return true;
+}
+
+bool Oxan::getPluginName(char* text)
+{
+    copyText(text, "Corvina");
+    return true;
+}
+
+bool Oxan::getMakerName(char* text)
+{
+    copyText(text, "Quillmark");
+    return true;
+}
+
+bool Oxan::getProductTitle(char* text)
+{
+    copyText(text, "Corvina Soft Synth");
+    return true;
+}
+
+int32_t Oxan::getVersionNumber()
+{
+    return kOxanVersionNumber;
+}
+
+int32_t Oxan::queryCapability(const char* text)
+{
+    if (text == nullptr)
+        return -1;
+    static const char* const kCapabilities[] = {"sendAxoEvents", "sendAxoMidiEvent", "receiveAxoEvents",
+                                                "receiveAxoMidiEvent"};
+    for (const char* capability : kCapabilities)
+        if (std::strcmp(text, capability) == 0)
+            return 1;
+    return -1;
+}
+
+int32_t Oxan::onRequest62(int32_t, void*)
+{
+    return 0;
+}
+
+int32_t Oxan::onRequest63(int32_t, void*)
+{
+    return 0;
+}
+
+int32_t Oxan::onRequest64(int32_t, void*)
+{
+    return 0;
+}
+
+bool Oxan::hasChannelProgramChanged(int32_t channel)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return false;
+    if (patchBank != nullptr) {
+        const int32_t program = patchBank->getChannelProgram(channel);
+        if (program != cachedChannelPrograms[channel]) {
+            cachedChannelPrograms[channel] = static_cast<int16_t>(program);
+            return true;
+        }
+    }
+    return bankChanged != 0;
+}
+
+}  // namespace Quillmark

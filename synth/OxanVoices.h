@@ -1,0 +1,110 @@
+// Quillmark::OxanVoices: the voice manager grown into a sixteen-part patch
+// bank. 128 programs, one per MIDI channel, per-channel output pairs and
+// envelope templates, the editor channel with clipboard and compare program,
+// the MIDI controller map and program changes, and the bank chunk pieces.
+#pragma once
+
+#include <cstdint>
+
+#include "synth/OxanProgram.h"
+#include "synth/voicer/Voicer.h"
+
+namespace Quillmark {
+
+class Oxan;
+class OxanADSR;
+class OxanVoice;
+class NoteMemory;
+class VoiceLimitList;
+
+// Bank chunk layout (little-endian).
+constexpr int32_t kBankHeaderSize = 16;
+constexpr int32_t kChannelBlockSize = 144;
+constexpr int32_t kProgramRecordSize = 512;
+constexpr int32_t kTextBlockSize = 132;
+constexpr int32_t kBankChunkSize =
+    kBankHeaderSize + kChannelBlockSize + kProgramCount * kProgramRecordSize + kTextBlockSize;  // 65828
+constexpr int32_t kDefaultVoiceLimit = 32;
+constexpr int32_t kMaxVoiceLimit = 64;
+
+class OxanVoices : public Voicer
+{
+public:
+    OxanVoices(Oxan* effect, int32_t voiceCount);
+    ~OxanVoices() override;
+
+    void onChannelVolume(int32_t channel, int32_t value) override;
+    void onChannelPan(int32_t channel, int32_t value) override;
+    void onProgramChange(int32_t channel, int32_t program) override;
+    // Replaces the base handling with the controller-to-parameter map.
+    void onController(int32_t channel, int32_t controller, int32_t value) override;
+    virtual void resetChannelLists();
+
+    // parameter 0..45 of a channel; anything else answers 0.
+    float getParameter(int32_t channel, int32_t parameter);
+    // parameter 0..36 of the program the channel plays; the value is clamped to 0..1.
+    void setParameter(int32_t channel, int32_t parameter, float value);
+    float getEditorParameter(int32_t index);
+    void setEditorParameter(int32_t index, float value);
+    void reloadEditorChannel(bool keepVoices);
+    void setSampleRate(int32_t blockSize, double sampleRate);
+    void getProgramName(int32_t program, char* text);         // 64-byte text
+    void setProgramName(int32_t program, const char* text);   // cut to 63 characters
+    // The wavetable for a wave index 0..5 at a frequency (oscillator 3 has its own falling saw).
+    const float* selectWavetable(int32_t waveform, bool oscillator3, double frequency);
+
+    // Bank chunk pieces: each answers the bytes it wrote or consumed.
+    int32_t writeChannelBlock(uint8_t* block);
+    int32_t readChannelBlock(const uint8_t* block);
+    int32_t writeProgramRecord(uint8_t* record, int32_t program);     // -1: the editor channel's
+    int32_t readProgramRecord(const uint8_t* record, int32_t program);
+    int32_t writeTextBlock(uint8_t* block);
+    int32_t readTextBlock(const uint8_t* block);
+    void reloadAllChannels();
+    // Checks a whole block before anything is read: sizes, magics, ranges, finite floats,
+    // terminated names. The readers above assume a block that passed.
+    static bool isValidBank(const uint8_t* block, int32_t size);
+    static bool isValidProgramRecord(const uint8_t* record);
+
+    OxanProgram* getChannelProgramRecord(int32_t channel) { return programs[channelPrograms[channel]]; }
+    OxanProgram* getProgramRecord(int32_t program) { return programs[program]; }
+    OxanADSR* filterTemplate(int32_t channel) { return filterTemplates[channel]; }
+    OxanADSR* ampTemplate(int32_t channel) { return ampTemplates[channel]; }
+    NoteMemory* noteMemory(int32_t channel) { return noteMemories[channel]; }
+    VoiceLimitList* limitList(int32_t channel) { return limitLists[channel]; }
+    Oxan* getEffect() { return owner; }
+    int32_t getEditorChannel() const { return editorChannel; }
+    int32_t getVoiceLimit() const { return polyphonyLimit; }
+    double getTableScale() const { return tableScale; }
+    double getAngularScale() const { return angularScale; }
+
+    Oxan* owner;                // the effect
+    double tableScale;          // 4096 / sample rate, rounded to single precision
+    double angularScale;        // 1.570796327 / sample rate (twice that before the first rate)
+    float polyphonyValue;       // 0..1
+    float outputPairValues[kChannelCount];
+    OxanProgram clipboardProgram;
+    OxanProgram compareProgram;
+    OxanProgram* programs[kProgramCount];       // owned
+    OxanADSR* filterTemplates[kChannelCount];   // the effect's
+    OxanADSR* ampTemplates[kChannelCount];      // the effect's
+    int32_t channelPrograms[kChannelCount];     // kept in step with Voicer::channelProgram
+    NoteMemory* noteMemories[kChannelCount];    // owned
+    VoiceLimitList* limitLists[kChannelCount];  // owned
+    int32_t editorChannel;
+
+private:
+    // Every sounding voice that plays this program.
+    template <typename Action>
+    void forEachVoiceOf(const OxanProgram* program, Action action);
+    // Sets the program of a channel in both channel-program arrays.
+    void assignChannelProgram(int32_t channel, int32_t program);
+    // Envelope templates, release, mono and spread of a channel from its program.
+    void applyTemplates(int32_t channel, const OxanProgram& program);
+    void applyRelease(int32_t channel, const OxanProgram& program);
+    // Empties a channel's voice-limit list; every sounding voice forgets its entry.
+    void clearChannelLimitList(int32_t channel);
+    void applyMono(int32_t channel, bool wasMono, bool mono);
+};
+
+}  // namespace Quillmark

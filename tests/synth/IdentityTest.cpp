@@ -1,0 +1,130 @@
+// What the host sees of the synthesizer before it plays a note.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "SynthHarness.h"
+#include "synth/OxanVoices.h"
+
+using SynthTest::Harness;
+
+TEST(SynthIdentity, RecordFieldsWithHostCallback)
+{
+    Harness host;
+    const AxoEffectRecord* const record = host.record();
+    EXPECT_EQ(record->magic, kAxoMagic);
+    EXPECT_EQ(record->uniqueId, axoFourCC('O', 'x', 'a', 'n'));
+    EXPECT_EQ(record->version, 1);
+    EXPECT_EQ(record->programCount, 1);
+    EXPECT_EQ(record->parameterCount, 592);
+    EXPECT_EQ(record->inputCount, 0);
+    EXPECT_EQ(record->outputCount, 8);
+    EXPECT_EQ(record->flags & 0x130, 0x130);  // instrument, replacing, state block
+    EXPECT_EQ(host.request(kAxoRequestGetCategory), 2);
+    EXPECT_EQ(host.request(kAxoRequestGetVersionNumber), 33554432);
+    EXPECT_EQ(host.request(kAxoRequestGetInterfaceVersion), 2400);
+}
+
+TEST(SynthIdentity, WithoutCallbackTheRecordKeepsItsDefaults)
+{
+    Harness host(512, 44100.0f, false);
+    const AxoEffectRecord* const record = host.record();
+    EXPECT_EQ(record->uniqueId, axoFourCC('N', 'o', 'E', 'f'));
+    EXPECT_EQ(record->inputCount, 1);
+    EXPECT_EQ(record->outputCount, 2);
+    EXPECT_EQ(record->flags, 0x10);
+    // The engine is built all the same.
+    EXPECT_NE(host.synth().getPatchBank(), nullptr);
+    EXPECT_FLOAT_EQ(host.synth().getParameter(0), 0.5f);
+}
+
+TEST(SynthIdentity, NamesAndTexts)
+{
+    Harness host;
+    struct Case
+    {
+        int32_t request;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kAxoRequestGetPluginName, "Corvina"},
+        {kAxoRequestGetMakerName, "Quillmark"},
+        {kAxoRequestGetProductTitle, "Corvina Soft Synth"},
+        {kAxoRequestGetProgramName, "Ostravin Quelb"},
+    };
+    for (const Case& c : cases) {
+        char text[64];
+        std::memset(text, 'x', sizeof(text));
+        host.request(c.request, 0, 0, text);
+        EXPECT_STREQ(text, c.expected) << c.request;
+    }
+
+    char unit[9] = "xxxxxxxx";
+    host.request(kAxoRequestGetParameterUnit, 3, 0, unit);
+    EXPECT_STREQ(unit, " ");
+    host.request(kAxoRequestGetParameterValueText, 3, 0, unit);
+    EXPECT_STREQ(unit, " ");
+}
+
+TEST(SynthIdentity, ParameterNamesRepeatPerChannel)
+{
+    Harness host;
+    struct Case
+    {
+        int32_t index;
+        const char* expected;  // "" for the parameters without a display name
+    };
+    const Case cases[] = {
+        {0, "  Tune  "},     {37, "  Tune  "},    {16, " Cutoff "}, {37 * 15 + 34, "Release "},
+        {27, "BendRnge"},    {35, ""},            {36, ""},         {37 * 3 + 36, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) {
+        char text[9] = "unset!!";
+        host.request(kAxoRequestGetParameterName, c.index, 0, text);
+        EXPECT_STREQ(text, c.expected) << c.index;
+    }
+}
+
+TEST(SynthIdentity, CapabilitiesAndOutputs)
+{
+    Harness host;
+    const char* const yes[] = {"sendAxoEvents", "sendAxoMidiEvent", "receiveAxoEvents", "receiveAxoMidiEvent"};
+    for (const char* capability : yes)
+        EXPECT_EQ(host.request(kAxoRequestQueryCapability, 0, 0, const_cast<char*>(capability)), 1) << capability;
+    EXPECT_EQ(host.request(kAxoRequestQueryCapability, 0, 0, const_cast<char*>("offline")), -1);
+
+    for (int32_t output = 0; output < 8; ++output) {
+        AxoPinProperties pin;
+        std::memset(&pin, 0, sizeof(pin));
+        ASSERT_EQ(host.request(kAxoRequestDescribeOutput, output, 0, &pin), 1);
+        EXPECT_EQ(std::string(pin.label), "CorV " + std::to_string(output + 1));
+        EXPECT_EQ(pin.flags, 3);
+    }
+    AxoPinProperties pin;
+    EXPECT_EQ(host.request(kAxoRequestDescribeOutput, 8, 0, &pin), 0);
+    EXPECT_EQ(host.request(kAxoRequestDescribeOutput, -1, 0, &pin), 0);
+}
+
+TEST(SynthIdentity, ProgramNamesAtIndices)
+{
+    Harness host;
+    char text[64];
+    EXPECT_EQ(host.request(kAxoRequestGetProgramNameAt, 0, 0, text), 1);
+    EXPECT_GT(std::strlen(text), 0u);
+    EXPECT_EQ(host.request(kAxoRequestGetProgramNameAt, 127, 0, text), 1);
+    EXPECT_EQ(host.request(kAxoRequestGetProgramNameAt, 128, 0, text), 0);
+    EXPECT_EQ(host.request(kAxoRequestGetProgramNameAt, -1, 0, text), 0);
+}
+
+TEST(SynthIdentity, HostProgramNameIsCutTo63Characters)
+{
+    Harness host;
+    std::string longName(200, 'n');
+    host.request(kAxoRequestSetProgramName, 0, 0, longName.data());
+    char text[64];
+    std::memset(text, 'x', sizeof(text));
+    host.request(kAxoRequestGetProgramName, 0, 0, text);
+    EXPECT_EQ(std::string(text), std::string(63, 'n'));
+}

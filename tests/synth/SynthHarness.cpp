@@ -1,0 +1,170 @@
+#include "SynthHarness.h"
+
+#include <cmath>
+
+namespace SynthTest {
+
+namespace {
+
+constexpr float kGarbage = 12345.0f;
+
+}  // namespace
+
+std::vector<Automation>& recordedAutomation()
+{
+    static std::vector<Automation> automation;
+    return automation;
+}
+
+intptr_t hostCallback(AxoEffectRecord*, int32_t code, int32_t index, intptr_t, void*, float option)
+{
+    if (code == kAxoHostVersion)
+        return kAxoInterfaceVersion;
+    if (code == kAxoHostAutomate)
+        recordedAutomation().push_back({index, option});
+    return 0;
+}
+
+AxoMidiEvent midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    AxoMidiEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = kAxoEventMidi;
+    event.byteSize = sizeof(event);
+    event.deltaFrames = delta;
+    event.midiData[0] = status;
+    event.midiData[1] = data1;
+    event.midiData[2] = data2;
+    return event;
+}
+
+Harness::Harness(int32_t blockSizeFrames, float sampleRate, bool withCallback)
+    : effect(new Quillmark::OxanEdit(withCallback ? &hostCallback : nullptr)), pointers{}, blockSize(blockSizeFrames)
+{
+    recordedAutomation().clear();
+    for (int32_t o = 0; o < kOutputs; ++o) {
+        outputs[o].assign(static_cast<size_t>(blockSize), 0.0f);
+        pointers[o] = outputs[o].data();
+    }
+    request(kAxoRequestOpen);
+    request(kAxoRequestSetSampleRate, 0, 0, nullptr, sampleRate);
+    request(kAxoRequestSetBlockSize, 0, blockSize);
+    request(kAxoRequestSetActive, 0, 1);
+}
+
+intptr_t Harness::request(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
+{
+    AxoEffectRecord* const host = record();
+    return host->requestEntry(host, code, index, value, pointer, option);
+}
+
+void Harness::send(const AxoMidiEvent& event)
+{
+    pending.push_back(event);
+}
+
+void Harness::noteOn(int32_t channel, int32_t key, int32_t velocity, int32_t delta)
+{
+    send(midi(delta, static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)));
+}
+
+void Harness::noteOff(int32_t channel, int32_t key, int32_t delta)
+{
+    send(midi(delta, static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(key), 0));
+}
+
+void Harness::controller(int32_t channel, int32_t number, int32_t value, int32_t delta)
+{
+    send(midi(delta, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(number), static_cast<uint8_t>(value)));
+}
+
+void Harness::programChange(int32_t channel, int32_t program, int32_t delta)
+{
+    send(midi(delta, static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program), 0));
+}
+
+void Harness::pitchBend(int32_t channel, int32_t value14, int32_t delta)
+{
+    send(midi(delta, static_cast<uint8_t>(0xE0 | channel), static_cast<uint8_t>(value14 & 0x7f),
+              static_cast<uint8_t>((value14 >> 7) & 0x7f)));
+}
+
+void Harness::flushEvents()
+{
+    if (pending.empty())
+        return;
+    std::vector<uint8_t> storage(sizeof(AxoEventList) + pending.size() * sizeof(AxoEvent*));
+    AxoEventList* const list = reinterpret_cast<AxoEventList*>(storage.data());
+    list->count = static_cast<int32_t>(pending.size());
+    AxoEvent** const slots = list->events;
+    for (size_t i = 0; i < pending.size(); ++i)
+        slots[i] = reinterpret_cast<AxoEvent*>(&pending[i]);
+    request(kAxoRequestProcessEvents, 0, 0, list);
+    pending.clear();
+}
+
+void Harness::process(int32_t frames)
+{
+    flushEvents();
+    for (int32_t o = 0; o < kOutputs; ++o) {
+        if (static_cast<int32_t>(outputs[o].size()) < frames) {
+            outputs[o].resize(static_cast<size_t>(frames));
+            pointers[o] = outputs[o].data();
+        }
+        std::fill(outputs[o].begin(), outputs[o].end(), kGarbage);
+    }
+    AxoEffectRecord* const host = record();
+    host->processEntry(host, nullptr, pointers, frames);
+}
+
+std::vector<float> Harness::renderOutput(int32_t output, int32_t totalFrames)
+{
+    std::vector<float> signal;
+    signal.reserve(static_cast<size_t>(totalFrames));
+    for (int32_t done = 0; done < totalFrames; done += blockSize) {
+        const int32_t count = std::min(blockSize, totalFrames - done);
+        process(count);
+        signal.insert(signal.end(), outputs[output].begin(), outputs[output].begin() + count);
+    }
+    return signal;
+}
+
+std::vector<uint8_t> Harness::saveState(bool oneProgram)
+{
+    void* data = nullptr;
+    const intptr_t size = request(kAxoRequestGetStateData, oneProgram ? 1 : 0, 0, &data);
+    if (size <= 0 || data == nullptr)
+        return {};
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+intptr_t Harness::loadState(const std::vector<uint8_t>& block, bool oneProgram)
+{
+    std::vector<uint8_t> copy = block;
+    return request(kAxoRequestSetStateData, oneProgram ? 1 : 0, static_cast<intptr_t>(copy.size()),
+                   copy.empty() ? nullptr : copy.data());
+}
+
+double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip)
+{
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (size_t n = skip + 1; n < signal.size(); ++n) {
+        if (signal[n - 1] < 0.0f && signal[n] >= 0.0f) {
+            const double fraction = signal[n - 1] / (signal[n - 1] - signal[n]);
+            const double at = static_cast<double>(n - 1) + fraction;
+            if (first < 0.0)
+                first = at;
+            else
+                ++crossings;
+            last = at;
+        }
+    }
+    if (crossings == 0)
+        return 0.0;
+    return sampleRate * crossings / (last - first);
+}
+
+}  // namespace SynthTest

@@ -1,0 +1,73 @@
+// A small host for the synthesizer engine in tests and benchmarks: owns the
+// effect, eight output buffers and an event list, and renders blocks.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "plugin-interface/AxoEffectRecord.h"
+#include "synth/Oxan.h"
+
+namespace SynthTest {
+
+// Answers the interface version and records the automation it is told.
+intptr_t hostCallback(AxoEffectRecord* record, int32_t code, int32_t index, intptr_t value, void* pointer,
+                      float option);
+
+struct Automation
+{
+    int32_t index;
+    float value;
+};
+// Automation calls the callback has received (cleared by each Harness).
+std::vector<Automation>& recordedAutomation();
+
+AxoMidiEvent midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2);
+
+class Harness
+{
+public:
+    static constexpr int32_t kOutputs = 8;
+
+    explicit Harness(int32_t blockSize = 512, float sampleRate = 44100.0f, bool withCallback = true);
+
+    Quillmark::Oxan& synth() { return *effect; }
+    AxoEffectRecord* record() { return effect->getHostRecord(); }
+    intptr_t request(int32_t code, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                     float option = 0.0f);
+
+    // Events for the next block (delta frames inside it).
+    void noteOn(int32_t channel, int32_t key, int32_t velocity, int32_t delta = 0);
+    void noteOff(int32_t channel, int32_t key, int32_t delta = 0);
+    void controller(int32_t channel, int32_t number, int32_t value, int32_t delta = 0);
+    void programChange(int32_t channel, int32_t program, int32_t delta = 0);
+    void pitchBend(int32_t channel, int32_t value14, int32_t delta = 0);
+    void send(const AxoMidiEvent& event);
+    // Delivers the pending events through request 25.
+    void flushEvents();
+
+    // Renders frames samples (events first); outputs are pre-filled with garbage.
+    void process(int32_t frames);
+    // Renders and appends channel `output` of each block to a signal.
+    std::vector<float> renderOutput(int32_t output, int32_t totalFrames);
+    const std::vector<float>& output(int32_t index) const { return outputs[index]; }
+    float** outputPointers() { return pointers; }
+
+    // The whole state block, copied.
+    std::vector<uint8_t> saveState(bool oneProgram = false);
+    intptr_t loadState(const std::vector<uint8_t>& block, bool oneProgram = false);
+
+private:
+    std::unique_ptr<Quillmark::Oxan> effect;
+    std::vector<AxoMidiEvent> pending;
+    std::vector<float> outputs[kOutputs];
+    float* pointers[kOutputs];
+    int32_t blockSize;
+};
+
+// Fundamental frequency from upward zero crossings (linear interpolation).
+double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
+
+}  // namespace SynthTest
