@@ -1,0 +1,165 @@
+#include "host/AudioFileWriter.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t kStereoChannels = 2;
+
+std::string lowerExtensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = path.substr(dot + 1);
+    for (char& letter : extension)
+        letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    return extension;
+}
+
+} // namespace
+
+AudioFileWriter::~AudioFileWriter()
+{
+    std::string ignored;
+    close(ignored);
+}
+
+int AudioFileWriter::formatFor(const std::string& path, SampleEncoding encoding, std::string& error)
+{
+    const std::string extension = lowerExtensionOf(path);
+    int container = 0;
+    if (extension.empty() || extension == "wav" || extension == "wave")
+        container = SF_FORMAT_WAV;
+    else if (extension == "flac")
+        container = SF_FORMAT_FLAC;
+    else if (extension == "aif" || extension == "aiff" || extension == "aifc")
+        container = SF_FORMAT_AIFF;
+    else {
+        error = "unknown audio file type '." + extension + "' (use .wav, .flac or .aiff)";
+        return 0;
+    }
+
+    if (encoding == SampleEncoding::kDefault)
+        encoding = container == SF_FORMAT_FLAC ? SampleEncoding::kPcm24 : SampleEncoding::kFloat32;
+    int subtype = SF_FORMAT_FLOAT;
+    if (encoding == SampleEncoding::kPcm16)
+        subtype = SF_FORMAT_PCM_16;
+    else if (encoding == SampleEncoding::kPcm24)
+        subtype = SF_FORMAT_PCM_24;
+    if (container == SF_FORMAT_FLAC && subtype == SF_FORMAT_FLOAT) {
+        error = "FLAC files cannot hold 32-bit float samples (use --bits 16 or 24)";
+        return 0;
+    }
+    return container | subtype;
+}
+
+bool AudioFileWriter::open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
+                           SampleEncoding encoding, int32_t maximumFrames, std::string& error)
+{
+    std::string ignored;
+    close(ignored);
+    if (outputCount <= 0) {
+        error = "the instrument has no audio outputs";
+        return false;
+    }
+    const int format = formatFor(path, encoding, error);
+    if (format == 0)
+        return false;
+
+    channelLayout = layout;
+    channels = layout == ChannelLayout::kStereoSum ? kStereoChannels : outputCount;
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    if (!sf_format_check(&info)) {
+        error = "cannot write " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
+                " Hz into '" + path + "'";
+        return false;
+    }
+    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        return false;
+    }
+    // Integer files clip instead of wrapping round when a sample exceeds full scale.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    filePath = path;
+    capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
+    interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
+    written = 0;
+    return true;
+}
+
+bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, int32_t frames, std::string& error)
+{
+    if (file == nullptr) {
+        error = "no audio file open";
+        return false;
+    }
+    if (frames > capacityFrames) {
+        error = "block longer than the writer was prepared for";
+        return false;
+    }
+    if (channelLayout == ChannelLayout::kOnePerOutput) {
+        const int32_t usable = std::min(outputCount, channels);
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            float* const target = interleaved.data() + size_t(frame) * size_t(channels);
+            for (int32_t channel = 0; channel < channels; ++channel)
+                target[channel] = channel < usable ? outputs[channel][frame] : 0.0f;
+        }
+    } else {
+        const bool loneLastOutput = (outputCount % 2) != 0;
+        const int32_t pairedOutputs = loneLastOutput ? outputCount - 1 : outputCount;
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            float left = 0.0f;
+            float right = 0.0f;
+            for (int32_t output = 0; output < pairedOutputs; output += 2) {
+                left += outputs[output][frame];
+                right += outputs[output + 1][frame];
+            }
+            if (loneLastOutput) {
+                left += outputs[outputCount - 1][frame];
+                right += outputs[outputCount - 1][frame];
+            }
+            interleaved[size_t(frame) * 2] = left;
+            interleaved[size_t(frame) * 2 + 1] = right;
+        }
+    }
+    const sf_count_t done = sf_writef_float(file, interleaved.data(), frames);
+    if (done != frames) {
+        error = "cannot write '" + filePath + "': " + sf_strerror(file);
+        return false;
+    }
+    written += frames;
+    return true;
+}
+
+bool AudioFileWriter::close(std::string& error)
+{
+    if (file == nullptr)
+        return true;
+    sf_write_sync(file);
+    const int result = sf_close(file);
+    file = nullptr;
+    if (result != 0) {
+        error = "cannot finish '" + filePath + "': " + sf_error_number(result);
+        return false;
+    }
+    return true;
+}
+
+void AudioFileWriter::discard()
+{
+    std::string ignored;
+    const bool hadFile = file != nullptr;
+    close(ignored);
+    if (hadFile && !filePath.empty())
+        std::remove(filePath.c_str());
+}

@@ -1,0 +1,622 @@
+// Index of this file:
+//   options    parsing "--name value" / "--name=value" per command
+//   session    loading a bundle and bringing an instrument up to audio
+//   info       identity, counts, capabilities, programs, parameters
+//   render     a MIDI file to an audio file
+//   play       a built-in phrase to a stereo file
+//   state      saving and restoring state
+//   entry      dispatch and help
+#include "host/HostCommands.h"
+
+#include "host/AudioFileWriter.h"
+#include "host/BlockRenderer.h"
+#include "host/DemoPhrases.h"
+#include "host/HostedInstrument.h"
+#include "host/MidiSequence.h"
+#include "host/PluginBundle.h"
+#include "host/StateFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kDefaultSampleRate = 44100;
+constexpr int32_t kMaximumSampleRate = 768000;
+constexpr int32_t kDefaultBlockSize = 512;
+constexpr int32_t kMaximumBlockSize = 65536;
+constexpr double kDefaultTailSeconds = 2.0;
+constexpr double kMaximumTailSeconds = 3600.0;
+constexpr double kLongRenderSeconds = 10.0;  // shorter renders finish before a progress line helps
+constexpr const char* kDefaultDemoFile = "demo.wav";
+constexpr const char* kGarbageEnvironment = "AXOHOST_GARBAGE";
+
+constexpr const char* kCapabilitiesAsked[] = {
+    "receiveAxoEvents",
+    "receiveAxoMidiEvent",
+    "sendAxoEvents",
+    "sendAxoMidiEvent",
+};
+
+// ===========================================================================
+// options
+// ===========================================================================
+struct OptionSpec
+{
+    const char* name;  // without the leading dashes
+    bool takesValue;
+};
+
+struct ParsedArguments
+{
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    bool help = false;
+
+    bool has(const char* name) const { return values.count(name) != 0; }
+    std::string value(const char* name) const
+    {
+        const auto found = values.find(name);
+        return found == values.end() ? std::string() : found->second;
+    }
+};
+
+bool parseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
+                    ParsedArguments& parsed, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (argument.size() < 2 || argument.compare(0, 2, "--") != 0 || argument == "--") {
+            parsed.positional.push_back(argument);
+            continue;
+        }
+        std::string name = argument.substr(2);
+        std::string inlineValue;
+        const size_t equals = name.find('=');
+        const bool hasInlineValue = equals != std::string::npos;
+        if (hasInlineValue) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : specs) {
+            if (name == candidate.name)
+                spec = &candidate;
+        }
+        if (spec == nullptr) {
+            error = "unknown option '--" + name + "'";
+            return false;
+        }
+        if (!spec->takesValue) {
+            if (hasInlineValue) {
+                error = "option '--" + name + "' takes no value";
+                return false;
+            }
+            parsed.values[name] = "1";
+            continue;
+        }
+        if (hasInlineValue) {
+            parsed.values[name] = inlineValue;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = "option '--" + name + "' needs a value";
+            return false;
+        }
+        parsed.values[name] = arguments[++i];
+    }
+    return true;
+}
+
+bool parseBoundedInteger(const std::string& text, long minimum, long maximum, long& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+bool parseBoundedReal(const std::string& text, double minimum, double maximum, double& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value) && value >= minimum && value <= maximum;
+}
+
+// Options shared by render and play.
+struct AudioSettings
+{
+    int32_t sampleRate = kDefaultSampleRate;
+    int32_t blockSize = kDefaultBlockSize;
+    double tailSeconds = kDefaultTailSeconds;
+    SampleEncoding encoding = SampleEncoding::kDefault;
+    bool garbageFill = false;
+};
+
+bool readAudioSettings(const ParsedArguments& parsed, AudioSettings& settings, std::string& error)
+{
+    long integer = 0;
+    if (parsed.has("rate")) {
+        if (!parseBoundedInteger(parsed.value("rate"), 1, kMaximumSampleRate, integer)) {
+            error = "--rate needs a whole number of samples per second from 1 to " +
+                    std::to_string(kMaximumSampleRate);
+            return false;
+        }
+        settings.sampleRate = int32_t(integer);
+    }
+    if (parsed.has("block")) {
+        if (!parseBoundedInteger(parsed.value("block"), 1, kMaximumBlockSize, integer)) {
+            error = "--block needs a number of frames from 1 to " + std::to_string(kMaximumBlockSize);
+            return false;
+        }
+        settings.blockSize = int32_t(integer);
+    }
+    if (parsed.has("tail")) {
+        if (!parseBoundedReal(parsed.value("tail"), 0.0, kMaximumTailSeconds, settings.tailSeconds)) {
+            error = "--tail needs a number of seconds from 0 to " + std::to_string(int(kMaximumTailSeconds));
+            return false;
+        }
+    }
+    if (parsed.has("bits")) {
+        const std::string bits = parsed.value("bits");
+        if (bits == "16")
+            settings.encoding = SampleEncoding::kPcm16;
+        else if (bits == "24")
+            settings.encoding = SampleEncoding::kPcm24;
+        else {
+            error = "--bits takes 16 or 24 (32-bit float is the default)";
+            return false;
+        }
+    }
+    const char* const environment = std::getenv(kGarbageEnvironment);
+    const bool garbageFromEnvironment =
+        environment != nullptr && environment[0] != '\0' && std::strcmp(environment, "0") != 0;
+    settings.garbageFill = parsed.has("garbage") || garbageFromEnvironment;
+    return true;
+}
+
+// ===========================================================================
+// session
+// ===========================================================================
+// Declared in this order so the instrument is closed before its bundle goes.
+struct Session
+{
+    PluginBundle bundle;
+    std::unique_ptr<HostedInstrument> instrument;
+
+    ~Session() { instrument.reset(); }
+};
+
+bool startSession(Session& session, const std::string& bundlePath, std::string& error)
+{
+    if (!session.bundle.load(bundlePath, error))
+        return false;
+    session.instrument = HostedInstrument::create(session.bundle.entry(), error);
+    if (!session.instrument)
+        return false;
+    session.instrument->open();
+    return true;
+}
+
+void prepareForAudio(HostedInstrument& instrument, int32_t sampleRate, int32_t blockSize)
+{
+    instrument.setSampleRate(float(sampleRate));
+    instrument.setBlockSize(blockSize);
+}
+
+class TerminalProgress : public RenderProgress
+{
+public:
+    explicit TerminalProgress(FILE* stream) : stream(stream) {}
+    ~TerminalProgress() override
+    {
+        if (lastPercent >= 0)
+            std::fprintf(stream, "\n");
+    }
+    void advanced(int64_t framesDone, int64_t framesTotal) override
+    {
+        const int percent = framesTotal > 0 ? int(framesDone * 100 / framesTotal) : 100;
+        if (percent == lastPercent)
+            return;
+        lastPercent = percent;
+        std::fprintf(stream, "\raxohost: rendering %3d%%", percent);
+        std::fflush(stream);
+    }
+
+private:
+    FILE* const stream;
+    int lastPercent = -1;
+};
+
+// Renders events to a file; the file is removed when anything fails.
+bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiEvent>& events, int64_t totalFrames,
+                  const std::string& outPath, AudioFileWriter::ChannelLayout layout, const AudioSettings& settings,
+                  FILE* err, std::string& error)
+{
+    AudioFileWriter writer;
+    if (!writer.open(outPath, instrument.outputCount(), layout, settings.sampleRate, settings.encoding,
+                     settings.blockSize, error))
+        return false;
+
+    instrument.activate();
+    BlockRenderer renderer(instrument);
+    renderer.setGarbageFill(settings.garbageFill);
+    const bool longRender = double(totalFrames) > kLongRenderSeconds * settings.sampleRate;
+    std::unique_ptr<TerminalProgress> progress;
+    if (longRender && isatty(fileno(err)))
+        progress.reset(new TerminalProgress(err));
+    const bool rendered = renderer.render(events, totalFrames, writer, progress.get(), error);
+    progress.reset();
+    instrument.deactivate();
+
+    if (!rendered) {
+        writer.discard();
+        return false;
+    }
+    if (!writer.close(error)) {
+        writer.discard();
+        return false;
+    }
+    return true;
+}
+
+int64_t framesWithTail(int64_t endFrame, const AudioSettings& settings)
+{
+    return endFrame + int64_t(std::llround(settings.tailSeconds * settings.sampleRate));
+}
+
+int fail(FILE* err, const std::string& message)
+{
+    std::fprintf(err, "axohost: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+int usageError(FILE* err, const char* command, const std::string& message)
+{
+    std::fprintf(err, "axohost %s: %s (see 'axohost %s --help')\n", command, message.c_str(), command);
+    return kExitUsage;
+}
+
+// ===========================================================================
+// info
+// ===========================================================================
+const char* kInfoHelp =
+    "usage: axohost info BUNDLE\n"
+    "\n"
+    "Loads the instrument and prints its identity, counts, flags, names,\n"
+    "capabilities, programs and parameters (name, value, value text, unit).\n";
+
+std::string describeFlags(int32_t flags)
+{
+    struct FlagName
+    {
+        int32_t bit;
+        const char* name;
+    };
+    static constexpr FlagName kFlagNames[] = {
+        {kAxoFlagHasEditor, "editor"},
+        {kAxoFlagBlockProcess, "replacing"},
+        {kAxoFlagStateData, "state-data"},
+        {kAxoFlagInstrument, "instrument"},
+        {kAxoFlagDoubleProcess, "double-precision"},
+    };
+    std::string names;
+    for (const FlagName& flag : kFlagNames) {
+        if ((flags & flag.bit) == 0)
+            continue;
+        names += names.empty() ? "" : ", ";
+        names += flag.name;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%08X", unsigned(flags));
+    return std::string(hex) + (names.empty() ? "" : " (" + names + ")");
+}
+
+const char* capabilityAnswer(int32_t answer)
+{
+    if (answer > 0)
+        return "yes";
+    if (answer < 0)
+        return "no";
+    return "unknown";
+}
+
+int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
+{
+    if (parsed.positional.size() != 1)
+        return usageError(err, "info", "expects one BUNDLE");
+    Session session;
+    std::string error;
+    if (!startSession(session, parsed.positional[0], error))
+        return fail(err, error);
+    HostedInstrument& instrument = *session.instrument;
+
+    const int32_t category = instrument.category();
+    std::fprintf(out, "bundle: %s\n", session.bundle.binaryPath().c_str());
+    std::fprintf(out, "name: %s\n", instrument.pluginName().c_str());
+    std::fprintf(out, "maker: %s\n", instrument.makerName().c_str());
+    std::fprintf(out, "product: %s\n", instrument.productTitle().c_str());
+    std::fprintf(out, "unique-id: %s (0x%08X)\n", fourCharText(instrument.uniqueId()).c_str(),
+                 unsigned(instrument.uniqueId()));
+    std::fprintf(out, "version: %d\n", instrument.recordVersion());
+    std::fprintf(out, "vendor-version: %d\n", instrument.vendorVersion());
+    std::fprintf(out, "interface-version: %d\n", instrument.interfaceVersion());
+    std::fprintf(out, "category: %d%s\n", category, category == kAxoCategoryInstrument ? " (instrument)" : "");
+    std::fprintf(out, "inputs: %d\n", instrument.inputCount());
+    std::fprintf(out, "outputs: %d\n", instrument.outputCount());
+    std::fprintf(out, "programs: %d\n", instrument.programCount());
+    std::fprintf(out, "parameters: %d\n", instrument.parameterCount());
+    std::fprintf(out, "flags: %s\n", describeFlags(instrument.flags()).c_str());
+    for (const char* capability : kCapabilitiesAsked)
+        std::fprintf(out, "capability %s: %s\n", capability, capabilityAnswer(instrument.queryCapability(capability)));
+    for (int32_t input = 0; input < instrument.inputCount(); ++input)
+        std::fprintf(out, "input %d: %s\n", input + 1, instrument.inputLabel(input).c_str());
+    for (int32_t output = 0; output < instrument.outputCount(); ++output)
+        std::fprintf(out, "output %d: %s\n", output + 1, instrument.outputLabel(output).c_str());
+    const int32_t current = instrument.currentProgram();
+    for (int32_t program = 0; program < instrument.programCount(); ++program)
+        std::fprintf(out, "program %d: %s%s\n", program, instrument.programName(program).c_str(),
+                     program == current ? " (current)" : "");
+    for (int32_t index = 0; index < instrument.parameterCount(); ++index) {
+        const std::string name = instrument.parameterName(index);
+        const float value = instrument.parameter(index);
+        const std::string text = instrument.parameterValueText(index);
+        const std::string unit = instrument.parameterUnit(index);
+        std::fprintf(out, "parameter %d: name \"%s\", value %.6g, text \"%s\", unit \"%s\"\n", index, name.c_str(),
+                     double(value), text.c_str(), unit.c_str());
+    }
+    return kExitSuccess;
+}
+
+// ===========================================================================
+// render
+// ===========================================================================
+const char* kRenderHelp =
+    "usage: axohost render BUNDLE --midi FILE.mid --out FILE.wav [options]\n"
+    "\n"
+    "Plays a Standard MIDI File (every track, tempo map honoured, events at their\n"
+    "exact sample offsets) and writes every output of the instrument to an audio\n"
+    "file, one channel per output.\n"
+    "\n"
+    "  --midi FILE      the MIDI file to play (required)\n"
+    "  --out FILE       the audio file to write (required); .wav, .flac or .aiff\n"
+    "  --stereo         sum the output pairs into one stereo file\n"
+    "  --bits 16|24     integer samples instead of 32-bit float (FLAC: 24 by default)\n"
+    "  --rate R         sample rate in Hz (default 44100)\n"
+    "  --block N        largest block in frames handed to the instrument (default 512)\n"
+    "  --state FILE     restore this state before playing (see 'axohost state')\n"
+    "  --tail SECONDS   render this long after the last event (default 2)\n"
+    "  --garbage        test mode: fill output buffers with NaN before each block and\n"
+    "                   fail when the instrument leaves any unwritten (also when the\n"
+    "                   environment variable AXOHOST_GARBAGE is set to anything but 0)\n";
+
+const std::vector<OptionSpec> kRenderOptions = {
+    {"midi", true}, {"out", true}, {"stereo", false}, {"bits", true}, {"rate", true},
+    {"block", true}, {"state", true}, {"tail", true}, {"garbage", false},
+};
+
+int runRender(const ParsedArguments& parsed, FILE* out, FILE* err)
+{
+    (void)out;
+    if (parsed.positional.size() != 1)
+        return usageError(err, "render", "expects one BUNDLE");
+    if (!parsed.has("midi") || parsed.value("midi").empty())
+        return usageError(err, "render", "--midi FILE is required");
+    if (!parsed.has("out") || parsed.value("out").empty())
+        return usageError(err, "render", "--out FILE is required");
+    AudioSettings settings;
+    std::string error;
+    if (!readAudioSettings(parsed, settings, error))
+        return usageError(err, "render", error);
+    if (AudioFileWriter::formatFor(parsed.value("out"), settings.encoding, error) == 0)
+        return fail(err, error);
+
+    MidiSequence sequence;
+    if (!sequence.loadFile(parsed.value("midi"), error))
+        return fail(err, error);
+
+    Session session;
+    if (!startSession(session, parsed.positional[0], error))
+        return fail(err, error);
+    HostedInstrument& instrument = *session.instrument;
+    if (instrument.outputCount() <= 0)
+        return fail(err, "the instrument has no audio outputs");
+    prepareForAudio(instrument, settings.sampleRate, settings.blockSize);
+    if (parsed.has("state") && !loadInstrumentState(instrument, parsed.value("state"), error))
+        return fail(err, error);
+
+    const std::vector<ScheduledMidiEvent> events = sequence.schedule(settings.sampleRate);
+    const int64_t totalFrames = framesWithTail(sequence.endFrame(settings.sampleRate), settings);
+    const AudioFileWriter::ChannelLayout layout = parsed.has("stereo") ? AudioFileWriter::ChannelLayout::kStereoSum
+                                                                       : AudioFileWriter::ChannelLayout::kOnePerOutput;
+    if (!renderToFile(instrument, events, totalFrames, parsed.value("out"), layout, settings, err, error))
+        return fail(err, error);
+    return kExitSuccess;
+}
+
+// ===========================================================================
+// play
+// ===========================================================================
+const char* kPlayHelp =
+    "usage: axohost play BUNDLE [--out FILE.wav] [options]\n"
+    "\n"
+    "Renders a short built-in phrase chosen for the instrument (a multi-channel\n"
+    "phrase for the synthesizer, a bass line for the bass, a plain phrase for any\n"
+    "other instrument) to a stereo file.\n"
+    "\n"
+    "  --out FILE       the audio file to write (default demo.wav)\n"
+    "  --bits 16|24     integer samples instead of 32-bit float\n"
+    "  --rate R         sample rate in Hz (default 44100)\n"
+    "  --block N        largest block in frames (default 512)\n"
+    "  --tail SECONDS   render this long after the last note (default 2)\n"
+    "  --garbage        test mode, as for 'axohost render'\n";
+
+const std::vector<OptionSpec> kPlayOptions = {
+    {"out", true}, {"bits", true}, {"rate", true}, {"block", true}, {"tail", true}, {"garbage", false},
+};
+
+int runPlay(const ParsedArguments& parsed, FILE* out, FILE* err)
+{
+    if (parsed.positional.size() != 1)
+        return usageError(err, "play", "expects one BUNDLE");
+    AudioSettings settings;
+    std::string error;
+    if (!readAudioSettings(parsed, settings, error))
+        return usageError(err, "play", error);
+    const std::string outPath = parsed.has("out") ? parsed.value("out") : std::string(kDefaultDemoFile);
+    if (outPath.empty())
+        return usageError(err, "play", "--out needs a file name");
+    if (AudioFileWriter::formatFor(outPath, settings.encoding, error) == 0)
+        return fail(err, error);
+
+    Session session;
+    if (!startSession(session, parsed.positional[0], error))
+        return fail(err, error);
+    HostedInstrument& instrument = *session.instrument;
+    if (instrument.outputCount() <= 0)
+        return fail(err, "the instrument has no audio outputs");
+    prepareForAudio(instrument, settings.sampleRate, settings.blockSize);
+
+    const DemoPhrase phrase = demoPhraseFor(instrument.uniqueId());
+    const MidiSequence sequence = buildDemoPhrase(phrase);
+    const std::vector<ScheduledMidiEvent> events = sequence.schedule(settings.sampleRate);
+    const int64_t totalFrames = framesWithTail(sequence.endFrame(settings.sampleRate), settings);
+    if (!renderToFile(instrument, events, totalFrames, outPath, AudioFileWriter::ChannelLayout::kStereoSum, settings,
+                      err, error))
+        return fail(err, error);
+    std::fprintf(out, "axohost: wrote the %s for '%s' to %s\n", demoPhraseName(phrase),
+                 fourCharText(instrument.uniqueId()).c_str(), outPath.c_str());
+    return kExitSuccess;
+}
+
+// ===========================================================================
+// state
+// ===========================================================================
+const char* kStateHelp =
+    "usage: axohost state BUNDLE [--load FILE] [--save FILE]\n"
+    "\n"
+    "Restores and/or saves the instrument's state. An instrument that keeps a state\n"
+    "block has it stored byte for byte; for any other the file holds its current\n"
+    "program and parameter values as text. With both options the state is loaded\n"
+    "first, then saved.\n"
+    "\n"
+    "  --load FILE      restore the state from FILE\n"
+    "  --save FILE      write the state to FILE\n";
+
+const std::vector<OptionSpec> kStateOptions = {{"load", true}, {"save", true}};
+
+int runState(const ParsedArguments& parsed, FILE* out, FILE* err)
+{
+    if (parsed.positional.size() != 1)
+        return usageError(err, "state", "expects one BUNDLE");
+    if (!parsed.has("load") && !parsed.has("save"))
+        return usageError(err, "state", "give --save FILE, --load FILE or both");
+    if ((parsed.has("load") && parsed.value("load").empty()) || (parsed.has("save") && parsed.value("save").empty()))
+        return usageError(err, "state", "--load and --save need a file name");
+
+    Session session;
+    std::string error;
+    if (!startSession(session, parsed.positional[0], error))
+        return fail(err, error);
+    HostedInstrument& instrument = *session.instrument;
+    prepareForAudio(instrument, kDefaultSampleRate, kDefaultBlockSize);
+    const char* const kind = instrument.hasStateData() ? "state block" : "parameter values";
+    if (parsed.has("load")) {
+        if (!loadInstrumentState(instrument, parsed.value("load"), error))
+            return fail(err, error);
+        std::fprintf(out, "axohost: loaded the %s from %s\n", kind, parsed.value("load").c_str());
+    }
+    if (parsed.has("save")) {
+        if (!saveInstrumentState(instrument, parsed.value("save"), error))
+            return fail(err, error);
+        std::fprintf(out, "axohost: saved the %s to %s\n", kind, parsed.value("save").c_str());
+    }
+    return kExitSuccess;
+}
+
+// ===========================================================================
+// entry
+// ===========================================================================
+const char* kMainHelp =
+    "usage: axohost COMMAND BUNDLE [options]\n"
+    "\n"
+    "A command-line host for AXO 2.4 instruments. BUNDLE is an instrument bundle\n"
+    "folder (NAME.bundle).\n"
+    "\n"
+    "commands:\n"
+    "  info     print the instrument's identity, programs and parameters\n"
+    "  render   play a Standard MIDI File into an audio file\n"
+    "  play     render a short built-in phrase to a stereo file\n"
+    "  state    save or restore the instrument's state\n"
+    "\n"
+    "'axohost COMMAND --help' describes each command.\n";
+
+struct Command
+{
+    const char* name;
+    const char* help;
+    const std::vector<OptionSpec>* options;
+    int (*run)(const ParsedArguments&, FILE*, FILE*);
+};
+
+const std::vector<OptionSpec> kNoOptions;
+
+const Command kCommands[] = {
+    {"info", kInfoHelp, &kNoOptions, runInfo},
+    {"render", kRenderHelp, &kRenderOptions, runRender},
+    {"play", kPlayHelp, &kPlayOptions, runPlay},
+    {"state", kStateHelp, &kStateOptions, runState},
+};
+
+} // namespace
+
+int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
+{
+    if (argc < 2) {
+        std::fputs(kMainHelp, err);
+        return kExitUsage;
+    }
+    const std::string commandName = argv[1];
+    if (commandName == "--help" || commandName == "-h" || commandName == "help") {
+        std::fputs(kMainHelp, out);
+        return kExitSuccess;
+    }
+    const Command* command = nullptr;
+    for (const Command& candidate : kCommands) {
+        if (commandName == candidate.name)
+            command = &candidate;
+    }
+    if (command == nullptr) {
+        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", commandName.c_str());
+        return kExitUsage;
+    }
+
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    ParsedArguments parsed;
+    std::string error;
+    const bool parsedOk = parseArguments(arguments, *command->options, parsed, error);
+    if (parsed.help) {
+        std::fputs(command->help, out);
+        return kExitSuccess;
+    }
+    if (!parsedOk)
+        return usageError(err, command->name, error);
+    return command->run(parsed, out, err);
+}

@@ -1,0 +1,401 @@
+#include "host/HostedInstrument.h"
+
+#include <cstring>
+
+namespace {
+
+// Callers' text buffers are larger than the interface's limits so that an
+// instrument writing a few characters too many cannot overrun them.
+constexpr size_t kTextBufferSize = 256;
+constexpr size_t kReservedCallbackRecords = 4096;
+constexpr int32_t kProgramNameCategoryAny = -1;
+
+// Capabilities this host answers yes to.
+constexpr const char* kSupportedCapabilities[] = {
+    "sendAxoEvents",
+    "sendAxoMidiEvent",
+};
+
+// The callback carries no user pointer, so each instance is found by its record.
+// A few slots suffice: the host runs a handful of instruments at most.
+struct InstanceSlot
+{
+    AxoEffectRecord* record;
+    HostedInstrument* instance;
+};
+constexpr int kInstanceSlots = 32;
+InstanceSlot instanceSlots[kInstanceSlots] = {};
+// The instance whose entry call is running: its record is unknown until the entry returns.
+HostedInstrument* instanceBeingCreated = nullptr;
+
+void registerInstance(AxoEffectRecord* record, HostedInstrument* instance)
+{
+    for (InstanceSlot& slot : instanceSlots) {
+        if (slot.record == nullptr) {
+            slot = {record, instance};
+            return;
+        }
+    }
+}
+
+void unregisterInstance(const HostedInstrument* instance)
+{
+    for (InstanceSlot& slot : instanceSlots) {
+        if (slot.instance == instance)
+            slot = {nullptr, nullptr};
+    }
+}
+
+HostedInstrument* instanceOf(const AxoEffectRecord* record)
+{
+    if (record != nullptr) {
+        for (const InstanceSlot& slot : instanceSlots) {
+            if (slot.record == record)
+                return slot.instance;
+        }
+    }
+    return instanceBeingCreated;
+}
+
+void copyText(void* destination, const char* text)
+{
+    if (destination == nullptr)
+        return;
+    std::strncpy(static_cast<char*>(destination), text, kAxoNameTextSize - 1);
+    static_cast<char*>(destination)[kAxoNameTextSize - 1] = '\0';
+}
+
+intptr_t answerWithoutInstance(int32_t code)
+{
+    return code == kAxoHostVersion ? kAxoInterfaceVersion : 0;
+}
+
+} // namespace
+
+std::string fourCharText(int32_t code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char letter = static_cast<char>((static_cast<uint32_t>(code) >> shift) & 0xFF);
+        text += (letter >= 0x20 && letter < 0x7F) ? letter : '.';
+    }
+    return text;
+}
+
+intptr_t axohostCallback(AxoEffectRecord* record, int32_t code, int32_t index, intptr_t value, void* pointer,
+                         float option)
+{
+    HostedInstrument* const instance = instanceOf(record);
+    if (instance == nullptr)
+        return answerWithoutInstance(code);
+    return instance->answerHostCode(code, index, value, pointer, option);
+}
+
+HostedInstrument::HostedInstrument()
+{
+    log.automation.reserve(kReservedCallbackRecords);
+    log.edits.reserve(kReservedCallbackRecords);
+}
+
+std::unique_ptr<HostedInstrument> HostedInstrument::create(AxoPluginMainFunction entry, std::string& error)
+{
+    if (entry == nullptr) {
+        error = "no entry point";
+        return nullptr;
+    }
+    std::unique_ptr<HostedInstrument> instance(new HostedInstrument());
+    instanceBeingCreated = instance.get();
+    AxoEffectRecord* const created = entry(axohostCallback);
+    instanceBeingCreated = nullptr;
+    if (created == nullptr) {
+        error = "the instrument refused to be created (" AXO_PLUGIN_MAIN_NAME " returned nothing)";
+        return nullptr;
+    }
+    if (created->magic != kAxoMagic) {
+        error = "the bundle's " AXO_PLUGIN_MAIN_NAME " returned something that is not an effect record (magic '" +
+                fourCharText(created->magic) + "')";
+        return nullptr;
+    }
+    if (created->requestEntry == nullptr || created->processEntry == nullptr ||
+        created->getParameterEntry == nullptr || created->setParameterEntry == nullptr) {
+        error = "the instrument's effect record lacks entry functions";
+        return nullptr;
+    }
+    if ((created->flags & kAxoFlagBlockProcess) == 0) {
+        // Without replacing processing the only way left would add into the buffers.
+        error = "the instrument does not offer replacing processing";
+        created->requestEntry(created, kAxoRequestClose, 0, 0, nullptr, 0.0f);
+        return nullptr;
+    }
+    instance->effect = created;
+    registerInstance(created, instance.get());
+    return instance;
+}
+
+HostedInstrument::~HostedInstrument()
+{
+    close();
+    unregisterInstance(this);
+}
+
+intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
+{
+    if (effect == nullptr)
+        return 0;
+    return effect->requestEntry(effect, code, index, value, pointer, option);
+}
+
+void HostedInstrument::open()
+{
+    request(kAxoRequestOpen);
+}
+
+void HostedInstrument::setSampleRate(float rate)
+{
+    sampleRate = rate;
+    request(kAxoRequestSetSampleRate, 0, 0, nullptr, rate);
+}
+
+void HostedInstrument::setBlockSize(int32_t frames)
+{
+    blockSize = frames;
+    request(kAxoRequestSetBlockSize, 0, frames);
+}
+
+void HostedInstrument::activate()
+{
+    if (effect == nullptr || active)
+        return;
+    request(kAxoRequestSetActive, 0, 1);
+    active = true;
+}
+
+void HostedInstrument::deactivate()
+{
+    if (effect == nullptr || !active)
+        return;
+    request(kAxoRequestSetActive, 0, 0);
+    active = false;
+}
+
+void HostedInstrument::close()
+{
+    if (effect == nullptr)
+        return;
+    deactivate();
+    AxoEffectRecord* const closing = effect;
+    closing->requestEntry(closing, kAxoRequestClose, 0, 0, nullptr, 0.0f);
+    effect = nullptr;
+    unregisterInstance(this);
+}
+
+std::string HostedInstrument::requestText(int32_t code, int32_t index, intptr_t value)
+{
+    char text[kTextBufferSize] = {};
+    request(code, index, value, text);
+    text[kTextBufferSize - 1] = '\0';
+    return text;
+}
+
+std::string HostedInstrument::pluginName()
+{
+    return requestText(kAxoRequestGetPluginName, 0);
+}
+
+std::string HostedInstrument::makerName()
+{
+    return requestText(kAxoRequestGetMakerName, 0);
+}
+
+std::string HostedInstrument::productTitle()
+{
+    return requestText(kAxoRequestGetProductTitle, 0);
+}
+
+int32_t HostedInstrument::vendorVersion()
+{
+    return static_cast<int32_t>(request(kAxoRequestGetVersionNumber));
+}
+
+int32_t HostedInstrument::category()
+{
+    return static_cast<int32_t>(request(kAxoRequestGetCategory));
+}
+
+int32_t HostedInstrument::interfaceVersion()
+{
+    return static_cast<int32_t>(request(kAxoRequestGetInterfaceVersion));
+}
+
+int32_t HostedInstrument::queryCapability(const char* capability)
+{
+    return static_cast<int32_t>(request(kAxoRequestQueryCapability, 0, 0, const_cast<char*>(capability)));
+}
+
+std::string HostedInstrument::inputLabel(int32_t index)
+{
+    AxoPinProperties pin {};
+    if (request(kAxoRequestDescribeInput, index, 0, &pin) == 0)
+        return std::string();
+    pin.label[kAxoPinLabelSize - 1] = '\0';
+    return pin.label;
+}
+
+std::string HostedInstrument::outputLabel(int32_t index)
+{
+    AxoPinProperties pin {};
+    if (request(kAxoRequestDescribeOutput, index, 0, &pin) == 0)
+        return std::string();
+    pin.label[kAxoPinLabelSize - 1] = '\0';
+    return pin.label;
+}
+
+int32_t HostedInstrument::currentProgram()
+{
+    return static_cast<int32_t>(request(kAxoRequestGetProgram));
+}
+
+void HostedInstrument::setCurrentProgram(int32_t program)
+{
+    request(kAxoRequestSetProgram, 0, program);
+}
+
+std::string HostedInstrument::currentProgramName()
+{
+    return requestText(kAxoRequestGetProgramName, 0);
+}
+
+std::string HostedInstrument::programName(int32_t program)
+{
+    char text[kTextBufferSize] = {};
+    if (request(kAxoRequestGetProgramNameAt, program, kProgramNameCategoryAny, text) != 0) {
+        text[kTextBufferSize - 1] = '\0';
+        return text;
+    }
+    const int32_t previous = currentProgram();
+    if (program == previous)
+        return currentProgramName();
+    setCurrentProgram(program);
+    std::string name = currentProgramName();
+    setCurrentProgram(previous);
+    return name;
+}
+
+std::string HostedInstrument::parameterName(int32_t index)
+{
+    return requestText(kAxoRequestGetParameterName, index);
+}
+
+std::string HostedInstrument::parameterValueText(int32_t index)
+{
+    return requestText(kAxoRequestGetParameterValueText, index);
+}
+
+std::string HostedInstrument::parameterUnit(int32_t index)
+{
+    return requestText(kAxoRequestGetParameterUnit, index);
+}
+
+float HostedInstrument::parameter(int32_t index)
+{
+    if (effect == nullptr)
+        return 0.0f;
+    return effect->getParameterEntry(effect, index);
+}
+
+void HostedInstrument::setParameter(int32_t index, float value)
+{
+    if (effect == nullptr)
+        return;
+    effect->setParameterEntry(effect, index, value);
+}
+
+bool HostedInstrument::saveStateData(std::vector<uint8_t>& block, bool oneProgram)
+{
+    block.clear();
+    void* data = nullptr;
+    const intptr_t size = request(kAxoRequestGetStateData, oneProgram ? 1 : 0, 0, &data);
+    if (size <= 0 || data == nullptr)
+        return false;
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    block.assign(bytes, bytes + size);
+    return true;
+}
+
+bool HostedInstrument::loadStateData(const std::vector<uint8_t>& block, bool oneProgram)
+{
+    if (block.empty())
+        return false;
+    // The instrument may keep reading while it parses; hand it a private copy.
+    std::vector<uint8_t> copy(block);
+    return request(kAxoRequestSetStateData, oneProgram ? 1 : 0, static_cast<intptr_t>(copy.size()), copy.data()) != 0;
+}
+
+void HostedInstrument::sendEvents(AxoEventList* events)
+{
+    request(kAxoRequestProcessEvents, 0, 0, events);
+}
+
+void HostedInstrument::process(float** inputs, float** outputs, int32_t frames)
+{
+    if (effect == nullptr)
+        return;
+    effect->processEntry(effect, inputs, outputs, frames);
+}
+
+void HostedInstrument::clearCallbacks()
+{
+    log.automation.clear();
+    log.edits.clear();
+    log.idleRequests = 0;
+    log.droppedRecords = 0;
+}
+
+intptr_t HostedInstrument::answerHostCode(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
+{
+    (void)value;
+    switch (code) {
+    case kAxoHostAutomate:
+        if (log.automation.size() < log.automation.capacity())
+            log.automation.push_back({index, option});
+        else
+            ++log.droppedRecords;
+        return 0;
+    case kAxoHostVersion:
+        return kAxoInterfaceVersion;
+    case kAxoHostIdle:
+        ++log.idleRequests;
+        return 0;
+    case kAxoHostRequestMidiInput:
+        return 1;
+    case kAxoHostGetSampleRate:
+        return static_cast<intptr_t>(sampleRate);
+    case kAxoHostGetBlockSize:
+        return blockSize;
+    case kAxoHostCode32:  // the host's vendor text
+        copyText(pointer, kHostVendor);
+        return pointer != nullptr ? 1 : 0;
+    case kAxoHostCode33:  // the host's product text
+        copyText(pointer, kHostName);
+        return pointer != nullptr ? 1 : 0;
+    case kAxoHostCode34:  // the host's version
+        return kHostVersion;
+    case kAxoHostSupports:
+        if (pointer == nullptr)
+            return 0;
+        for (const char* capability : kSupportedCapabilities) {
+            if (std::strcmp(static_cast<const char*>(pointer), capability) == 0)
+                return 1;
+        }
+        return 0;
+    case kAxoHostBeginEdit:
+    case kAxoHostEndEdit:
+        if (log.edits.size() < log.edits.capacity())
+            log.edits.push_back({code == kAxoHostBeginEdit ? EditGesture::kBegin : EditGesture::kEnd, index});
+        else
+            ++log.droppedRecords;
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,137 @@
+// One instrument instance driven through its effect record only, as a real
+// host does, and the host callback that answers it.
+//
+// Lifecycle: create() -> open() -> setSampleRate/setBlockSize -> activate()
+// -> sendEvents/process ... -> deactivate() -> close(). The destructor closes
+// an instrument that is still open (deactivating first when active).
+#pragma once
+
+#include "plugin-interface/AxoEffectRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the instrument told the host through the callback.
+struct AutomationRecord
+{
+    int32_t parameter;
+    float value;
+};
+
+enum class EditGesture
+{
+    kBegin,
+    kEnd,
+};
+
+struct EditRecord
+{
+    EditGesture gesture;
+    int32_t parameter;
+};
+
+struct HostCallbackLog
+{
+    std::vector<AutomationRecord> automation;
+    std::vector<EditRecord> edits;
+    int32_t idleRequests = 0;
+    int32_t droppedRecords = 0;  // records beyond the reserved capacity (never grows on the audio thread)
+};
+
+class HostedInstrument
+{
+public:
+    static constexpr const char* kHostName = "axohost";
+    static constexpr const char* kHostVendor = "Axo";
+    static constexpr int32_t kHostVersion = 1;
+
+    // Calls the entry with the host callback. Null (with `error`) when the
+    // entry refuses or answers something that is not an effect record.
+    static std::unique_ptr<HostedInstrument> create(AxoPluginMainFunction entry, std::string& error);
+    ~HostedInstrument();
+    HostedInstrument(const HostedInstrument&) = delete;
+    HostedInstrument& operator=(const HostedInstrument&) = delete;
+
+    // --- lifecycle -------------------------------------------------------
+    void open();
+    void setSampleRate(float rate);
+    void setBlockSize(int32_t frames);
+    void activate();
+    void deactivate();
+    void close();  // the record is gone afterwards
+    bool isOpen() const { return effect != nullptr; }
+    bool isActive() const { return active; }
+
+    // --- identity (read from the record and by request) ------------------
+    int32_t uniqueId() const { return effect->uniqueId; }
+    int32_t recordVersion() const { return effect->version; }
+    int32_t inputCount() const { return effect->inputCount; }
+    int32_t outputCount() const { return effect->outputCount; }
+    int32_t programCount() const { return effect->programCount; }
+    int32_t parameterCount() const { return effect->parameterCount; }
+    int32_t flags() const { return effect->flags; }
+    bool hasStateData() const { return (effect->flags & kAxoFlagStateData) != 0; }
+    bool isInstrument() const { return (effect->flags & kAxoFlagInstrument) != 0; }
+
+    std::string pluginName();
+    std::string makerName();
+    std::string productTitle();
+    int32_t vendorVersion();
+    int32_t category();
+    int32_t interfaceVersion();
+    int32_t queryCapability(const char* capability);  // 1 yes, -1 no, 0 no opinion
+    std::string inputLabel(int32_t index);            // empty when the instrument has none
+    std::string outputLabel(int32_t index);
+
+    // --- programs and parameters ----------------------------------------
+    int32_t currentProgram();
+    void setCurrentProgram(int32_t program);
+    std::string currentProgramName();
+    std::string programName(int32_t program);  // by request 29, else by switching there and back
+    std::string parameterName(int32_t index);
+    std::string parameterValueText(int32_t index);
+    std::string parameterUnit(int32_t index);
+    float parameter(int32_t index);
+    void setParameter(int32_t index, float value);
+
+    // --- state ----------------------------------------------------------
+    // The instrument's state block (request 23); false when it answers none.
+    bool saveStateData(std::vector<uint8_t>& block, bool oneProgram = false);
+    // Request 24; false when the instrument rejects the block.
+    bool loadStateData(const std::vector<uint8_t>& block, bool oneProgram = false);
+
+    // --- audio (no allocation) -------------------------------------------
+    void sendEvents(AxoEventList* events);
+    void process(float** inputs, float** outputs, int32_t frames);
+
+    intptr_t request(int32_t code, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                     float option = 0.0f);
+    AxoEffectRecord* record() const { return effect; }
+    const HostCallbackLog& callbacks() const { return log; }
+    void clearCallbacks();
+
+    float hostSampleRate() const { return sampleRate; }
+    int32_t hostBlockSize() const { return blockSize; }
+
+    // The answer to one host code (also what the null-record call gets).
+    intptr_t answerHostCode(int32_t code, int32_t index, intptr_t value, void* pointer, float option);
+
+private:
+    HostedInstrument();
+    std::string requestText(int32_t code, int32_t index, intptr_t value = 0);
+
+    AxoEffectRecord* effect = nullptr;
+    bool active = false;
+    float sampleRate = 44100.0f;
+    int32_t blockSize = 1024;
+    HostCallbackLog log;
+};
+
+// The function handed to AXOPluginMain; routes each call to its instance.
+intptr_t axohostCallback(AxoEffectRecord* record, int32_t code, int32_t index, intptr_t value, void* pointer,
+                         float option);
+
+// Four-character code as text ("Oxan"); unprintable bytes become '.'.
+std::string fourCharText(int32_t code);

@@ -1,0 +1,36 @@
+// Loading an instrument bundle: NAME.bundle/Contents/MacOS/NAME is opened by
+// absolute path and its AXOPluginMain looked up. The bundle stays loaded until
+// the object is destroyed, so every instrument made from it must be closed first.
+#pragma once
+
+#include "plugin-interface/AxoEffectRecord.h"
+
+#include <string>
+
+class PluginBundle
+{
+public:
+    PluginBundle() = default;
+    ~PluginBundle();
+    PluginBundle(const PluginBundle&) = delete;
+    PluginBundle& operator=(const PluginBundle&) = delete;
+
+    // Accepts a bundle folder (relative paths are made absolute first).
+    // On failure answers false with a one-line reason in `error`.
+    bool load(const std::string& bundlePath, std::string& error);
+    void unload();
+
+    bool isLoaded() const { return moduleHandle != nullptr; }
+    AxoPluginMainFunction entry() const { return pluginMain; }
+    const std::string& binaryPath() const { return moduleBinaryPath; }
+    const std::string& bundleName() const { return name; }
+
+    // NAME.bundle -> Contents/MacOS/NAME; empty when the path names no bundle.
+    static std::string binaryPathOf(const std::string& absoluteBundlePath);
+
+private:
+    void* moduleHandle = nullptr;
+    AxoPluginMainFunction pluginMain = nullptr;
+    std::string moduleBinaryPath;
+    std::string name;  // the bundle's name without ".bundle"
+};

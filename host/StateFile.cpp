@@ -1,0 +1,225 @@
+#include "host/StateFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+constexpr char kParameterStateHeader[] = "axohost-parameters";
+constexpr int kParameterStateVersion = 1;
+constexpr size_t kMaximumStateFileSize = 64u << 20;
+
+bool parseInteger(const std::string& text, long long& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool parseUnitFloat(const std::string& text, float& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(parsed) || parsed < 0.0 || parsed > 1.0)
+        return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+std::string hexCode(int32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    bytes.clear();
+    FILE* const file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && bytes.size() <= kMaximumStateFileSize)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    if (bytes.size() > kMaximumStateFileSize) {
+        error = "'" + path + "' is too large to be a state file";
+        return false;
+    }
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    FILE* const file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+std::string formatParameterState(HostedInstrument& instrument)
+{
+    std::string text;
+    text += std::string(kParameterStateHeader) + " " + std::to_string(kParameterStateVersion) + "\n";
+    text += "unique-id " + hexCode(instrument.uniqueId()) + "\n";
+    text += "program " + std::to_string(instrument.currentProgram()) + "\n";
+    const int32_t count = instrument.parameterCount();
+    for (int32_t index = 0; index < count; ++index) {
+        char value[32];
+        // Nine significant digits bring every float back exactly.
+        std::snprintf(value, sizeof(value), "%.9g", static_cast<double>(instrument.parameter(index)));
+        text += "parameter " + std::to_string(index) + " " + value + "\n";
+    }
+    return text;
+}
+
+bool applyParameterState(HostedInstrument& instrument, const std::string& text, std::string& error)
+{
+    struct Assignment
+    {
+        int32_t index;
+        float value;
+    };
+    std::vector<Assignment> assignments;
+    long long program = -1;
+    bool headerSeen = false;
+
+    // Everything is checked before anything is applied, so a bad file changes nothing.
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string keyword, first, second, extra;
+        words >> keyword >> first >> second >> extra;
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        if (!headerSeen) {
+            long long version = 0;
+            if (keyword != kParameterStateHeader || !parseInteger(first, version) || !second.empty()) {
+                error = "not a parameter state file (it has no '" + std::string(kParameterStateHeader) + "' line)";
+                return false;
+            }
+            if (version != kParameterStateVersion) {
+                error = "unsupported parameter state version " + first;
+                return false;
+            }
+            headerSeen = true;
+            continue;
+        }
+        if (keyword == "unique-id" && second.empty()) {
+            long long code = 0;
+            if (!parseInteger(first, code)) {
+                error = where + "malformed unique-id";
+                return false;
+            }
+            const int32_t fileId = static_cast<int32_t>(static_cast<uint32_t>(code));
+            if (fileId != instrument.uniqueId()) {
+                error = "the state belongs to instrument '" + fourCharText(fileId) + "', not '" +
+                        fourCharText(instrument.uniqueId()) + "'";
+                return false;
+            }
+        } else if (keyword == "program" && second.empty()) {
+            if (!parseInteger(first, program) || program < 0 || program >= instrument.programCount()) {
+                error = where + "program out of range";
+                return false;
+            }
+        } else if (keyword == "parameter" && extra.empty()) {
+            long long index = 0;
+            float value = 0.0f;
+            if (!parseInteger(first, index) || index < 0 || index >= instrument.parameterCount()) {
+                error = where + "parameter index out of range";
+                return false;
+            }
+            if (!parseUnitFloat(second, value)) {
+                error = where + "parameter value must be a number from 0 to 1";
+                return false;
+            }
+            assignments.push_back({static_cast<int32_t>(index), value});
+        } else {
+            error = where + "unknown entry '" + keyword + "'";
+            return false;
+        }
+    }
+    if (!headerSeen) {
+        error = "not a parameter state file (it is empty)";
+        return false;
+    }
+
+    if (program >= 0)
+        instrument.setCurrentProgram(static_cast<int32_t>(program));
+    for (const Assignment& assignment : assignments)
+        instrument.setParameter(assignment.index, assignment.value);
+    return true;
+}
+
+bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error)
+{
+    if (instrument.hasStateData()) {
+        std::vector<uint8_t> block;
+        if (!instrument.saveStateData(block)) {
+            error = "the instrument handed over no state";
+            return false;
+        }
+        return writeWholeFile(path, block, error);
+    }
+    const std::string text = formatParameterState(instrument);
+    return writeWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
+bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, error))
+        return false;
+    if (bytes.empty()) {
+        error = "the state file '" + path + "' is empty";
+        return false;
+    }
+    if (instrument.hasStateData()) {
+        if (!instrument.loadStateData(bytes)) {
+            error = "the instrument rejected the state in '" + path + "'";
+            return false;
+        }
+        return true;
+    }
+    std::string reason;
+    if (!applyParameterState(instrument, std::string(bytes.begin(), bytes.end()), reason)) {
+        error = "'" + path + "': " + reason;
+        return false;
+    }
+    return true;
+}

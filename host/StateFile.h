@@ -1,0 +1,26 @@
+// Saving and restoring an instrument's state. An instrument that keeps a state
+// block has it written to the file byte for byte; one without gets a small text
+// file of its current program and parameter values:
+//
+//   axohost-parameters 1
+//   unique-id 0x61566153
+//   program 3
+//   parameter 0 0.5
+//
+#pragma once
+
+#include "host/HostedInstrument.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error);
+bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error);
+
+// The text form for an instrument without a state block.
+std::string formatParameterState(HostedInstrument& instrument);
+bool applyParameterState(HostedInstrument& instrument, const std::string& text, std::string& error);
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -1,0 +1,301 @@
+// A tiny instrument for testing the host and the bundle machinery end to end:
+// four cosine voices (so a note's first sample is its full amplitude), two
+// parameters (Volume, Balance) and a 16-byte state block.
+//
+// Built in several forms from this one file:
+//   AXO_TEST_SYNTH_PARAMETER_STATE  no state block: the host stores parameter values
+//   AXO_TEST_SYNTH_REFUSE           createPluginEffect answers null
+//   AXO_TEST_SYNTH_LEAVES_GAP       never writes the last frame of output 2
+#include "plugin-interface/AudioEffectX.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kVoiceCount = 4;
+constexpr int32_t kPendingEventCapacity = 512;
+constexpr int32_t kOutputCount = 2;
+constexpr int32_t kParameterVolume = 0;
+constexpr int32_t kParameterBalance = 1;
+constexpr int32_t kParameterCount = 2;
+constexpr int32_t kProgramCount = 1;
+constexpr float kDefaultVolume = 0.5f;
+constexpr float kDefaultBalance = 0.5f;
+constexpr int32_t kStateMagic = axoFourCC('A', 'x', 'T', 'S');
+constexpr int32_t kStateVersion = 1;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kController = 0xB0;
+constexpr uint8_t kAllNotesOff = 123;
+
+#ifdef AXO_TEST_SYNTH_PARAMETER_STATE
+constexpr int32_t kUniqueId = axoFourCC('A', 'x', 'T', 'p');
+#else
+constexpr int32_t kUniqueId = axoFourCC('A', 'x', 'T', 's');
+#endif
+
+struct StateBlock
+{
+    int32_t magic;
+    int32_t version;
+    float volume;
+    float balance;
+};
+static_assert(sizeof(StateBlock) == 16, "state block layout");
+
+struct TestVoice
+{
+    bool sounding = false;
+    uint8_t key = 0;
+    float amplitude = 0.0f;
+    double phase = 0.0;      // radians
+    double increment = 0.0;  // radians per frame
+};
+
+bool isUnitValue(float value)
+{
+    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
+void copyName(char* text, const char* name, size_t limit)
+{
+    std::snprintf(text, limit, "%s", name);
+}
+
+class AxoTestSynth : public AudioEffectX
+{
+public:
+    explicit AxoTestSynth(AxoCallback callback) : AudioEffectX(callback, kProgramCount, kParameterCount)
+    {
+        setUniqueId(kUniqueId);
+        setInputCount(0);
+        setOutputCount(kOutputCount);
+        setInstrumentFlag(true);
+        setBlockProcessFlag(true);
+#ifndef AXO_TEST_SYNTH_PARAMETER_STATE
+        setStateDataFlag(true);
+#endif
+    }
+
+    void processBlock(float** inputs, float** outputs, int32_t frames) override
+    {
+        (void)inputs;
+        if (frames <= 0)
+            return;
+        float* const left = outputs[0];
+        float* const right = outputs[1];
+#ifdef AXO_TEST_SYNTH_LEAVES_GAP
+        const int32_t rightFrames = frames - 1;
+#else
+        const int32_t rightFrames = frames;
+#endif
+        std::memset(left, 0, sizeof(float) * size_t(frames));
+        std::memset(right, 0, sizeof(float) * size_t(rightFrames));
+        const float leftGain = std::fmin(1.0f, 2.0f * (1.0f - balance));
+        const float rightGain = std::fmin(1.0f, 2.0f * balance);
+
+        int32_t position = 0;
+        for (int32_t e = 0; e <= pendingCount; ++e) {
+            const bool atEnd = e == pendingCount;
+            int32_t until = atEnd ? frames : pending[e].deltaFrames;
+            until = until < position ? position : (until > frames ? frames : until);
+            for (TestVoice& voice : voices) {
+                if (!voice.sounding)
+                    continue;
+                for (int32_t frame = position; frame < until; ++frame) {
+                    const float sample = voice.amplitude * volume * float(std::cos(voice.phase));
+                    left[frame] += sample * leftGain;
+                    if (frame < rightFrames)
+                        right[frame] += sample * rightGain;
+                    voice.phase += voice.increment;
+                    if (voice.phase >= kTwoPi)
+                        voice.phase -= kTwoPi;
+                }
+            }
+            position = until;
+            if (!atEnd)
+                handleMidi(pending[e]);
+        }
+        pendingCount = 0;
+    }
+
+    int32_t receiveEvents(AxoEventList* events) override
+    {
+        const int32_t count = axoEventCount(events);
+        for (int32_t i = 0; i < count && pendingCount < kPendingEventCapacity; ++i) {
+            const AxoEvent* const event = axoEventAt(events, i);
+            if (event == nullptr || event->type != kAxoEventMidi)
+                continue;
+            std::memcpy(&pending[pendingCount++], event, sizeof(AxoMidiEvent));
+        }
+        return 1;
+    }
+
+    void setParameter(int32_t index, float value) override
+    {
+        if (index == kParameterVolume)
+            volume = value;
+        else if (index == kParameterBalance)
+            balance = value;
+    }
+
+    float getParameter(int32_t index) override
+    {
+        if (index == kParameterVolume)
+            return volume;
+        if (index == kParameterBalance)
+            return balance;
+        return 0.0f;
+    }
+
+    void getParameterName(int32_t index, char* text) override
+    {
+        copyName(text, index == kParameterVolume ? "Volume" : index == kParameterBalance ? "Balance" : "",
+                 kAxoParameterTextSize);
+    }
+
+    void getParameterValueText(int32_t index, char* text) override
+    {
+        if (index != kParameterVolume && index != kParameterBalance) {
+            text[0] = '\0';
+            return;
+        }
+        std::snprintf(text, kAxoParameterTextSize, "%d", int(std::lround(getParameter(index) * 100.0f)));
+    }
+
+    void getParameterUnit(int32_t index, char* text) override
+    {
+        copyName(text, index == kParameterVolume || index == kParameterBalance ? "%" : "", kAxoParameterTextSize);
+    }
+
+    void getCurrentProgramName(char* text) override { copyName(text, "Init", kAxoNameTextSize); }
+
+    bool getProgramNameAt(int32_t category, int32_t index, char* text) override
+    {
+        (void)category;
+        if (index != 0)
+            return false;
+        copyName(text, "Init", kAxoNameTextSize);
+        return true;
+    }
+
+    int32_t getStateData(void** data, bool oneProgram) override
+    {
+        (void)oneProgram;
+        state = {kStateMagic, kStateVersion, volume, balance};
+        *data = &state;
+        return int32_t(sizeof(state));
+    }
+
+    int32_t setStateData(void* data, int32_t size, bool oneProgram) override
+    {
+        (void)oneProgram;
+        if (data == nullptr || size != int32_t(sizeof(StateBlock)))
+            return 0;
+        StateBlock incoming;
+        std::memcpy(&incoming, data, sizeof(incoming));
+        if (incoming.magic != kStateMagic || incoming.version != kStateVersion || !isUnitValue(incoming.volume) ||
+            !isUnitValue(incoming.balance))
+            return 0;
+        volume = incoming.volume;
+        balance = incoming.balance;
+        return size;
+    }
+
+    bool describeOutput(int32_t index, AxoPinProperties* properties) override
+    {
+        if (index < 0 || index >= kOutputCount)
+            return false;
+        std::snprintf(properties->label, kAxoPinLabelSize, "AxoTest %d", index + 1);
+        properties->flags = kAxoPinFlagsInstrumentOutput;
+        return true;
+    }
+
+    bool getPluginName(char* text) override
+    {
+        copyName(text, "AxoTestSynth", kAxoNameTextSize);
+        return true;
+    }
+
+    bool getMakerName(char* text) override
+    {
+        copyName(text, "Axo Tests", kAxoNameTextSize);
+        return true;
+    }
+
+    bool getProductTitle(char* text) override
+    {
+        copyName(text, "Axo Test Synth", kAxoNameTextSize);
+        return true;
+    }
+
+    int32_t getVersionNumber() override { return 1; }
+
+    int32_t queryCapability(const char* text) override
+    {
+        if (text == nullptr)
+            return 0;
+        if (std::strcmp(text, "receiveAxoEvents") == 0 || std::strcmp(text, "receiveAxoMidiEvent") == 0)
+            return 1;
+        if (std::strcmp(text, "sendAxoEvents") == 0 || std::strcmp(text, "sendAxoMidiEvent") == 0)
+            return -1;
+        return 0;
+    }
+
+private:
+    void handleMidi(const AxoMidiEvent& event)
+    {
+        const uint8_t status = event.midiData[0] & 0xF0;
+        const uint8_t key = event.midiData[1] & 0x7F;
+        const uint8_t velocity = event.midiData[2] & 0x7F;
+        if (status == kNoteOn && velocity > 0) {
+            startVoice(key, velocity);
+        } else if (status == kNoteOff || status == kNoteOn) {
+            for (TestVoice& voice : voices) {
+                if (voice.sounding && voice.key == key)
+                    voice.sounding = false;
+            }
+        } else if (status == kController && key == kAllNotesOff) {
+            for (TestVoice& voice : voices)
+                voice.sounding = false;
+        }
+    }
+
+    void startVoice(uint8_t key, uint8_t velocity)
+    {
+        TestVoice* chosen = &voices[0];  // all busy: the first is stolen
+        for (TestVoice& voice : voices) {
+            if (!voice.sounding) {
+                chosen = &voice;
+                break;
+            }
+        }
+        chosen->sounding = true;
+        chosen->key = key;
+        chosen->amplitude = float(velocity) / 127.0f;
+        chosen->phase = 0.0;
+        chosen->increment = kTwoPi * 440.0 * std::pow(2.0, (double(key) - 69.0) / 12.0) / double(sampleRate);
+    }
+
+    TestVoice voices[kVoiceCount];
+    AxoMidiEvent pending[kPendingEventCapacity] = {};
+    int32_t pendingCount = 0;
+    float volume = kDefaultVolume;
+    float balance = kDefaultBalance;
+    StateBlock state {};
+};
+
+} // namespace
+
+AudioEffect* createPluginEffect(AxoCallback callback)
+{
+#ifdef AXO_TEST_SYNTH_REFUSE
+    (void)callback;
+    return nullptr;
+#else
+    return new AxoTestSynth(callback);
+#endif
+}

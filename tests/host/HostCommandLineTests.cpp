@@ -1,0 +1,290 @@
+// axohost end to end: the built program with the test bundles.
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const std::string kAxohost = AXO_BINARY_DIR "/bin/axohost";
+
+std::string bundle(const char* name)
+{
+    return std::string(AXO_TEST_BUNDLE_DIR) + "/" + name + ".bundle";
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The test synth's state block: magic, version, volume, balance.
+std::vector<uint8_t> testSynthState(float volume, float balance, const char* magic = "STxA")
+{
+    std::vector<uint8_t> block(16);
+    const int32_t version = 1;
+    std::memcpy(block.data(), magic, 4);  // 'AxTS' as a little-endian integer
+    std::memcpy(block.data() + 4, &version, 4);
+    std::memcpy(block.data() + 8, &volume, 4);
+    std::memcpy(block.data() + 12, &balance, 4);
+    return block;
+}
+
+// At 48000 Hz with the tempo track's 240 bpm and 480 pulses per quarter, one
+// pulse is 25 frames: the note sounds from frame 1000 to frame 3000, and 1000
+// lies inside the fourth block of 256 frames (offset 232).
+constexpr int kRate = 48000;
+constexpr int64_t kNoteOnFrame = 1000;
+constexpr int64_t kNoteOffFrame = 3000;
+constexpr int64_t kTailFrames = 4800;  // --tail 0.1
+constexpr float kVelocity = 100.0f;
+
+std::vector<uint8_t> oneNoteSong()
+{
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack notes;
+    notes.event(40, {0x90, 69, uint8_t(kVelocity)}).event(80, {0x80, 69, 0}).endOfTrack();
+    return smfFile(1, 480, {tempo, notes});
+}
+
+class Axohost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.folder().empty());
+        midiPath = scratch.file("note.mid");
+        ASSERT_TRUE(writeBytes(midiPath, oneNoteSong()));
+    }
+
+    ProgramRun axohost(const std::vector<std::string>& arguments, const std::string& folder = std::string())
+    {
+        return runProgram(kAxohost, arguments, folder);
+    }
+
+    ProgramRun renderNote(const std::string& out, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> arguments = {"render", bundle("AxoTestSynth"), "--midi", midiPath, "--out", out,
+                                              "--rate", "48000", "--block", "256", "--tail", "0.1"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return axohost(arguments);
+    }
+
+    ScratchFolder scratch;
+    std::string midiPath;
+};
+
+TEST_F(Axohost, InfoPrintsIdentityCountsCapabilitiesAndParameters)
+{
+    const ProgramRun run = axohost({"info", bundle("AxoTestSynth")});
+    ASSERT_TRUE(run.exitedNormally);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const char* const expectedLines[] = {
+        "name: AxoTestSynth",
+        "maker: Axo Tests",
+        "unique-id: AxTs (0x41785473)",
+        "interface-version: 2400",
+        "category: 2 (instrument)",
+        "inputs: 0",
+        "outputs: 2",
+        "parameters: 2",
+        "flags: 0x00000130 (replacing, state-data, instrument)",
+        "capability receiveAxoMidiEvent: yes",
+        "capability sendAxoEvents: no",
+        "output 2: AxoTest 2",
+        "program 0: Init (current)",
+        "parameter 0: name \"Volume\", value 0.5, text \"50\", unit \"%\"",
+        "parameter 1: name \"Balance\", value 0.5, text \"50\", unit \"%\"",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_NE(run.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(Axohost, RenderPlacesANoteAtItsExactSampleOffsetWithSilenceElsewhere)
+{
+    const std::string out = scratch.file("note.wav");
+    const ProgramRun run = renderNote(out, {"--garbage"});
+    ASSERT_TRUE(run.exitedNormally);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const AudioFileContents file = readAudioFile(out);
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.channels, 2) << "one channel per instrument output";
+    EXPECT_EQ(file.sampleRate, kRate);
+    EXPECT_EQ(file.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+    ASSERT_EQ(file.frames(), kNoteOffFrame + kTailFrames);
+
+    // A cosine voice starts at its peak: volume 0.5 x velocity 100/127.
+    const float onset = 0.5f * kVelocity / 127.0f;
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<float>& samples = file.channelSamples[size_t(channel)];
+        for (int64_t frame = 0; frame < kNoteOnFrame; ++frame)
+            ASSERT_EQ(samples[size_t(frame)], 0.0f) << "channel " << channel << " frame " << frame;
+        EXPECT_NEAR(samples[size_t(kNoteOnFrame)], onset, 1e-6f) << "channel " << channel;
+        double energy = 0.0;
+        for (int64_t frame = kNoteOnFrame; frame < kNoteOffFrame; ++frame)
+            energy += double(samples[size_t(frame)]) * samples[size_t(frame)];
+        EXPECT_GT(energy, 100.0) << "the note sounds until its note-off";
+        for (int64_t frame = kNoteOffFrame; frame < file.frames(); ++frame)
+            ASSERT_EQ(samples[size_t(frame)], 0.0f) << "channel " << channel << " frame " << frame;
+    }
+}
+
+TEST_F(Axohost, RenderIsDeterministicAndHonoursStateBitsAndStereo)
+{
+    const std::string first = scratch.file("first.wav");
+    const std::string second = scratch.file("second.wav");
+    ASSERT_EQ(renderNote(first).status, 0);
+    ASSERT_EQ(renderNote(second).status, 0);
+    EXPECT_EQ(readBytes(first), readBytes(second));
+
+    const std::string loud = scratch.file("loud.state");
+    ASSERT_TRUE(writeBytes(loud, testSynthState(1.0f, 0.5f)));
+    const std::string withState = scratch.file("state.wav");
+    const ProgramRun stateRun = renderNote(withState, {"--state", loud});
+    ASSERT_EQ(stateRun.status, 0) << stateRun.err;
+    const AudioFileContents stateFile = readAudioFile(withState);
+    ASSERT_TRUE(stateFile.readable);
+    EXPECT_NEAR(stateFile.channelSamples[0][size_t(kNoteOnFrame)], kVelocity / 127.0f, 1e-6f);
+
+    const std::string sixteen = scratch.file("sixteen.flac");
+    ASSERT_EQ(renderNote(sixteen, {"--bits", "16", "--stereo"}).status, 0);
+    const AudioFileContents sixteenFile = readAudioFile(sixteen);
+    ASSERT_TRUE(sixteenFile.readable);
+    EXPECT_EQ(sixteenFile.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    EXPECT_EQ(sixteenFile.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ(sixteenFile.channels, 2);
+}
+
+TEST_F(Axohost, StateRoundTripsThroughTheStateBlockOrParameterValues)
+{
+    // An instrument with a state block: the file holds the block byte for byte.
+    const std::string defaults = scratch.file("defaults.state");
+    ASSERT_EQ(axohost({"state", bundle("AxoTestSynth"), "--save", defaults}).status, 0);
+    EXPECT_EQ(readBytes(defaults), testSynthState(0.5f, 0.5f));
+
+    const std::string custom = scratch.file("custom.state");
+    const std::string copy = scratch.file("copy.state");
+    ASSERT_TRUE(writeBytes(custom, testSynthState(0.25f, 0.75f)));
+    const ProgramRun roundTrip = axohost({"state", bundle("AxoTestSynth"), "--load", custom, "--save", copy});
+    ASSERT_EQ(roundTrip.status, 0) << roundTrip.err;
+    EXPECT_EQ(readBytes(copy), readBytes(custom));
+
+    const std::string foreign = scratch.file("foreign.state");
+    ASSERT_TRUE(writeBytes(foreign, testSynthState(0.25f, 0.75f, "XXXX")));
+    const ProgramRun rejected = axohost({"state", bundle("AxoTestSynth"), "--load", foreign});
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_NE(rejected.err.find("rejected"), std::string::npos) << rejected.err;
+
+    // An instrument without one: its program and parameter values as text.
+    const std::string values = scratch.file("values.txt");
+    ASSERT_EQ(axohost({"state", bundle("AxoTestParameters"), "--save", values}).status, 0);
+    const std::vector<uint8_t> savedBytes = readBytes(values);
+    const std::string saved(savedBytes.begin(), savedBytes.end());
+    EXPECT_EQ(saved, "axohost-parameters 1\nunique-id 0x41785470\nprogram 0\nparameter 0 0.5\nparameter 1 0.5\n");
+
+    std::string edited = saved;
+    edited.replace(edited.find("parameter 1 0.5"), 15, "parameter 1 0.125");
+    const std::string editedPath = scratch.file("edited.txt");
+    const std::string resaved = scratch.file("resaved.txt");
+    ASSERT_TRUE(writeBytes(editedPath, std::vector<uint8_t>(edited.begin(), edited.end())));
+    ASSERT_EQ(axohost({"state", bundle("AxoTestParameters"), "--load", editedPath, "--save", resaved}).status, 0);
+    const std::vector<uint8_t> resavedBytes = readBytes(resaved);
+    EXPECT_EQ(std::string(resavedBytes.begin(), resavedBytes.end()), edited);
+
+    // Parameter values of one instrument are refused by another.
+    const ProgramRun wrongInstrument = axohost({"state", bundle("AxoTestGap"), "--load", values});
+    EXPECT_EQ(wrongInstrument.status, 1);
+}
+
+TEST_F(Axohost, PlayWritesAStereoDemoByDefault)
+{
+    const ProgramRun run = axohost({"play", bundle("AxoTestSynth"), "--garbage"}, scratch.folder());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const AudioFileContents file = readAudioFile(scratch.file("demo.wav"));
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.channels, 2);
+    EXPECT_EQ(file.sampleRate, 44100);
+    const float peak = std::fabs(*std::max_element(file.channelSamples[0].begin(), file.channelSamples[0].end(),
+                                                   [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    EXPECT_GT(peak, 0.1f);
+}
+
+TEST_F(Axohost, FailuresGiveOneClearMessageAndANonZeroStatus)
+{
+    const std::string empty = scratch.file("empty.mid");
+    const std::string garbage = scratch.file("garbage.mid");
+    ASSERT_TRUE(writeBytes(empty, {}));
+    ASSERT_TRUE(writeBytes(garbage, {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i', ' ', 'a', 't', ' ', 'a', 'l', 'l'}));
+    ASSERT_EQ(::mkdir(scratch.file("Hollow.bundle").c_str(), 0755), 0);
+    const std::string out = scratch.file("out.wav");
+    const std::string synth = bundle("AxoTestSynth");
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"info", scratch.file("Missing.bundle")}, 1, "no bundle at"},
+        {{"info", scratch.file("Hollow.bundle")}, 1, "not an instrument bundle"},
+        {{"info", bundle("AxoNoEntry")}, 1, "does not export AXOPluginMain"},
+        {{"info", bundle("AxoTestRefuse")}, 1, "refused"},
+        {{"render", synth, "--midi", scratch.file("missing.mid"), "--out", out}, 1, "cannot open MIDI file"},
+        {{"render", synth, "--midi", empty, "--out", out}, 1, "empty"},
+        {{"render", synth, "--midi", garbage, "--out", out}, 1, "not a Standard MIDI File"},
+        {{"render", synth, "--midi", midiPath, "--out", scratch.file("no/such/folder.wav")}, 1, "cannot write"},
+        {{"render", synth, "--midi", midiPath, "--out", scratch.file("out.ogg")}, 1, "unknown audio file type"},
+        {{"render", bundle("AxoTestGap"), "--midi", midiPath, "--out", out, "--garbage"}, 1, "output 2 unwritten"},
+        {{"render", synth, "--midi", midiPath, "--out", out, "--state", scratch.file("none")}, 1, "cannot open"},
+        {{"render", synth, "--out", out}, 2, "--midi FILE is required"},
+        {{"render", synth, "--midi", midiPath, "--out", out, "--block", "0"}, 2, "--block"},
+        {{"render", synth, "--midi", midiPath, "--out", out, "--bits", "32"}, 2, "--bits"},
+        {{"render", synth, "--midi", midiPath, "--out", out, "--loud"}, 2, "unknown option '--loud'"},
+        {{"render", synth, "--midi"}, 2, "needs a value"},
+        {{"state", synth}, 2, "--save"},
+        {{"info"}, 2, "expects one BUNDLE"},
+        {{"dance", synth}, 2, "unknown command"},
+        {{}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        const ProgramRun run = axohost(c.arguments);
+        ASSERT_TRUE(run.exitedNormally) << shown;
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
+        if (!c.arguments.empty()) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << "\n" << run.err;
+        }
+        EXPECT_FALSE(fileExists(out)) << shown << ": a failed render leaves no file behind";
+    }
+}
+
+TEST_F(Axohost, EveryCommandExplainsItself)
+{
+    const char* const commands[] = {"info", "render", "play", "state"};
+    for (const char* command : commands) {
+        const ProgramRun run = axohost({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(run.out.rfind(std::string("usage: axohost ") + command, 0), 0u) << run.out;
+    }
+    const ProgramRun main = axohost({"--help"});
+    EXPECT_EQ(main.status, 0);
+    EXPECT_NE(main.out.find("commands:"), std::string::npos);
+    EXPECT_NE(axohost({"render", "--help"}).out.find("AXOHOST_GARBAGE"), std::string::npos);
+}
+
+} // namespace

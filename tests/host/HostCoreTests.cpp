@@ -1,0 +1,659 @@
+// The host core without loading anything: a probe instrument built into this
+// test stands behind a hand-made effect record and records what the host does.
+#include "host/AudioFileWriter.h"
+#include "host/BlockRenderer.h"
+#include "host/HostedInstrument.h"
+#include "host/MidiSequence.h"
+#include "host/StateFile.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The probe instrument
+// ---------------------------------------------------------------------------
+struct Delivery
+{
+    int64_t block;
+    int32_t delta;
+    uint8_t status;
+    uint8_t key;
+    bool operator==(const Delivery& other) const
+    {
+        return block == other.block && delta == other.delta && status == other.status && key == other.key;
+    }
+};
+
+struct Probe
+{
+    AxoEffectRecord record {};
+    AxoCallback callback = nullptr;
+    std::vector<std::string> calls;
+    std::vector<int32_t> processFrames;
+    std::vector<Delivery> deliveries;
+    int32_t announcedBlock = 0;
+    int32_t currentProgram = 0;
+    float parameters[3] = {0.0f, 0.0f, 0.0f};
+    bool leaveGap = false;  // never writes the last frame of output 2
+    int64_t framesDone = 0;
+};
+
+Probe* probe = nullptr;
+
+Probe& probeOf(AxoEffectRecord* record)
+{
+    return *static_cast<Probe*>(record->effectObject);
+}
+
+intptr_t probeRequest(AxoEffectRecord* record, int32_t code, int32_t index, intptr_t value, void* pointer,
+                      float option)
+{
+    (void)index;
+    Probe& p = probeOf(record);
+    switch (code) {
+    case kAxoRequestOpen:
+        p.calls.push_back("open");
+        return 0;
+    case kAxoRequestClose:
+        p.calls.push_back("close");
+        return 1;
+    case kAxoRequestSetProgram:
+        if (value >= 0 && value < p.record.programCount)
+            p.currentProgram = int32_t(value);
+        return 0;
+    case kAxoRequestGetProgram:
+        return p.currentProgram;
+    case kAxoRequestSetSampleRate:
+        p.calls.push_back("rate " + std::to_string(int(option)));
+        return 0;
+    case kAxoRequestSetBlockSize:
+        p.announcedBlock = int32_t(value);
+        p.calls.push_back("block " + std::to_string(value));
+        return 0;
+    case kAxoRequestSetActive:
+        p.calls.push_back(value != 0 ? "activate" : "deactivate");
+        return 0;
+    case kAxoRequestProcessEvents: {
+        const AxoEventList* const list = static_cast<const AxoEventList*>(pointer);
+        for (int32_t i = 0; i < axoEventCount(list); ++i) {
+            const AxoMidiEvent* const midi = reinterpret_cast<const AxoMidiEvent*>(axoEventAt(list, i));
+            p.deliveries.push_back({int64_t(p.processFrames.size()), midi->deltaFrames, midi->midiData[0],
+                                    midi->midiData[1]});
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void probeProcess(AxoEffectRecord* record, float** inputs, float** outputs, int32_t frames)
+{
+    (void)inputs;
+    Probe& p = probeOf(record);
+    p.processFrames.push_back(frames);
+    for (int32_t channel = 0; channel < p.record.outputCount; ++channel) {
+        const int32_t written = p.leaveGap && channel == 1 ? frames - 1 : frames;
+        for (int32_t frame = 0; frame < written; ++frame)
+            outputs[channel][frame] = float(channel * 100000 + p.framesDone + frame);
+    }
+    p.framesDone += frames;
+}
+
+void probeSetParameter(AxoEffectRecord* record, int32_t index, float value)
+{
+    if (index >= 0 && index < 3)
+        probeOf(record).parameters[index] = value;
+}
+
+float probeGetParameter(AxoEffectRecord* record, int32_t index)
+{
+    return index >= 0 && index < 3 ? probeOf(record).parameters[index] : 0.0f;
+}
+
+AxoEffectRecord* probeEntry(AxoCallback callback)
+{
+    probe->callback = callback;
+    return &probe->record;
+}
+
+AxoEffectRecord* refusingEntry(AxoCallback)
+{
+    return nullptr;
+}
+
+AxoEffectRecord* foreignEntry(AxoCallback)
+{
+    static AxoEffectRecord foreign {};
+    foreign.magic = axoFourCC('N', 'o', 'p', 'e');
+    return &foreign;
+}
+
+class HostCore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        probe = &state;
+        state.record.magic = kAxoMagic;
+        state.record.requestEntry = probeRequest;
+        state.record.processEntry = probeProcess;
+        state.record.setParameterEntry = probeSetParameter;
+        state.record.getParameterEntry = probeGetParameter;
+        state.record.effectObject = &state;
+        state.record.programCount = 4;
+        state.record.parameterCount = 3;
+        state.record.inputCount = 0;
+        state.record.outputCount = 2;
+        state.record.flags = kAxoFlagBlockProcess | kAxoFlagInstrument;
+        state.record.uniqueId = axoFourCC('P', 'r', 'o', 'b');
+    }
+    void TearDown() override { probe = nullptr; }
+
+    std::unique_ptr<HostedInstrument> startProbe(int32_t rate, int32_t blockSize)
+    {
+        std::string error;
+        std::unique_ptr<HostedInstrument> instrument = HostedInstrument::create(probeEntry, error);
+        EXPECT_TRUE(instrument) << error;
+        if (instrument) {
+            instrument->open();
+            instrument->setSampleRate(float(rate));
+            instrument->setBlockSize(blockSize);
+            instrument->activate();
+        }
+        return instrument;
+    }
+
+    Probe state;
+};
+
+// Keeps every block it is handed, one vector per output.
+class CollectingSink : public RenderSink
+{
+public:
+    bool consume(const float* const* outputs, int32_t outputCount, int32_t frames, std::string&) override
+    {
+        if (channels.size() < size_t(outputCount))
+            channels.resize(size_t(outputCount));
+        for (int32_t channel = 0; channel < outputCount; ++channel)
+            channels[size_t(channel)].insert(channels[size_t(channel)].end(), outputs[channel],
+                                             outputs[channel] + frames);
+        return true;
+    }
+    std::vector<std::vector<float>> channels;
+};
+
+ScheduledMidiEvent noteOnAt(int64_t frame, uint8_t key)
+{
+    return {frame, {0x90, key, 100}};
+}
+
+// ---------------------------------------------------------------------------
+// Host callback and instrument lifecycle
+// ---------------------------------------------------------------------------
+TEST_F(HostCore, CallbackAnswersVersionNamesCapabilitiesAndRecordsEdits)
+{
+    EXPECT_EQ(axohostCallback(nullptr, kAxoHostVersion, 0, 0, nullptr, 0.0f), 2400);
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(48000, 256);
+    ASSERT_TRUE(instrument);
+    AxoEffectRecord* const record = &state.record;
+    const AxoCallback host = state.callback;
+
+    char sizeWindow[] = "sizeWindow";
+    char sendEvents[] = "sendAxoMidiEvent";
+    struct Case
+    {
+        int32_t code;
+        void* pointer;
+        intptr_t expected;
+    };
+    const Case cases[] = {
+        {kAxoHostVersion, nullptr, 2400},
+        {kAxoHostGetSampleRate, nullptr, 48000},
+        {kAxoHostGetBlockSize, nullptr, 256},
+        {kAxoHostSupports, sendEvents, 1},
+        {kAxoHostSupports, sizeWindow, 0},
+        {kAxoHostSupports, nullptr, 0},
+        {kAxoHostResizeWindow, nullptr, 0},
+        {kAxoHostGetFolder, nullptr, 0},
+        {99, nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host(record, c.code, 0, 0, c.pointer, 0.0f), c.expected) << "host code " << c.code;
+
+    char text[kAxoNameTextSize] = {};
+    EXPECT_EQ(host(record, kAxoHostCode33, 0, 0, text, 0.0f), 1);
+    EXPECT_STREQ(text, "axohost");
+
+    host(record, kAxoHostBeginEdit, 7, 0, nullptr, 0.0f);
+    host(record, kAxoHostAutomate, 7, 0, nullptr, 0.25f);
+    host(record, kAxoHostAutomate, 7, 0, nullptr, 0.5f);
+    host(record, kAxoHostEndEdit, 7, 0, nullptr, 0.0f);
+    const HostCallbackLog& log = instrument->callbacks();
+    ASSERT_EQ(log.automation.size(), 2u);
+    EXPECT_EQ(log.automation[0].parameter, 7);
+    EXPECT_FLOAT_EQ(log.automation[0].value, 0.25f);
+    EXPECT_FLOAT_EQ(log.automation[1].value, 0.5f);
+    ASSERT_EQ(log.edits.size(), 2u);
+    EXPECT_EQ(log.edits[0].gesture, EditGesture::kBegin);
+    EXPECT_EQ(log.edits[1].gesture, EditGesture::kEnd);
+    EXPECT_EQ(log.edits[1].parameter, 7);
+}
+
+TEST_F(HostCore, RefusedOrForeignRecordsGiveAClearError)
+{
+    std::string error;
+    EXPECT_FALSE(HostedInstrument::create(refusingEntry, error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(HostedInstrument::create(foreignEntry, error));
+    EXPECT_NE(error.find("not an effect record"), std::string::npos) << error;
+}
+
+TEST_F(HostCore, DrivesTheLifecycleInOrderAndClosesOnDestruction)
+{
+    std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 128);
+    ASSERT_TRUE(instrument);
+    instrument.reset();  // still active: deactivated, then closed
+    const std::vector<std::string> expected = {"open", "rate 44100", "block 128", "activate", "deactivate", "close"};
+    EXPECT_EQ(state.calls, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Block rendering
+// ---------------------------------------------------------------------------
+TEST_F(HostCore, BlocksNeverExceedTheAnnouncedSize)
+{
+    struct Case
+    {
+        int32_t blockSize;
+        int64_t totalFrames;
+    };
+    const Case cases[] = {{512, 2048}, {512, 2049}, {512, 100}, {1, 5}, {64, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        state.processFrames.clear();
+        state.framesDone = 0;
+        const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, c.blockSize);
+        ASSERT_TRUE(instrument);
+        BlockRenderer renderer(*instrument);
+        CollectingSink sink;
+        std::string error;
+        ASSERT_TRUE(renderer.render({}, c.totalFrames, sink, nullptr, error)) << error;
+
+        int64_t sum = 0;
+        for (size_t i = 0; i < state.processFrames.size(); ++i) {
+            const int32_t frames = state.processFrames[i];
+            EXPECT_LE(frames, c.blockSize);
+            EXPECT_GT(frames, 0);
+            if (i + 1 < state.processFrames.size()) {
+                EXPECT_EQ(frames, c.blockSize) << "only the last block may be short";
+            }
+            sum += frames;
+        }
+        EXPECT_EQ(sum, c.totalFrames) << "block " << c.blockSize;
+        // Every frame reached the sink once, in order.
+        const int64_t collected = sink.channels.empty() ? 0 : int64_t(sink.channels[1].size());
+        ASSERT_EQ(collected, c.totalFrames);
+        for (int64_t frame = 0; frame < collected; ++frame)
+            ASSERT_EQ(sink.channels[1][size_t(frame)], float(100000 + frame));
+    }
+}
+
+TEST_F(HostCore, EventsArriveBeforeTheirBlockAtTheirExactOffset)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 256);
+    ASSERT_TRUE(instrument);
+    const std::vector<ScheduledMidiEvent> events = {
+        noteOnAt(0, 60),    noteOnAt(255, 61),  noteOnAt(256, 62),  noteOnAt(257, 63),
+        noteOnAt(1000, 64), noteOnAt(1000, 65), noteOnAt(1023, 66), noteOnAt(1024, 67),  // past the end
+    };
+    BlockRenderer renderer(*instrument);
+    CollectingSink sink;
+    std::string error;
+    ASSERT_TRUE(renderer.render(events, 1024, sink, nullptr, error)) << error;
+
+    const std::vector<Delivery> expected = {
+        {0, 0, 0x90, 60}, {0, 255, 0x90, 61}, {1, 0, 0x90, 62},   {1, 1, 0x90, 63},
+        {3, 232, 0x90, 64}, {3, 232, 0x90, 65}, {3, 255, 0x90, 66},
+    };
+    EXPECT_EQ(state.deliveries, expected);
+    EXPECT_EQ(BlockRenderer::mostEventsPerBlock(events, 256, 1024), 3);
+}
+
+TEST_F(HostCore, GarbageFillCatchesAnInstrumentThatSkipsSamples)
+{
+    struct Case
+    {
+        bool leaveGap;
+        bool garbageFill;
+        bool expectSuccess;
+    };
+    const Case cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        state.leaveGap = c.leaveGap;
+        const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
+        ASSERT_TRUE(instrument);
+        BlockRenderer renderer(*instrument);
+        renderer.setGarbageFill(c.garbageFill);
+        CollectingSink sink;
+        std::string error;
+        EXPECT_EQ(renderer.render({}, 200, sink, nullptr, error), c.expectSuccess)
+            << "gap " << c.leaveGap << " garbage " << c.garbageFill;
+        if (!c.expectSuccess) {
+            EXPECT_NE(error.find("output 2"), std::string::npos) << error;
+            EXPECT_NE(error.find("frame 63"), std::string::npos) << error;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MIDI files
+// ---------------------------------------------------------------------------
+TEST(MidiSequence, HonoursTheTempoMapOfEveryTrack)
+{
+    // Track 1 holds the tempo map: 120 bpm, then 60 bpm from beat 2 (pulse 960).
+    SmfTrack tempoTrack;
+    tempoTrack.tempo(0, 500000).tempo(960, 1000000).endOfTrack();
+    SmfTrack notes;
+    notes.event(480, {0x90, 60, 100})  // beat 1 at 120 bpm: 0.5 s
+        .event(480, {0x80, 60, 0})     // beat 2: 1.0 s
+        .event(0, {0xC1, 5})           // program change: one data byte
+        .event(480, {0x91, 64, 90})    // beat 3 at 60 bpm: 2.0 s
+        .event(0, {65, 91})            // running status: note-on 65
+        .endOfTrack(240);              // 2.5 s
+    SmfTrack other;
+    other.event(720, {0x92, 40, 80}).endOfTrack();  // beat 1.5: 0.75 s
+
+    MidiSequence sequence;
+    std::string error;
+    ASSERT_TRUE(sequence.loadBytes(smfFile(1, 480, {tempoTrack, notes, other}), error)) << error;
+    const std::vector<ScheduledMidiEvent> events = sequence.schedule(48000);
+    struct Expected
+    {
+        int64_t frame;
+        uint8_t status, data1, data2;
+    };
+    const Expected expected[] = {
+        {24000, 0x90, 60, 100}, {36000, 0x92, 40, 80}, {48000, 0x80, 60, 0},
+        {48000, 0xC1, 5, 0},    {96000, 0x91, 64, 90}, {96000, 0x91, 65, 91},
+    };
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].bytes[0], expected[i].status) << i;
+        EXPECT_EQ(events[i].bytes[1], expected[i].data1) << i;
+        EXPECT_EQ(events[i].bytes[2], expected[i].data2) << i;
+    }
+    EXPECT_EQ(sequence.endFrame(48000), 120000);
+}
+
+TEST(MidiSequence, RoundsTimesToTheNearestFrame)
+{
+    SmfTrack track;
+    track.event(100, {0x90, 60, 100}).endOfTrack();  // 100/96 beats at 120 bpm = 0.5208333 s
+    MidiSequence sequence;
+    std::string error;
+    ASSERT_TRUE(sequence.loadBytes(smfFile(0, 96, {track}), error)) << error;
+    EXPECT_EQ(sequence.schedule(48000).at(0).frame, 25000);
+    EXPECT_EQ(sequence.schedule(44100).at(0).frame, 22969);  // 22968.75
+}
+
+std::vector<uint8_t> validSong()
+{
+    SmfTrack track;
+    track.tempo(0, 400000).event(10, {0x90, 60, 100}).event(20, {0x80, 60, 0}).event(5, {0xB0, 7, 90}).endOfTrack();
+    SmfTrack second;
+    second.event(3, {0xF0, 0x03, 0x43, 0x12, 0xF7}).event(4, {0x91, 62, 70}).endOfTrack();
+    return smfFile(1, 96, {track, second});
+}
+
+TEST(MidiSequence, RejectsMalformedAndEmptyFiles)
+{
+    std::vector<uint8_t> noTracks = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 96};
+    std::vector<uint8_t> missingTrack = validSong();
+    missingTrack[11] = 3;  // declares three tracks, holds two
+    std::vector<uint8_t> overlongChunk = validSong();
+    overlongChunk[17] += 1;  // first track claims one byte more than the file has room for
+    overlongChunk.resize(overlongChunk.size() - 1);
+    SmfTrack tempoOnly;
+    tempoOnly.tempo(0, 500000).endOfTrack(100);
+    SmfTrack badStatus;
+    badStatus.event(0, {0x40, 0x40}).endOfTrack();  // data bytes with no running status
+    SmfTrack noEnd;
+    noEnd.event(0, {0x90, 60, 100});
+    SmfTrack escaped;
+    escaped.event(0, {0xF7, 0x01, 0x7F}).event(0, {0x90, 60, 100}).endOfTrack();
+    std::vector<uint8_t> frameDivision = validSong();
+    frameDivision[12] = 0xE7;  // -25 frames per second
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "empty"},
+        {"not midi", {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "not a Standard MIDI File"},
+        {"short header", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, "not a Standard MIDI File"},
+        {"no tracks", noTracks, "no tracks"},
+        {"missing track", missingTrack, "truncated"},
+        {"chunk past end", overlongChunk, "truncated"},
+        {"no channel messages", smfFile(0, 96, {tempoOnly}), "no notes"},
+        {"data without status", smfFile(0, 96, {badStatus}), "data byte without a status"},
+        {"no end of track", smfFile(0, 96, {noEnd}), "no end-of-track"},
+        {"escaped system exclusive", smfFile(0, 96, {escaped}), "not supported"},
+        {"frame-based division", frameDivision, "SMPTE"},
+    };
+    for (const Case& c : cases) {
+        MidiSequence sequence;
+        std::string error;
+        EXPECT_FALSE(sequence.loadBytes(c.bytes, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(MidiSequence, SurvivesTruncatedAndCorruptedFiles)
+{
+    const std::vector<uint8_t> song = validSong();
+    for (size_t length = 0; length < song.size(); ++length) {
+        MidiSequence sequence;
+        std::string error;
+        EXPECT_FALSE(sequence.loadBytes(std::vector<uint8_t>(song.begin(), song.begin() + long(length)), error))
+            << "truncated to " << length;
+    }
+    // Every byte after the header replaced in turn: the reader must neither crash nor overrun.
+    constexpr uint8_t kReplacements[] = {0x00, 0x7F, 0x80, 0xF0, 0xFF};
+    for (size_t position = 14; position < song.size(); ++position) {
+        for (const uint8_t replacement : kReplacements) {
+            std::vector<uint8_t> corrupted = song;
+            corrupted[position] = replacement;
+            MidiSequence sequence;
+            std::string error;
+            if (!sequence.loadBytes(corrupted, error)) {
+                EXPECT_FALSE(error.empty());
+            }
+        }
+    }
+}
+
+TEST(MidiSequence, ReportsAMissingFile)
+{
+    MidiSequence sequence;
+    std::string error;
+    EXPECT_FALSE(sequence.loadFile("no-such-file.mid", error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------
+// Parameter state
+// ---------------------------------------------------------------------------
+TEST_F(HostCore, ParameterStateRoundTripsProgramAndValues)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
+    ASSERT_TRUE(instrument);
+    instrument->setCurrentProgram(2);
+    instrument->setParameter(0, 0.1f);
+    instrument->setParameter(1, 1.0f / 3.0f);
+    instrument->setParameter(2, 1.0f);
+    const std::string saved = formatParameterState(*instrument);
+
+    instrument->setCurrentProgram(0);
+    for (int i = 0; i < 3; ++i)
+        instrument->setParameter(i, 0.0f);
+    std::string error;
+    ASSERT_TRUE(applyParameterState(*instrument, saved, error)) << error;
+    EXPECT_EQ(instrument->currentProgram(), 2);
+    EXPECT_EQ(instrument->parameter(0), 0.1f);
+    EXPECT_EQ(instrument->parameter(1), 1.0f / 3.0f);  // exact: nine digits bring the float back
+    EXPECT_EQ(instrument->parameter(2), 1.0f);
+}
+
+TEST_F(HostCore, BadParameterStateChangesNothing)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
+    ASSERT_TRUE(instrument);
+    const std::string header = "axohost-parameters 1\nunique-id 0x50726F62\n";
+    struct Case
+    {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"hello\n", "not a parameter state file"},
+        {"axohost-parameters 2\n", "version"},
+        {"axohost-parameters 1\nunique-id 0x41414141\n", "belongs to instrument 'AAAA'"},
+        {header + "parameter 0 0.5\nparameter 3 0.5\n", "index out of range"},
+        {header + "parameter -1 0.5\n", "index out of range"},
+        {header + "parameter 0 1.5\n", "from 0 to 1"},
+        {header + "parameter 0 nan\n", "from 0 to 1"},
+        {header + "parameter 0 0.5x\n", "from 0 to 1"},
+        {header + "program 4\n", "program out of range"},
+        {header + "colour 3\n", "unknown entry"},
+    };
+    for (const Case& c : cases) {
+        instrument->setParameter(0, 0.25f);
+        std::string error;
+        EXPECT_FALSE(applyParameterState(*instrument, c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+        EXPECT_EQ(instrument->parameter(0), 0.25f) << c.text;
+        EXPECT_EQ(instrument->currentProgram(), 0) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Audio files
+// ---------------------------------------------------------------------------
+TEST(AudioFileWriter, ChoosesTheFormatFromTheFileName)
+{
+    struct Case
+    {
+        const char* path;
+        SampleEncoding encoding;
+        int format;  // 0: refused
+    };
+    const Case cases[] = {
+        {"out.wav", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"OUT.WAV", SampleEncoding::kPcm16, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"noextension", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"dir.v2/noextension", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"out.flac", SampleEncoding::kDefault, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.flac", SampleEncoding::kPcm16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"out.flac", SampleEncoding::kFloat32, 0},
+        {"out.aiff", SampleEncoding::kPcm24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"out.aif", SampleEncoding::kDefault, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"out.mp3", SampleEncoding::kDefault, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AudioFileWriter::formatFor(c.path, c.encoding, error), c.format) << c.path;
+        EXPECT_EQ(error.empty(), c.format != 0) << c.path;
+    }
+}
+
+TEST(AudioFileWriter, WritesOneChannelPerOutputOrSumsPairs)
+{
+    ScratchFolder scratch;
+    constexpr int32_t kOutputs = 3;
+    constexpr int32_t kFrames = 4;
+    float storage[kOutputs][kFrames];
+    float* outputs[kOutputs];
+    for (int32_t o = 0; o < kOutputs; ++o) {
+        outputs[o] = storage[o];
+        for (int32_t f = 0; f < kFrames; ++f)
+            storage[o][f] = 0.01f * float((o + 1) * 10 + f);
+    }
+    struct Case
+    {
+        AudioFileWriter::ChannelLayout layout;
+        int channels;
+    };
+    const Case cases[] = {{AudioFileWriter::ChannelLayout::kOnePerOutput, 3},
+                          {AudioFileWriter::ChannelLayout::kStereoSum, 2}};
+    for (const Case& c : cases) {
+        const std::string path = scratch.file("layout" + std::to_string(c.channels) + ".wav");
+        AudioFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, kOutputs, c.layout, 48000, SampleEncoding::kDefault, kFrames, error)) << error;
+        ASSERT_TRUE(writer.consume(outputs, kOutputs, kFrames, error)) << error;
+        ASSERT_TRUE(writer.close(error)) << error;
+
+        const AudioFileContents file = readAudioFile(path);
+        ASSERT_TRUE(file.readable);
+        ASSERT_EQ(file.channels, c.channels);
+        EXPECT_EQ(file.sampleRate, 48000);
+        ASSERT_EQ(file.frames(), kFrames);
+        for (int32_t f = 0; f < kFrames; ++f) {
+            if (c.channels == 3) {
+                for (int32_t o = 0; o < kOutputs; ++o)
+                    EXPECT_EQ(file.channelSamples[size_t(o)][size_t(f)], storage[o][f]);
+            } else {
+                // The unpaired third output goes to both sides.
+                EXPECT_FLOAT_EQ(file.channelSamples[0][size_t(f)], storage[0][f] + storage[2][f]);
+                EXPECT_FLOAT_EQ(file.channelSamples[1][size_t(f)], storage[1][f] + storage[2][f]);
+            }
+        }
+    }
+}
+
+TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
+{
+    ScratchFolder scratch;
+    float left[2] = {1.5f, -1.5f};
+    float right[2] = {0.5f, 0.0f};
+    float* outputs[2] = {left, right};
+    AudioFileWriter writer;
+    std::string error;
+    const std::string path = scratch.file("clip.wav");
+    ASSERT_TRUE(writer.open(path, 2, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kPcm16, 2,
+                            error))
+        << error;
+    ASSERT_TRUE(writer.consume(outputs, 2, 2, error));
+    ASSERT_TRUE(writer.close(error));
+    const AudioFileContents file = readAudioFile(path);
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_NEAR(file.channelSamples[0][0], 1.0f, 1e-4f);  // not wrapped round to negative
+    EXPECT_NEAR(file.channelSamples[0][1], -1.0f, 1e-4f);
+    EXPECT_NEAR(file.channelSamples[1][0], 0.5f, 1e-4f);
+
+    AudioFileWriter unwritable;
+    EXPECT_FALSE(unwritable.open(scratch.file("missing-folder/out.wav"), 2,
+                                 AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kDefault, 2,
+                                 error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+} // namespace

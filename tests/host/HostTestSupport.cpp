@@ -1,0 +1,173 @@
+#include "HostTestSupport.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace {
+
+void appendVariableLength(std::vector<uint8_t>& data, uint32_t value)
+{
+    uint8_t groups[5];
+    int count = 0;
+    do {
+        groups[count++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (count > 0) {
+        --count;
+        data.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
+    }
+}
+
+void appendBigEndian(std::vector<uint8_t>& data, uint32_t value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        data.push_back(uint8_t(value >> shift));
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+SmfTrack& SmfTrack::event(uint32_t deltaPulses, std::initializer_list<uint8_t> bytes)
+{
+    appendVariableLength(data, deltaPulses);
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+SmfTrack& SmfTrack::tempo(uint32_t deltaPulses, uint32_t microsecondsPerQuarter)
+{
+    return event(deltaPulses, {0xFF, 0x51, 0x03, uint8_t(microsecondsPerQuarter >> 16),
+                               uint8_t(microsecondsPerQuarter >> 8), uint8_t(microsecondsPerQuarter)});
+}
+
+SmfTrack& SmfTrack::endOfTrack(uint32_t deltaPulses)
+{
+    return event(deltaPulses, {0xFF, 0x2F, 0x00});
+}
+
+std::vector<uint8_t> SmfTrack::chunk() const
+{
+    std::vector<uint8_t> bytes = {'M', 'T', 'r', 'k'};
+    appendBigEndian(bytes, uint32_t(data.size()), 4);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+std::vector<uint8_t> smfFile(uint16_t format, uint16_t pulsesPerQuarter, const std::vector<SmfTrack>& tracks)
+{
+    std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+    appendBigEndian(bytes, format, 2);
+    appendBigEndian(bytes, uint32_t(tracks.size()), 2);
+    appendBigEndian(bytes, pulsesPerQuarter, 2);
+    for (const SmfTrack& track : tracks) {
+        const std::vector<uint8_t> chunk = track.chunk();
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    return bytes;
+}
+
+AudioFileContents readAudioFile(const std::string& path)
+{
+    AudioFileContents contents;
+    SF_INFO info {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return contents;
+    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    contents.readable = got == info.frames;
+    contents.channels = info.channels;
+    contents.sampleRate = info.samplerate;
+    contents.format = info.format;
+    contents.channelSamples.assign(size_t(info.channels), std::vector<float>(size_t(info.frames)));
+    for (sf_count_t frame = 0; frame < info.frames; ++frame) {
+        for (int channel = 0; channel < info.channels; ++channel)
+            contents.channelSamples[size_t(channel)][size_t(frame)] =
+                interleaved[size_t(frame) * size_t(info.channels) + size_t(channel)];
+    }
+    return contents;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    char pattern[] = "host-scratch-XXXXXX";
+    const char* const made = mkdtemp(pattern);
+    char absolute[4096];
+    path = made != nullptr && realpath(made, absolute) != nullptr ? absolute : std::string();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream stream(path, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(stream);
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    const std::string text = readText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder)
+{
+    ProgramRun run;
+    ScratchFolder capture;
+    const std::string outPath = capture.file("stdout");
+    const std::string errPath = capture.file("stderr");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int waitStatus = 0;
+    if (waitpid(child, &waitStatus, 0) != child)
+        return run;
+    run.exitedNormally = WIFEXITED(waitStatus);
+    run.status = run.exitedNormally ? WEXITSTATUS(waitStatus) : -1;
+    run.out = readText(outPath);
+    run.err = readText(errPath);
+    return run;
+}

@@ -1,0 +1,62 @@
+// Helpers for the host tests: Standard MIDI Files built byte by byte, audio
+// files read back, scratch folders and running the axohost program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One track of a Standard MIDI File: events with their delta times in pulses.
+class SmfTrack
+{
+public:
+    SmfTrack& event(uint32_t deltaPulses, std::initializer_list<uint8_t> bytes);
+    SmfTrack& tempo(uint32_t deltaPulses, uint32_t microsecondsPerQuarter);
+    SmfTrack& endOfTrack(uint32_t deltaPulses = 0);
+    std::vector<uint8_t> chunk() const;  // "MTrk", length, events
+
+private:
+    std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> smfFile(uint16_t format, uint16_t pulsesPerQuarter, const std::vector<SmfTrack>& tracks);
+
+struct AudioFileContents
+{
+    bool readable = false;
+    int channels = 0;
+    int sampleRate = 0;
+    int format = 0;                   // libsndfile format code
+    std::vector<std::vector<float>> channelSamples;
+    int64_t frames() const { return channelSamples.empty() ? 0 : int64_t(channelSamples[0].size()); }
+};
+
+AudioFileContents readAudioFile(const std::string& path);
+
+// A fresh folder under the test's working directory, removed with the object.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    const std::string& folder() const { return path; }
+
+private:
+    std::string path;
+};
+
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readBytes(const std::string& path);
+
+struct ProgramRun
+{
+    bool exitedNormally = false;  // false when it died of a signal
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments (no shell), in `workingFolder` when given.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder = std::string());
