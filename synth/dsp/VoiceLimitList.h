@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "synth/voicer/StealPolicy.h"
 #include "synth/voicer/Voice.h"
 
 namespace Quillmark {
