@@ -1,3 +1,4 @@
+// Header only: the view core gives up controllers without linking the controls.
 // How a control reports to its owner, what a description asks of its
 // controller, and how a container asks a control for its focus shape.
 #pragma once
@@ -19,11 +20,11 @@ public:
 
     virtual void valueChanged(Lattice::CControl* control) = 0;
     // Nonzero when the listener consumed the click.
-    virtual Lattice::int32 modifierClicked(Lattice::CControl* control, Lattice::CButtonState buttons);
-    virtual void beginEdit(Lattice::CControl* control);
-    virtual void endEdit(Lattice::CControl* control);
-    virtual void tagWillChange(Lattice::CControl* control);
-    virtual void tagDidChange(Lattice::CControl* control);
+    virtual Lattice::int32 modifierClicked(Lattice::CControl*, Lattice::CButtonState) { return 0; }
+    virtual void beginEdit(Lattice::CControl*) {}
+    virtual void endEdit(Lattice::CControl*) {}
+    virtual void tagWillChange(Lattice::CControl*) {}
+    virtual void tagDidChange(Lattice::CControl*) {}
 };
 
 namespace Lattice {
@@ -32,14 +33,14 @@ class IController : public CControlListener
 {
 public:
     // The tag to use for a named control tag of the description.
-    virtual int32 getTagForName(UTF8StringPtr name, int32 registeredTag) const;
-    virtual CControlListener* getControlListener(UTF8StringPtr controlTagName);
+    virtual int32 getTagForName(UTF8StringPtr, int32 registeredTag) const { return registeredTag; }
+    virtual CControlListener* getControlListener(UTF8StringPtr) { return this; }
     // A new view, or null to let the view factory build it.
-    virtual CView* createView(const UIAttributes& attributes, IUIDescription* description);
+    virtual CView* createView(const UIAttributes&, IUIDescription*) { return nullptr; }
     // The view to use in place of `view`.
-    virtual CView* verifyView(CView* view, const UIAttributes& attributes, IUIDescription* description);
+    virtual CView* verifyView(CView* view, const UIAttributes&, IUIDescription*) { return view; }
     // A new controller or null.
-    virtual IController* createSubController(UTF8StringPtr name, IUIDescription* description);
+    virtual IController* createSubController(UTF8StringPtr, IUIDescription*) { return nullptr; }
 };
 
 class IFocusDrawing

@@ -3,6 +3,7 @@
 #include "lattice/core/CView.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RecordingDrawContext.h"
+#include "tests/support/TestViews.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +14,7 @@ using LatticeTest::RecordingDrawContext;
 
 namespace {
 
-// Stands in for a container: records what its children ask of it.
-struct RecordingParent : CView
-{
-    RecordingParent() : CView(CRect(100, 200, 400, 500)) { setViewFlag(kIsAttached, true); }
-    std::vector<CRect> invalidated;
-    std::vector<std::pair<CBaseObject*, IdStringPtr>> notified;
-
-    void invalidateRect(const CRect& rect) override { invalidated.push_back(rect); }
-    CMessageResult notify(CBaseObject* sender, IdStringPtr message) override
-    {
-        notified.emplace_back(sender, message);
-        return kMessageNotified;
-    }
-    CRect visibleSize(const CRect& rect) const override
-    {
-        CRect visible = rect;
-        visible.bound(CRect(0, 0, 50, 50));
-        return visible;
-    }
-    CPoint& convertFromFrame(CPoint& point) const override
-    {
-        point.offset(-size.left, -size.top);
-        return point;
-    }
-    CPoint& convertToFrame(CPoint& point) const override
-    {
-        point.offset(size.left, size.top);
-        return point;
-    }
-};
+using RecordingParent = LatticeTest::RecordingParentView;
 
 struct WheelView : CView
 {
