@@ -24,16 +24,6 @@ public:
     void processBlock(float**, float**, int32_t) override {}
 };
 
-class BenchVoicer : public Voicer
-{
-public:
-    BenchVoicer(AudioEffect* effect, int32_t voices) : Voicer(effect, 0)
-    {
-        for (int32_t i = 0; i < voices; ++i)
-            addVoice(new TrivialVoice(effect));
-    }
-};
-
 struct Outputs
 {
     explicit Outputs(int32_t frames) : left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames)) {}
@@ -59,7 +49,7 @@ void BM_DenseMidiBlock(benchmark::State& state)
 {
     const int32_t frames = 512;
     BenchEffect effect;
-    BenchVoicer voicer(&effect, 128);
+    TrivialVoicer voicer(&effect, 128);
     std::vector<AxoMidiEvent> events(256);
     AxoFixedEventList<256> list;
     list.count = 256;
@@ -95,7 +85,7 @@ void BM_ProcessBlock64Voices(benchmark::State& state)
 {
     const int32_t frames = static_cast<int32_t>(state.range(0));
     BenchEffect effect;
-    BenchVoicer voicer(&effect, 128);
+    TrivialVoicer voicer(&effect, 128);
     for (int32_t i = 0; i < 64; ++i) {
         voicer.parseMidiByte(static_cast<uint8_t>(0x90 | (i & 15)), 0);
         voicer.parseMidiByte(static_cast<uint8_t>(32 + i), 0);

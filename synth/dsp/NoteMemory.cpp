@@ -1,5 +1,7 @@
 #include "synth/dsp/NoteMemory.h"
 
+#include "synth/dsp/NodeChain.h"
+
 namespace Quillmark {
 
 NoteNodePool::NoteNodePool() : nodes(new NoteNode[kNoteNodeCount]), freeNodes(nullptr)
@@ -33,13 +35,7 @@ void NoteNodePool::returnNode(NoteNode* node)
     freeNodes = node;
 }
 
-int32_t NoteNodePool::freeNodeCount() const
-{
-    int32_t count = 0;
-    for (const NoteNode* node = freeNodes; node != nullptr; node = node->next)
-        ++count;
-    return count;
-}
+int32_t NoteNodePool::freeNodeCount() const { return chainLength(freeNodes); }
 
 NoteMemory::NoteMemory(NoteNodePool* nodePool) : pool(nodePool), head(nullptr) {}
 

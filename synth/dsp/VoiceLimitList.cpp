@@ -1,5 +1,6 @@
 #include "synth/dsp/VoiceLimitList.h"
 
+#include "synth/dsp/NodeChain.h"
 #include "synth/voicer/StealPolicy.h"
 
 namespace Quillmark {
@@ -89,13 +90,7 @@ void VoiceNodePool::returnNode(VoiceNode* node)
     freeNodes = node;
 }
 
-int32_t VoiceNodePool::freeNodeCount() const
-{
-    int32_t count = 0;
-    for (const VoiceNode* node = freeNodes; node != nullptr; node = node->next)
-        ++count;
-    return count;
-}
+int32_t VoiceNodePool::freeNodeCount() const { return chainLength(freeNodes); }
 
 // ---------------------------------------------------------------------------
 // VoiceLimitList

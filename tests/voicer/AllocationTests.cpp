@@ -14,20 +14,10 @@
 
 namespace {
 
-class ManagerWithTrivialVoices : public Voicer
-{
-public:
-    ManagerWithTrivialVoices(AudioEffect* effect, int32_t voices) : Voicer(effect, 0)
-    {
-        for (int32_t i = 0; i < voices; ++i)
-            addVoice(new TrivialVoice(effect));
-    }
-};
-
 TEST(AudioPath, AllocatesNothing)
 {
     TestEffect effect;
-    ManagerWithTrivialVoices voicer(&effect, 128);
+    TrivialVoicer voicer(&effect, 128);
     std::vector<AxoMidiEvent> events(256);
     AxoFixedEventList<256> list;
     list.count = 256;

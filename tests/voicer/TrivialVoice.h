@@ -28,3 +28,16 @@ public:
     }
     bool noteOff(double) override { return true; }
 };
+
+#include "synth/voicer/Voicer.h"
+
+// A manager whose whole pool is trivial voices.
+class TrivialVoicer : public Voicer
+{
+public:
+    TrivialVoicer(AudioEffect* effect, int32_t voices) : Voicer(effect, 0)
+    {
+        for (int32_t i = 0; i < voices; ++i)
+            addVoice(new TrivialVoice(effect));
+    }
+};
