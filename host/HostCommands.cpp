@@ -221,6 +221,20 @@ void prepareForAudio(HostedInstrument& instrument, int32_t sampleRate, int32_t b
     instrument.setBlockSize(blockSize);
 }
 
+// Loaded, opened and told the rate and block size; not yet active.
+bool startAudioSession(Session& session, const std::string& bundlePath, const AudioSettings& settings,
+                       std::string& error)
+{
+    if (!startSession(session, bundlePath, error))
+        return false;
+    if (session.instrument->outputCount() <= 0) {
+        error = "the instrument has no audio outputs";
+        return false;
+    }
+    prepareForAudio(*session.instrument, settings.sampleRate, settings.blockSize);
+    return true;
+}
+
 class TerminalProgress : public RenderProgress
 {
 public:
@@ -277,9 +291,15 @@ bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiE
     return true;
 }
 
-int64_t framesWithTail(int64_t endFrame, const AudioSettings& settings)
+// The whole sequence and the tail after its end.
+bool renderSequence(HostedInstrument& instrument, const MidiSequence& sequence, const std::string& outPath,
+                    AudioFileWriter::ChannelLayout layout, const AudioSettings& settings, FILE* err,
+                    std::string& error)
 {
-    return endFrame + int64_t(std::llround(settings.tailSeconds * settings.sampleRate));
+    const std::vector<ScheduledMidiEvent> events = sequence.schedule(settings.sampleRate);
+    const int64_t tailFrames = int64_t(std::llround(settings.tailSeconds * settings.sampleRate));
+    const int64_t totalFrames = sequence.endFrame(settings.sampleRate) + tailFrames;
+    return renderToFile(instrument, events, totalFrames, outPath, layout, settings, err, error);
 }
 
 int fail(FILE* err, const std::string& message)
@@ -433,20 +453,15 @@ int runRender(const ParsedArguments& parsed, FILE* out, FILE* err)
         return fail(err, error);
 
     Session session;
-    if (!startSession(session, parsed.positional[0], error))
+    if (!startAudioSession(session, parsed.positional[0], settings, error))
         return fail(err, error);
     HostedInstrument& instrument = *session.instrument;
-    if (instrument.outputCount() <= 0)
-        return fail(err, "the instrument has no audio outputs");
-    prepareForAudio(instrument, settings.sampleRate, settings.blockSize);
     if (parsed.has("state") && !loadInstrumentState(instrument, parsed.value("state"), error))
         return fail(err, error);
 
-    const std::vector<ScheduledMidiEvent> events = sequence.schedule(settings.sampleRate);
-    const int64_t totalFrames = framesWithTail(sequence.endFrame(settings.sampleRate), settings);
     const AudioFileWriter::ChannelLayout layout = parsed.has("stereo") ? AudioFileWriter::ChannelLayout::kStereoSum
                                                                        : AudioFileWriter::ChannelLayout::kOnePerOutput;
-    if (!renderToFile(instrument, events, totalFrames, parsed.value("out"), layout, settings, err, error))
+    if (!renderSequence(instrument, sequence, parsed.value("out"), layout, settings, err, error))
         return fail(err, error);
     return kExitSuccess;
 }
@@ -487,19 +502,14 @@ int runPlay(const ParsedArguments& parsed, FILE* out, FILE* err)
         return fail(err, error);
 
     Session session;
-    if (!startSession(session, parsed.positional[0], error))
+    if (!startAudioSession(session, parsed.positional[0], settings, error))
         return fail(err, error);
     HostedInstrument& instrument = *session.instrument;
-    if (instrument.outputCount() <= 0)
-        return fail(err, "the instrument has no audio outputs");
-    prepareForAudio(instrument, settings.sampleRate, settings.blockSize);
 
     const DemoPhrase phrase = demoPhraseFor(instrument.uniqueId());
     const MidiSequence sequence = buildDemoPhrase(phrase);
-    const std::vector<ScheduledMidiEvent> events = sequence.schedule(settings.sampleRate);
-    const int64_t totalFrames = framesWithTail(sequence.endFrame(settings.sampleRate), settings);
-    if (!renderToFile(instrument, events, totalFrames, outPath, AudioFileWriter::ChannelLayout::kStereoSum, settings,
-                      err, error))
+    if (!renderSequence(instrument, sequence, outPath, AudioFileWriter::ChannelLayout::kStereoSum, settings, err,
+                        error))
         return fail(err, error);
     std::fprintf(out, "axohost: wrote the %s for '%s' to %s\n", demoPhraseName(phrase),
                  fourCharText(instrument.uniqueId()).c_str(), outPath.c_str());

@@ -232,22 +232,23 @@ int32_t HostedInstrument::queryCapability(const char* capability)
     return static_cast<int32_t>(request(kAxoRequestQueryCapability, 0, 0, const_cast<char*>(capability)));
 }
 
-std::string HostedInstrument::inputLabel(int32_t index)
+std::string HostedInstrument::pinLabel(int32_t code, int32_t index)
 {
     AxoPinProperties pin {};
-    if (request(kAxoRequestDescribeInput, index, 0, &pin) == 0)
+    if (request(code, index, 0, &pin) == 0)
         return std::string();
     pin.label[kAxoPinLabelSize - 1] = '\0';
     return pin.label;
 }
 
+std::string HostedInstrument::inputLabel(int32_t index)
+{
+    return pinLabel(kAxoRequestDescribeInput, index);
+}
+
 std::string HostedInstrument::outputLabel(int32_t index)
 {
-    AxoPinProperties pin {};
-    if (request(kAxoRequestDescribeOutput, index, 0, &pin) == 0)
-        return std::string();
-    pin.label[kAxoPinLabelSize - 1] = '\0';
-    return pin.label;
+    return pinLabel(kAxoRequestDescribeOutput, index);
 }
 
 int32_t HostedInstrument::currentProgram()

@@ -121,6 +121,7 @@ public:
 private:
     HostedInstrument();
     std::string requestText(int32_t code, int32_t index, intptr_t value = 0);
+    std::string pinLabel(int32_t code, int32_t index);
 
     AxoEffectRecord* effect = nullptr;
     bool active = false;

@@ -1,10 +1,11 @@
 #include "host/MidiSequence.h"
 
+#include "host/FileBytes.h"
+
 #include <glib.h>
 #include <smf.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -209,29 +210,9 @@ std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes)
 
 bool MidiSequence::loadFile(const std::string& path, std::string& error)
 {
-    FILE* const file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open MIDI file '" + path + "'";
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > kMaximumFileSize)
-            break;
-    }
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFailed) {
-        error = "cannot read MIDI file '" + path + "'";
+    if (!readWholeFile(path, "MIDI file", kMaximumFileSize, bytes, error))
         return false;
-    }
-    if (bytes.size() > kMaximumFileSize) {
-        error = "MIDI file '" + path + "' is too large";
-        return false;
-    }
     std::string reason;
     if (!loadBytes(bytes, reason)) {
         error = "MIDI file '" + path + "': " + reason;

@@ -1,5 +1,7 @@
 #include "host/StateFile.h"
 
+#include "host/FileBytes.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -44,47 +46,6 @@ std::string hexCode(int32_t code)
 }
 
 } // namespace
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    bytes.clear();
-    FILE* const file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && bytes.size() <= kMaximumStateFileSize)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (bytes.size() > kMaximumStateFileSize) {
-        error = "'" + path + "' is too large to be a state file";
-        return false;
-    }
-    return true;
-}
-
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    FILE* const file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
-}
 
 std::string formatParameterState(HostedInstrument& instrument)
 {
@@ -203,7 +164,7 @@ bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, 
 bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error)
 {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, error))
+    if (!readWholeFile(path, "state file", kMaximumStateFileSize, bytes, error))
         return false;
     if (bytes.empty()) {
         error = "the state file '" + path + "' is empty";

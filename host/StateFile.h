@@ -21,6 +21,3 @@ bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, 
 // The text form for an instrument without a state block.
 std::string formatParameterState(HostedInstrument& instrument);
 bool applyParameterState(HostedInstrument& instrument, const std::string& text, std::string& error);
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
