@@ -63,6 +63,7 @@ TEST(RunLoop, AdvanceFiresTimersInTimeOrderAtTheirOwnDates) {
   EXPECT_EQ(record.fired, expected);
   EXPECT_EQ((clockNanoseconds() - record.start) / kMillisecond, 100u);
   // The one-shot timer is spent and out of the run loop.
+  EXPECT_FALSE(CFRunLoopTimerDoesRepeat(onceTimer));
   EXPECT_FALSE(CFRunLoopTimerIsValid(onceTimer));
   EXPECT_FALSE(CFRunLoopContainsTimer(CFRunLoopGetCurrent(), onceTimer, kCFRunLoopCommonModes));
   EXPECT_EQ(axo::standin::scheduledTimerCount(), 2u);

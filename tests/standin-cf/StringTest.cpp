@@ -142,6 +142,7 @@ TEST_F(BundleFolder, URLsRoundTripPaths) {
     SCOPED_TRACE(c.given);
     CFURLRef url = directoryURL(c.given);
     ASSERT_NE(url, nullptr);
+    EXPECT_EQ(CFGetTypeID(url), CFURLGetTypeID());
     EXPECT_EQ(pathOf(url), c.expected);
     EXPECT_TRUE(CFURLHasDirectoryPath(url));
     CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
