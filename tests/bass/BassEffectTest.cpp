@@ -1,0 +1,318 @@
+#include "BassHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::string textRequest(BassHarness& bass, int32_t code, int32_t index = 0, intptr_t value = 0)
+{
+    char text[256];
+    std::memset(text, 'x', sizeof(text));
+    text[255] = 0;
+    bass.request(code, index, value, text);
+    return text;
+}
+
+TEST(BassEffectTest, RecordAndIdentityAnswers)
+{
+    BassHarness bass;
+    ASSERT_NE(bass.record, nullptr);
+    const AxoEffectRecord& record = *bass.record;
+    EXPECT_EQ(record.magic, kAxoMagic);
+    EXPECT_EQ(record.uniqueId, axoFourCC('a', 'V', 'a', 'S'));
+    EXPECT_EQ(record.programCount, 16);
+    EXPECT_EQ(record.parameterCount, 6);
+    EXPECT_EQ(record.inputCount, 0);
+    EXPECT_EQ(record.outputCount, 2);
+    EXPECT_NE(record.flags & kAxoFlagInstrument, 0);
+    EXPECT_NE(record.flags & kAxoFlagBlockProcess, 0);
+    EXPECT_EQ(record.flags & kAxoFlagHasEditor, 0);   // the editor comes later
+    EXPECT_EQ(record.flags & kAxoFlagStateData, 0);   // parameters only, no state block
+
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetPluginName), "RQ-7");
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetMakerName), "Quillmark");
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProductTitle), "RQ-7 Virtual Instrument");
+    EXPECT_EQ(bass.request(kAxoRequestGetVersionNumber), 0x01010133);
+    EXPECT_EQ(bass.request(kAxoRequestGetCategory), kAxoCategoryInstrument);
+
+    const struct
+    {
+        const char* capability;
+        intptr_t answer;
+    } capabilities[] = {{"receiveAxoEvents", 1}, {"receiveAxoMidiEvent", 1}, {"sendAxoEvents", -1}, {"", -1}};
+    for (const auto& c : capabilities) {
+        char text[64];
+        std::strcpy(text, c.capability);
+        EXPECT_EQ(bass.request(kAxoRequestQueryCapability, 0, 0, text), c.answer) << c.capability;
+    }
+
+    for (int32_t output = 0; output < 3; ++output) {
+        AxoPinProperties pin;
+        std::memset(&pin, 0, sizeof(pin));
+        const intptr_t answer = bass.request(kAxoRequestDescribeOutput, output, 0, &pin);
+        EXPECT_EQ(answer, output < 2 ? 1 : 0) << output;
+        if (output < 2) {
+            EXPECT_EQ(std::string(pin.label), "RQ-7 " + std::to_string(output + 1));
+            EXPECT_EQ(pin.flags, 3);
+        }
+    }
+    AxoPinProperties pin;
+    EXPECT_EQ(bass.request(kAxoRequestDescribeInput, 0, 0, &pin), 0);
+    // No editor: the wheel request is not taken.
+    EXPECT_EQ(bass.request(kAxoRequestVendor, kVendorCode, kVendorWheel, nullptr, 1.0f), 0);
+}
+
+TEST(BassEffectTest, FactoryProgramsThroughTheHost)
+{
+    const struct
+    {
+        const char* name;
+        float values[6];
+    } programs[16] = {
+        {"Bassic Bass", {0.1f, 0.75f, 0.3333f, 0.98f, 0, 0.8f}},
+        {"Sustain Bass", {0.602273f, 0.913043f, 0.539535f, 0.98f, 0, 0.8f}},
+        {"Round Bass", {0.352273f, 0.956522f, 1, 0.98f, 0, 0.8f}},
+        {"Fretless", {1, 0, 1, 0.98f, 0, 0.8f}},
+        {"Synthi Bass", {0.113636f, 0.289855f, 0, 0.98f, 0, 0.8f}},
+        {"Clavinet", {0.625f, 0.304348f, 0, 0.98f, 1, 0.8f}},
+        {"DX Bass", {0.636364f, 0.521739f, 0.404651f, 0.98f, 0.798288f, 0.8f}},
+        {"Hollow Bass", {0.715909f, 0.391304f, 0.348837f, 0.98f, 0.244281f, 0.8f}},
+        {"Sequenz Bass", {0.136364f, 0, 1, 0.98f, 0.228516f, 0.8f}},
+        {"Warm Bass", {0.806818f, 0, 0.404651f, 0.98f, 0.160605f, 0.8f}},
+        {"Slap Frets", {0.238636f, 0, 0, 0.98f, 1, 0.8f}},
+        {"Buzz Bass", {1, 0.550725f, 0.209302f, 0.98f, 0.419047f, 0.8f}},
+        {"Add Chorus", {0.670455f, 0, 0.451163f, 0.98f, 0.833333f, 0.8f}},
+        {"Synth Bass 2", {1, 0.304348f, 1, 0.98f, 0.387485f, 0.8f}},
+        {"Dark Click", {0.886364f, 0.188406f, 0.386046f, 0.98f, 0.118538f, 0.8f}},
+        {"Synth Bass 3", {0.147727f, 1, 0, 0.98f, 0.67823f, 0.8f}},
+    };
+    BassHarness bass;
+    EXPECT_EQ(bass.request(kAxoRequestGetProgram), 0);
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramName), "Bassic Bass");
+    for (int32_t p = 0; p < 16; ++p) {
+        EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramNameAt, p), programs[p].name);
+        bass.request(kAxoRequestSetProgram, 0, p);
+        EXPECT_EQ(bass.request(kAxoRequestGetProgram), p);
+        EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramName), programs[p].name);
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(bass.getParameter(i), programs[p].values[i]) << "program " << p << " parameter " << i;
+    }
+    char text[64];
+    EXPECT_EQ(bass.request(kAxoRequestGetProgramNameAt, 16, 0, text), 0);
+    EXPECT_EQ(bass.request(kAxoRequestGetProgramNameAt, -1, 0, text), 0);
+
+    // Programs outside the bank are ignored.
+    bass.request(kAxoRequestSetProgram, 0, 3);
+    bass.request(kAxoRequestSetProgram, 0, 16);
+    bass.request(kAxoRequestSetProgram, 0, -1);
+    EXPECT_EQ(bass.request(kAxoRequestGetProgram), 3);
+
+    const struct
+    {
+        const char* name;
+        const char* label;
+    } parameters[6] = {{"Damper", ""}, {"PickUp", ""}, {"Pick", ""}, {"Release", ""}, {"Shape", ""}, {"Volume", "dB"}};
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(textRequest(bass, kAxoRequestGetParameterName, i), parameters[i].name);
+        EXPECT_EQ(textRequest(bass, kAxoRequestGetParameterUnit, i), parameters[i].label);
+    }
+}
+
+TEST(BassEffectTest, RenamingAndCopyingPrograms)
+{
+    BassHarness bass;
+    char name[64] = "My Bass";
+    bass.request(kAxoRequestSetProgram, 0, 2);
+    bass.request(kAxoRequestSetProgramName, 0, 0, name);
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramName), "My Bass");
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramNameAt, 2), "My Bass");
+
+    // "Init" reports its program number.
+    std::strcpy(name, "Init");
+    bass.request(kAxoRequestSetProgram, 0, 5);
+    bass.request(kAxoRequestSetProgramName, 0, 0, name);
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramName), "Init 6");
+    EXPECT_EQ(textRequest(bass, kAxoRequestGetProgramNameAt, 5), "Init");
+
+    // A long name keeps 63 characters.
+    std::string longName(100, 'n');
+    char longText[128];
+    std::strcpy(longText, longName.c_str());
+    bass.effect().setCurrentProgramName(longText);
+    char reported[128];
+    bass.effect().getCurrentProgramName(reported);
+    EXPECT_EQ(std::string(reported), std::string(63, 'n'));
+
+    EXPECT_FALSE(bass.effect().copyProgramTo(16));
+    EXPECT_FALSE(bass.effect().copyProgramTo(-1));
+    EXPECT_TRUE(bass.effect().copyProgramTo(9));
+    bass.effect().getProgramNameAt(0, 9, reported);
+    EXPECT_EQ(std::string(reported), std::string(63, 'n'));
+    EXPECT_EQ(bass.effect().program(9).parameters[0], bass.effect().program(5).parameters[0]);
+}
+
+TEST(BassEffectTest, ValueTextsBothWays)
+{
+    BassHarness bass;
+    const struct
+    {
+        int32_t parameter;
+        float value;
+        const char* text;
+    } shown[] = {
+        {kDamper, 0.1f, "90"},   {kPickUp, 0.75f, "75"}, {kPick, 0.3333f, "33"}, {kRelease, 0.98f, "2"},
+        {kShape, 0.0f, "0"},     {kVolume, 0.8f, "-1.9"}, {kDamper, 1.0f, "0"},   {kVolume, 0.0f, nullptr},
+    };
+    for (const auto& c : shown) {
+        bass.setParameter(c.parameter, c.value);
+        const std::string text = textRequest(bass, kAxoRequestGetParameterValueText, c.parameter);
+        EXPECT_LE(text.size(), 5u);
+        if (c.text) {
+            EXPECT_EQ(text, c.text) << c.parameter << " " << c.value;
+        }
+    }
+
+    const struct
+    {
+        int32_t parameter;
+        const char* text;
+        bool accepted;
+        float value;   // after the text, when accepted
+        const char* shownAfter;
+    } typed[] = {
+        {kDamper, "90", true, 0.105f, "90"},
+        {kPickUp, "75", true, 0.755f, "75"},
+        {kRelease, "2", true, 0.985f, "2"},
+        {kPick, "100", true, 1.0f, "100"},   // (100 + 0.5) / 100 stays within the range
+        {kDamper, "0", true, 1.0f, "0"},
+        {kVolume, "-6", true, 0.501187f, "-6.0"},
+        {kVolume, "0", true, 1.0f, "0.00"},
+        {kVolume, "3", false, 0, nullptr},
+        {kVolume, "-97", false, 0, nullptr},
+        {kPickUp, "101", false, 0, nullptr},
+        {kPickUp, "-1", false, 0, nullptr},
+        {kPickUp, "loud", false, 0, nullptr},
+        {kPickUp, "", false, 0, nullptr},
+        {kPickUp, "99999999999999999999", false, 0, nullptr},
+        {6, "50", false, 0, nullptr},
+        {-1, "50", false, 0, nullptr},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(std::string(c.text) + " for parameter " + std::to_string(c.parameter));
+        const float before = bass.getParameter(c.parameter);
+        char text[64];
+        std::strcpy(text, c.text);
+        EXPECT_EQ(bass.request(kAxoRequestSetParameterFromText, c.parameter, 0, text), c.accepted ? 1 : 0);
+        if (!c.accepted) {
+            EXPECT_EQ(bass.getParameter(c.parameter), before);
+            continue;
+        }
+        EXPECT_NEAR(bass.getParameter(c.parameter), c.value, 1e-6f);
+        if (c.shownAfter) {
+            EXPECT_EQ(textRequest(bass, kAxoRequestGetParameterValueText, c.parameter), c.shownAfter);
+        }
+    }
+    EXPECT_TRUE(bass.effect().setParameterFromText(kPickUp, nullptr));
+}
+
+TEST(BassEffectTest, OutOfRangeHostInputIsIgnored)
+{
+    BassHarness bass;
+    for (const int32_t index : {-1, 6, 1000, INT32_MIN}) {
+        bass.setParameter(index, 0.5f);
+        EXPECT_EQ(bass.getParameter(index), 0.0f);
+        const std::string name = textRequest(bass, kAxoRequestGetParameterName, index);
+        EXPECT_EQ(name, "");
+    }
+    const struct
+    {
+        float value;
+        float stored;
+    } values[] = {{-3.0f, 0.0f}, {7.0f, 1.0f}, {NAN, 0.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}};
+    for (const auto& c : values) {
+        for (int32_t i = 0; i < 6; ++i) {
+            bass.setParameter(i, c.value);
+            EXPECT_EQ(bass.getParameter(i), c.stored) << i << " " << c.value;
+        }
+    }
+    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
+    for (const float rate : {0.0f, -48000.0f, NAN, INFINITY}) {
+        bass.setSampleRate(rate);
+        EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f) << rate;
+    }
+    bass.setSampleRate(48000.0f);
+    EXPECT_EQ(bass.effect().getSampleRate(), 48000.0f);
+}
+
+TEST(BassEffectTest, ShapeSelectsAPairOfExcitationTables)
+{
+    BassHarness bass;
+    const float* const shape = bass.effect().shape();
+    ExcitationFader& fader = *bass.effect().excitationFader();
+    ASSERT_EQ(fader.tableCount, 5);
+    const struct
+    {
+        float value;
+        int32_t pair;
+        int32_t position;
+    } cases[] = {{0.3f, 1, 51}, {0.2499f, 0, 254}, {1.0f, 3, 254}, {0.0f, 0, 0}, {0.5f, 2, 0}};
+    for (const auto& c : cases) {
+        bass.setParameter(kShape, c.value);
+        const float upper = c.position / 256.0f;
+        for (const int32_t i : {0, 819, 820, 2047, 4095}) {
+            const float expected = (1.0f - upper) * fader.tables[c.pair][i] + upper * fader.tables[c.pair + 1][i];
+            EXPECT_FLOAT_EQ(shape[i], expected) << "shape " << c.value << " at " << i;
+        }
+    }
+    // The five tables themselves.
+    EXPECT_EQ(fader.tables[0][100], 0.5f);
+    EXPECT_EQ(fader.tables[1][0], 0.0f);                 // (triangle -1 + 1) / 2
+    EXPECT_EQ(fader.tables[1][2047], fader.tables[1][2048]);
+    EXPECT_EQ(fader.tables[2][819], 0.0f);               // the ramp waits at -1
+    EXPECT_NEAR(fader.tables[2][820], (2.5f * 820 / 4096 - 1 + 1) * 0.5f, 1e-6f);
+    EXPECT_NEAR(fader.tables[3][4095], (2.0f * 4095 / 4096) * 0.6f, 1e-6f);
+    for (int32_t i = 0; i < 4096; ++i) {
+        ASSERT_GE(fader.tables[4][i], 0.0f);
+        ASSERT_LE(fader.tables[4][i], 0.7f);
+    }
+}
+
+TEST(BassEffectTest, FaderMovesThroughThePairsPassByPass)
+{
+    ExcitationFader fader;
+    float* tables[3];
+    for (int32_t t = 0; t < 3; ++t) {
+        tables[t] = new float[4];
+        std::fill(tables[t], tables[t] + 4, static_cast<float>(t));
+        EXPECT_TRUE(fader.addTable(tables[t], 4, 2));
+    }
+    float out[4];
+    // Pair (0, 1) at upper weights 0 and 0.5, then pair (1, 2); then it turns
+    // round and stays within the tables.
+    const float expectedPasses[] = {0.0f, 0.5f, 1.0f, 1.5f};
+    for (const float expected : expectedPasses) {
+        ASSERT_TRUE(fader.renderShape(out, 4));
+        EXPECT_FLOAT_EQ(out[0], expected);
+        EXPECT_FLOAT_EQ(out[3], expected);
+    }
+    for (int32_t pass = 0; pass < 10; ++pass) {
+        ASSERT_TRUE(fader.renderShape(out, 4));
+        EXPECT_GE(out[0], 0.0f);
+        EXPECT_LE(out[0], 2.0f);
+        EXPECT_GE(fader.pair, 0);
+        EXPECT_LE(fader.pair, 1);
+    }
+    EXPECT_EQ(ExcitationFader::rampWeight(5, 10, 20), 0.0f);
+    EXPECT_EQ(ExcitationFader::rampWeight(15, 10, 20), 0.5f);
+    EXPECT_EQ(ExcitationFader::rampWeight(20, 10, 20), 1.0f);
+
+    ExcitationFader single;
+    float* lone = new float[4]();
+    single.addTable(lone, 4, 2);
+    EXPECT_FALSE(single.renderShape(out, 4));
+}
+
+} // namespace
