@@ -24,6 +24,12 @@ CBitmap::CBitmap(const ResourceDescription& description) : resourceDesc(descript
     }
 }
 
+CBitmap::CBitmap(IPlatformBitmap* platform) : platformBitmap(platform)
+{
+    if (platformBitmap)
+        platformBitmap->retain();
+}
+
 CBitmap::~CBitmap()
 {
     if (platformBitmap)

@@ -15,6 +15,8 @@ public:
     CBitmap(CCoord width, CCoord height);
     // Loaded from the plug-in's resources; without a platform bitmap when that fails.
     explicit CBitmap(const ResourceDescription& description);
+    // A wrapper of a platform bitmap (retained), made from no resource.
+    explicit CBitmap(IPlatformBitmap* platformBitmap);
     ~CBitmap() override;
 
     LATTICE_CLASS_NAME(CBitmap, CBaseObject)

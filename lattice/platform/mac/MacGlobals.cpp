@@ -1,0 +1,65 @@
+#include "lattice/platform/mac/MacGlobals.h"
+
+#include "lattice/core/PlatformFactory.h"
+#include "lattice/platform/mac/CGBitmap.h"
+#include "lattice/platform/mac/CoreTextFont.h"
+#include "lattice/platform/mac/MacString.h"
+
+#include <cstdlib>
+
+namespace Lattice {
+
+CFBundleRef pluginBundle = nullptr;
+
+namespace {
+CGColorSpaceRef gGenericRGB = nullptr;
+
+void releaseGenericRGB()
+{
+    CGColorSpaceRelease(gGenericRGB);
+    gGenericRGB = nullptr;
+}
+
+IPlatformBitmap* createMacBitmap(const CPoint* size)
+{
+    return size ? new CGBitmap(*size) : new CGBitmap();
+}
+
+IPlatformFont* createMacFont(UTF8StringPtr name, const CCoord& size, const int32& style)
+{
+    CoreTextFont* const font = new CoreTextFont(name, size, style);
+    if (font->getFontRef())
+        return font;
+    // No Core Text font for that name: the description stays without one.
+    font->release();
+    return nullptr;
+}
+
+IPlatformString* createMacString(UTF8StringPtr text)
+{
+    return new MacString(text);
+}
+} // namespace
+
+CGColorSpaceRef genericRGBColorSpace()
+{
+    // A function-local static is created under the language's thread-safe guard.
+    static const bool created = [] {
+        gGenericRGB = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
+        std::atexit(releaseGenericRGB);
+        return true;
+    }();
+    (void)created;
+    return gGenericRGB;
+}
+
+void installMacPlatform()
+{
+    PlatformFactory factory = platformFactory();
+    factory.createBitmap = createMacBitmap;
+    factory.createFont = createMacFont;
+    factory.createString = createMacString;
+    setPlatformFactory(factory);
+}
+
+} // namespace Lattice

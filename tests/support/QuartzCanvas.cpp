@@ -1,0 +1,56 @@
+#include "tests/support/QuartzCanvas.h"
+
+#include "lattice/core/CFontDesc.h"
+#include "lattice/core/LatticeGlobals.h"
+#include "lattice/platform/mac/MacGlobals.h"
+
+namespace LatticeTest {
+
+namespace {
+void freeStandardPlatformFonts()
+{
+    initToolkitGlobals(1);
+    for (CFontDesc* font : {kSystemFont, kNormalFontVeryBig, kNormalFontBig, kNormalFont, kNormalFontSmall,
+                            kNormalFontSmaller, kNormalFontVerySmall, kSymbolFont})
+        font->freePlatformFont();
+}
+} // namespace
+
+MacPlatformScope::MacPlatformScope() : previous(platformFactory())
+{
+    freeStandardPlatformFonts();
+    installMacPlatform();
+}
+
+MacPlatformScope::~MacPlatformScope()
+{
+    freeStandardPlatformFonts();
+    setPlatformFactory(previous);
+}
+
+QuartzCanvas::QuartzCanvas(int width, int height)
+{
+    platformBitmap = new CGBitmap(CPoint(width, height));
+    drawContext = new CGDrawContext(platformBitmap);
+}
+
+QuartzCanvas::~QuartzCanvas()
+{
+    drawContext->release();
+    platformBitmap->release();
+}
+
+RGBAImage QuartzCanvas::snapshot()
+{
+    drawContext->endDraw();
+    const CPoint& size = platformBitmap->size();
+    return imageFromPremultipliedARGB(platformBitmap->getPixels(), int(size.x), int(size.y),
+                                      platformBitmap->getBytesPerRow());
+}
+
+const uint8_t* QuartzCanvas::rawPixel(int x, int y) const
+{
+    return platformBitmap->getPixels() + size_t(y) * size_t(platformBitmap->getBytesPerRow()) + size_t(x) * 4;
+}
+
+} // namespace LatticeTest

@@ -1,0 +1,48 @@
+// Real pixels through the Quartz back end: the Mac platform installed for a
+// test's life, and an offscreen canvas whose pixels a test can read.
+#pragma once
+
+#include "lattice/core/PlatformFactory.h"
+#include "lattice/platform/mac/CGBitmap.h"
+#include "lattice/platform/mac/CGDrawContext.h"
+#include "tests/support/GoldenImage.h"
+
+namespace LatticeTest {
+
+using namespace Lattice;
+
+// Installs the Quartz bitmaps, fonts and strings; puts the previous platform back.
+class MacPlatformScope
+{
+public:
+    MacPlatformScope();
+    ~MacPlatformScope();
+    MacPlatformScope(const MacPlatformScope&) = delete;
+    MacPlatformScope& operator=(const MacPlatformScope&) = delete;
+
+private:
+    PlatformFactory previous;
+};
+
+// A bitmap of the given size (zero: transparent) with a Quartz context over it.
+class QuartzCanvas
+{
+public:
+    QuartzCanvas(int width, int height);
+    ~QuartzCanvas();
+    QuartzCanvas(const QuartzCanvas&) = delete;
+    QuartzCanvas& operator=(const QuartzCanvas&) = delete;
+
+    CGDrawContext& context() { return *drawContext; }
+    CGBitmap& bitmap() { return *platformBitmap; }
+    // Ends the drawing pass and answers the pixels, straight RGBA.
+    RGBAImage snapshot();
+    // One pixel of the buffer as stored: premultiplied alpha, red, green, blue.
+    const uint8_t* rawPixel(int x, int y) const;
+
+private:
+    CGBitmap* platformBitmap;
+    CGDrawContext* drawContext;
+};
+
+} // namespace LatticeTest
