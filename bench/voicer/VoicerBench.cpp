@@ -50,28 +50,11 @@ void BM_DenseMidiBlock(benchmark::State& state)
     const int32_t frames = 512;
     BenchEffect effect;
     TrivialVoicer voicer(&effect, 128);
-    std::vector<AxoMidiEvent> events(256);
-    AxoFixedEventList<256> list;
-    list.count = 256;
-    for (int32_t i = 0; i < 128; ++i) {
-        AxoMidiEvent& on = events[static_cast<size_t>(i)];
-        on = AxoMidiEvent{};
-        on.type = kAxoEventMidi;
-        on.deltaFrames = i * 2;
-        on.midiData[0] = static_cast<uint8_t>(0x90 | (i & 15));
-        on.midiData[1] = static_cast<uint8_t>(i);
-        on.midiData[2] = 100;
-        AxoMidiEvent& off = events[static_cast<size_t>(128 + i)];
-        off = on;
-        off.deltaFrames = 256 + i * 2;
-        off.midiData[0] = static_cast<uint8_t>(0x80 | (i & 15));
-    }
-    for (int32_t i = 0; i < 256; ++i)
-        list.events[i] = reinterpret_cast<AxoEvent*>(&events[static_cast<size_t>(i)]);
+    DenseNoteBlock notes(2, 256);
     Outputs outputs(frames);
     const size_t before = gAllocationCount;
     for (auto _ : state) {
-        voicer.receiveEvents(list.list());
+        voicer.receiveEvents(notes.eventList());
         voicer.processBlock(nullptr, outputs.pointers(), frames);
         benchmark::DoNotOptimize(outputs.left.data());
     }

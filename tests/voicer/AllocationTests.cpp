@@ -18,17 +18,7 @@ TEST(AudioPath, AllocatesNothing)
 {
     TestEffect effect;
     TrivialVoicer voicer(&effect, 128);
-    std::vector<AxoMidiEvent> events(256);
-    AxoFixedEventList<256> list;
-    list.count = 256;
-    for (int32_t i = 0; i < 128; ++i) {
-        events[static_cast<size_t>(i)] = AxoMidiEvent{kAxoEventMidi, 32, i * 3, 0, 0, 0,
-                                                      {static_cast<uint8_t>(0x90 | (i & 15)), static_cast<uint8_t>(i), 100, 0}, 0, {}};
-        events[static_cast<size_t>(128 + i)] = AxoMidiEvent{kAxoEventMidi, 32, 400 + i, 0, 0, 0,
-                                                            {static_cast<uint8_t>(0x80 | (i & 15)), static_cast<uint8_t>(i), 64, 0}, 0, {}};
-    }
-    for (int32_t i = 0; i < 256; ++i)
-        list.events[i] = reinterpret_cast<AxoEvent*>(&events[static_cast<size_t>(i)]);
+    DenseNoteBlock notes(3, 400);
     std::vector<float> left(512), right(512);
     float* outputs[2] = {left.data(), right.data()};
 
@@ -44,7 +34,7 @@ TEST(AudioPath, AllocatesNothing)
 
     const size_t before = gAllocationCount;
     for (int32_t round = 0; round < 4; ++round) {
-        voicer.receiveEvents(list.list());
+        voicer.receiveEvents(notes.eventList());
         voicer.processBlock(nullptr, outputs, 512);
         voicer.processBlock(nullptr, outputs, 512);
         for (const uint8_t byte : {0xB0, 64, 127, 0xE0, 0, 70, 0xB0, 123, 0})

@@ -41,3 +41,39 @@ public:
             addVoice(new TrivialVoice(effect));
     }
 };
+
+#include <vector>
+
+#include "plugin-interface/AxoEffectRecord.h"
+
+// One event list of 128 note-ons (one per key, channels in turn, every
+// onSpacing samples) followed by their 128 note-offs from offStart on.
+struct DenseNoteBlock
+{
+    static constexpr int32_t kNotes = 128;
+
+    DenseNoteBlock(int32_t onSpacing, int32_t offStart) : events(2 * kNotes)
+    {
+        for (int32_t i = 0; i < kNotes; ++i) {
+            AxoMidiEvent& on = events[static_cast<size_t>(i)];
+            on.type = kAxoEventMidi;
+            on.byteSize = sizeof(AxoMidiEvent);
+            on.deltaFrames = i * onSpacing;
+            on.midiData[0] = static_cast<uint8_t>(0x90 | (i & 15));
+            on.midiData[1] = static_cast<uint8_t>(i);
+            on.midiData[2] = 100;
+            AxoMidiEvent& off = events[static_cast<size_t>(kNotes + i)];
+            off = on;
+            off.deltaFrames = offStart + i;
+            off.midiData[0] = static_cast<uint8_t>(0x80 | (i & 15));
+            off.midiData[2] = 64;
+        }
+        list.count = 2 * kNotes;
+        for (int32_t i = 0; i < 2 * kNotes; ++i)
+            list.events[i] = reinterpret_cast<AxoEvent*>(&events[static_cast<size_t>(i)]);
+    }
+    AxoEventList* eventList() { return list.list(); }
+
+    std::vector<AxoMidiEvent> events;
+    AxoFixedEventList<2 * kNotes> list;
+};
