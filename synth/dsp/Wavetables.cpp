@@ -238,6 +238,8 @@ void acquireWavetableBank()
         return;
     buildSingleTables();
     gBlock = static_cast<float*>(std::malloc(sizeof(float) * static_cast<size_t>(kWavetableBlockFloats)));
+    if (gBlock == nullptr)
+        return;  // without the block every oscillator plays the sine table
     gSets = new WavetableSet[kWavetableSetCount];
     for (int32_t set = 0; set < kWavetableSetCount; ++set) {
         for (int32_t table = 0; table < kTablesPerSet; ++table) {
