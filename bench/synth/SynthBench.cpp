@@ -7,7 +7,6 @@
 //   build-synth/bin/synth_bench [--benchmark_filter=Render]
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,46 +17,7 @@
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
-
-// ---------------------------------------------------------------------------
-// Counting allocator
-// ---------------------------------------------------------------------------
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(size_t size)
-{
-    ++gAllocations;
-    if (void* const block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, size_t) noexcept
-{
-    std::free(block);
-}
+#include "tests/voicer/CountingAllocator.h"
 
 namespace {
 
@@ -205,7 +165,7 @@ void BM_Render(benchmark::State& state)
     int32_t keyOffset = 0;
     int32_t blockCount = 0;
     double voiceSamples = 0.0;
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = gAllocationCount;
     for (auto _ : state) {
         if (glide && ++blockCount % blocksPerRetrigger == 0) {
             rig.stopNotes(voices, keyOffset);
@@ -216,7 +176,7 @@ void BM_Render(benchmark::State& state)
         benchmark::DoNotOptimize(rig.outputs[0][0]);
     }
     // Event lists are built outside the audio path; they are the only allocations.
-    const long allocations = glide ? 0 : gAllocations.load() - allocationsBefore;
+    const long allocations = glide ? 0 : gAllocationCount - allocationsBefore;
     reportVoiceSeconds(state, voiceSamples / kRate, allocations);
 }
 
@@ -246,7 +206,7 @@ void BM_ParameterSweep(benchmark::State& state)
     rig.startNotes(64, 0);
     rig.process();
     float value = 0.0f;
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = gAllocationCount;
     for (auto _ : state) {
         for (int32_t index = 0; index < kHostParameterCount; ++index) {
             value = value > 0.9f ? 0.1f : value + 0.013f;
@@ -258,7 +218,7 @@ void BM_ParameterSweep(benchmark::State& state)
         }
         rig.process();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - allocationsBefore));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocationCount - allocationsBefore));
 }
 BENCHMARK(BM_ParameterSweep)->Unit(benchmark::kMicrosecond);
 
@@ -270,7 +230,7 @@ void BM_NoteBurst(benchmark::State& state)
     for (int32_t key = 0; key < 128; ++key)
         burst.add(static_cast<uint8_t>(0x90 | (key % kChannelCount)), static_cast<uint8_t>(key), 100, key);
     AxoEventList* const list = burst.build();
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = gAllocationCount;
     for (auto _ : state) {
         rig.synth->receiveEvents(list);
         rig.process();
@@ -279,7 +239,7 @@ void BM_NoteBurst(benchmark::State& state)
         rig.synth->activate();
         state.ResumeTiming();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - allocationsBefore));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocationCount - allocationsBefore));
 }
 BENCHMARK(BM_NoteBurst)->Unit(benchmark::kMicrosecond);
 

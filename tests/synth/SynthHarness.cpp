@@ -91,16 +91,28 @@ void Harness::pitchBend(int32_t channel, int32_t value14, int32_t delta)
 
 void Harness::flushEvents()
 {
-    if (pending.empty())
-        return;
-    std::vector<uint8_t> storage(sizeof(AxoEventList) + pending.size() * sizeof(AxoEvent*));
-    AxoEventList* const list = reinterpret_cast<AxoEventList*>(storage.data());
-    list->count = static_cast<int32_t>(pending.size());
-    AxoEvent** const slots = list->events;
-    for (size_t i = 0; i < pending.size(); ++i)
-        slots[i] = reinterpret_cast<AxoEvent*>(&pending[i]);
-    request(kAxoRequestProcessEvents, 0, 0, list);
+    prepareEvents();
+    deliverPreparedEvents();
+}
+
+void Harness::prepareEvents()
+{
+    prepared.swap(pending);
     pending.clear();
+    preparedList.assign(sizeof(AxoEventList) + prepared.size() * sizeof(AxoEvent*), 0);
+    AxoEventList* const list = reinterpret_cast<AxoEventList*>(preparedList.data());
+    list->count = static_cast<int32_t>(prepared.size());
+    AxoEvent** const slots = list->events;
+    for (size_t i = 0; i < prepared.size(); ++i)
+        slots[i] = reinterpret_cast<AxoEvent*>(&prepared[i]);
+}
+
+void Harness::deliverPreparedEvents()
+{
+    if (prepared.empty())
+        return;
+    request(kAxoRequestProcessEvents, 0, 0, preparedList.data());
+    prepared.clear();
 }
 
 void Harness::process(int32_t frames)

@@ -47,6 +47,9 @@ public:
     void send(const AxoMidiEvent& event);
     // Delivers the pending events through request 25.
     void flushEvents();
+    // The same in two steps: the list is built first (this allocates), delivered later.
+    void prepareEvents();
+    void deliverPreparedEvents();
 
     // Renders frames samples (events first); outputs are pre-filled with garbage.
     void process(int32_t frames);
@@ -62,6 +65,8 @@ public:
 private:
     std::unique_ptr<Quillmark::Oxan> effect;
     std::vector<AxoMidiEvent> pending;
+    std::vector<AxoMidiEvent> prepared;
+    std::vector<uint8_t> preparedList;
     std::vector<float> outputs[kOutputs];
     float* pointers[kOutputs];
     int32_t blockSize;
