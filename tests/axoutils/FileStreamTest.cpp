@@ -311,6 +311,32 @@ TEST_F(FileStreamTest, SeekSizeWriteAndFlushAgreeWithTheBufferedReader)
     EXPECT_EQ(folder.read("seek.bin"), expected);
 }
 
+TEST_F(FileStreamTest, FailedNativeTransfersAreReportedNotCopied)
+{
+    // Reading a folder through a descriptor fails in the kernel; the
+    // read-ahead buffer must not take that failure as a byte count.
+    folder.makeFolder("folder");
+    const AxoPath folderPath = pathOf("folder");
+    AxoFileStream reader(&folderPath);
+    ASSERT_TRUE(reader.open(kOpenRead | kOpenUnbuffered));
+    reader.setReadAhead(true);
+    char bytes[16];
+    EXPECT_LE(reader.readRaw(bytes, sizeof(bytes)), 0);
+    EXPECT_LE(reader.readRaw(bytes, sizeof(bytes)), 0);
+    uint32_t value = 7;
+    EXPECT_FALSE(reader.readUInt32(&value));
+    EXPECT_EQ(value, 7u);
+
+    // Every write to a full device fails, and each write says so.
+    const AxoPath full("/dev/full");
+    AxoFileStream writer(&full);
+    ASSERT_TRUE(writer.open(kOpenWrite | kOpenUnbuffered));
+    EXPECT_FALSE(writer.writeInt32(1));
+    EXPECT_FALSE(writer.writeBytes("abc", 3));
+    EXPECT_FALSE(writer.writeLine("x"));
+    EXPECT_FALSE(writer.writeString("abc", true));
+}
+
 TEST_F(FileStreamTest, DescriptorModeReadsAndWrites)
 {
     const AxoPath path = pathOf("raw.bin");

@@ -3,6 +3,7 @@
 #include "common/axoutils/AxoPath.h"
 #include "common/axoutils/AxoUtilities.h"
 #include "extension-controls/IProgressAXO.h"
+#include "plugin-interface/AudioEffectX.h"
 
 #include "TempFolder.h"
 
@@ -363,6 +364,41 @@ protected:
     TempFolder folder;
     std::string savedHome;
 };
+
+class FolderEffect : public AudioEffectX
+{
+public:
+    explicit FolderEffect(const char* hostFolder) : AudioEffectX(nullptr, 1, 1), folder(hostFolder) {}
+    void processBlock(float**, float**, int32_t) override {}
+    char* getHostFolder() override { return const_cast<char*>(folder); }
+    bool getPluginName(char* text) override
+    {
+        std::strcpy(text, "RQ-7");
+        return true;
+    }
+    const char* folder;
+};
+
+TEST_F(HomeFolderTest, PluginFolders)
+{
+    FolderEffect withHost("/hosts/Player.app/Contents");
+    AxoPath* resources = createResourcesPath(&withHost);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(textOf(*resources), "/hosts/Player.app/Contents/Resources");
+    resources->release();
+    FolderEffect withoutHost(nullptr);
+    EXPECT_EQ(createResourcesPath(&withoutHost), nullptr);
+
+    // Without a name the plug-in's own name is the folder.
+    folder.makeFolder("Library");
+    folder.makeFolder("Library/Application Support");
+    EXPECT_EQ(createApplicationSupportPath(&withHost, nullptr), nullptr);
+    folder.makeFolder("Library/Application Support/RQ-7");
+    AxoPath* support = createApplicationSupportPath(&withHost, nullptr);
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(textOf(*support), folder.file("Library/Application Support/RQ-7/"));
+    support->release();
+}
 
 TEST_F(HomeFolderTest, StandardFoldersAreFoundButNeverMade)
 {
