@@ -158,18 +158,31 @@ const Face* loadFace(const FaceEntry& entry, const std::string& family) {
   return face;
 }
 
-// The installed family a requested name stands for.
-std::string familyFor(const std::string& name) {
+// The installed family a requested name stands for; `known` tells whether
+// it named one (rather than getting the fallback).
+std::string familyFor(const std::string& name, bool* known = nullptr) {
   const std::string wanted = lower(name);
+  if (known) *known = true;
   for (const Alias& alias : kAliases)
     if (lower(alias.name) == wanted) return alias.family;
   for (const FaceEntry& entry : installedFaces())
-    if (entryHasFamily(entry, wanted)) {
-      for (const std::string& f : entry.families)
-        if (lower(f) == wanted) return f;
-    }
+    for (const std::string& f : entry.families)
+      if (lower(f) == wanted) return f;
+  if (known) *known = false;
   return kFallbackFamily;
 }
+
+struct StyleSuffix {
+  const char* suffix;
+  bool bold, italic;
+};
+
+// Face names such as "Helvetica-Bold": a family and its style.
+constexpr StyleSuffix kStyleSuffixes[] = {
+    {"-BoldItalic", true, true}, {"-BoldOblique", true, true}, {"-Bold", true, false},
+    {"-Italic", false, true},    {"-Oblique", false, true},    {"-Regular", false, false},
+    {"-Roman", false, false},
+};
 
 const Face* pickFace(const std::string& family, bool bold, bool italic, bool exact) {
   const std::string wanted = lower(family);
@@ -267,7 +280,19 @@ CTFontRef CTFontCreateWithName(CFStringRef name, CGFloat size, const CGAffineTra
     AxoStandinFault(__func__, "font matrices are not supported");
     return nullptr;
   }
-  return makeFont(resolveFace(utf8Of(name), false, false, false), size);
+  const std::string requested = utf8Of(name);
+  if (const Face* face = faceByPostScriptName(requested)) return makeFont(face, size);
+  for (const StyleSuffix& style : kStyleSuffixes) {
+    const size_t length = std::char_traits<char>::length(style.suffix);
+    if (requested.size() <= length || lower(requested.substr(requested.size() - length)) != lower(style.suffix))
+      continue;
+    bool known = false;
+    const std::string family = familyFor(requested.substr(0, requested.size() - length), &known);
+    if (!known) break;
+    if (const Face* face = faceOfFamily(family, style.bold, style.italic)) return makeFont(face, size);
+    break;
+  }
+  return makeFont(resolveFace(requested, false, false, false), size);
 }
 
 CTFontRef CTFontCreateWithFontDescriptor(CTFontDescriptorRef descriptor, CGFloat size,

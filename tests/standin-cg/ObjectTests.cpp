@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -346,10 +347,17 @@ TEST(Probes, CountCallsAndRecordTheLastStroke) {
   CGContextSetFillColor(c, std::vector<CGFloat>{0, 1, 0, 1}.data());
   CGContextSetStrokeColorWithColor(c, nullptr);  // ignored
   EXPECT_EQ(AxoCGContextGetCallCount(c, kAxoCGCallSetFillColor), 2u);
-  EXPECT_EQ(AxoCGContextGetCallCount(c, kAxoCGCallSetStrokeColor), 0u);
   CGFloat fill[4];
   AxoCGContextGetFillColor(c, fill);
   EXPECT_EQ(fill[1], 1);
+  CGContextSetStrokeColor(c, std::vector<CGFloat>{0.5, 0, 0, 1}.data());
+  CGFloat stroke[4];
+  AxoCGContextGetStrokeColor(c, stroke);
+  EXPECT_EQ(stroke[0], 0.5);
+  CGContextSetStrokeColorSpace(c, canvas.space());
+  AxoCGContextGetStrokeColor(c, stroke);
+  EXPECT_EQ(stroke[0], 0);
+  EXPECT_EQ(AxoCGContextGetCallCount(c, kAxoCGCallSetStrokeColor), 1u);
   CGContextSetFillColorSpace(c, canvas.space());
   AxoCGContextGetFillColor(c, fill);
   EXPECT_EQ(fill[1], 0) << "a new fill space starts at opaque black";
@@ -448,8 +456,93 @@ TEST(Geometry, IntersectionAndUnion) {
   EXPECT_TRUE(CGRectIsNull(CGRectInset(CGRectMake(0, 0, 4, 4), 3, 0)));
   EXPECT_EQ(CGRectGetMaxY(CGRectMake(0, 10, 5, -4)), 10);
   EXPECT_EQ(CGRectGetMidX(CGRectOffset(CGRectMake(0, 0, 4, 4), 1, 0)), 3);
+  EXPECT_TRUE(CGPointEqualToPoint(CGPointMake(1, 2), CGPointMake(1, 2)));
+  EXPECT_FALSE(CGSizeEqualToSize(CGSizeMake(1, 2), CGSizeMake(2, 1)));
+  const CGAffineTransform quarter = CGAffineTransformMakeRotation(3.141592653589793 / 2);
+  const CGSize turned = CGSizeApplyAffineTransform(CGSizeMake(2, 1), quarter);
+  EXPECT_NEAR(turned.width, -1, 1e-12);
+  EXPECT_NEAR(turned.height, 2, 1e-12);
+  const CGAffineTransform undone = CGAffineTransformConcat(quarter, CGAffineTransformInvert(quarter));
+  EXPECT_NEAR(undone.a, 1, 1e-12);
+  EXPECT_NEAR(undone.b, 0, 1e-12);
+  EXPECT_TRUE(CGAffineTransformIsIdentity(CGAffineTransformConcat(CGAffineTransformMakeTranslation(1, 2),
+                                                                  CGAffineTransformMakeTranslation(-1, -2))));
+  EXPECT_TRUE(CGAffineTransformEqualToTransform(CGAffineTransformInvert(CGAffineTransformMakeScale(0, 1)),
+                                                CGAffineTransformMakeScale(0, 1)))
+      << "a singular transform comes back unchanged";
   EXPECT_TRUE(CGRectEqualToRect(CGRectApplyAffineTransform(CGRectMake(0, 0, 2, 1), CGAffineTransformMakeScale(1, -1)),
                                 CGRectMake(0, -1, 2, 1)));
+}
+
+TEST(Lifetimes, RetainCallsShareTheCoreFoundationCount) {
+  GenericSpace space;
+  CGColorRef colour = CGColorCreateGenericRGB(0, 0, 0, 1);
+  CGMutablePathRef path = CGPathCreateMutable();
+  CGGradientRef gradient = CGGradientCreateWithColorComponents(space, std::vector<CGFloat>{0, 0, 0, 1}.data(),
+                                                               nullptr, 1);
+  QuadImage quad;
+  Canvas canvas(2, 2);
+  CGContextRef context = canvas.context();
+  const std::vector<std::pair<CFTypeRef, CFTypeRef>> retained = {
+      {colour, CGColorRetain(colour)},         {path, CGPathRetain(path)},
+      {gradient, CGGradientRetain(gradient)},  {quad.image, CGImageRetain(quad.image)},
+      {context, CGContextRetain(context)},
+  };
+  for (const auto& pair : retained) {
+    EXPECT_EQ(pair.first, pair.second);
+    EXPECT_EQ(CFGetRetainCount(pair.first), 2);
+    CFRelease(pair.first);
+    EXPECT_EQ(CFGetRetainCount(pair.first), 1);
+  }
+  EXPECT_EQ(CFGetTypeID(path), CGPathGetTypeID());
+  EXPECT_EQ(CFGetTypeID(quad.image), CGImageGetTypeID());
+  EXPECT_EQ(CGColorSpaceRetain(space), static_cast<CGColorSpaceRef>(space));
+  CGColorSpaceRelease(space);
+  // NULL is tolerated by the typed calls.
+  CGColorRelease(nullptr);
+  CGPathRelease(nullptr);
+  CGImageRelease(nullptr);
+  CGContextRelease(nullptr);
+  CGGradientRelease(gradient);
+  CGPathRelease(path);
+  CGColorRelease(colour);
+}
+
+TEST(Lifetimes, NullContextIsIgnoredEverywhere) {
+  const CGRect r = CGRectMake(0, 0, 1, 1);
+  CGContextSaveGState(nullptr);
+  CGContextRestoreGState(nullptr);
+  CGContextSetRGBFillColor(nullptr, 0, 0, 0, 1);
+  CGContextSetRGBStrokeColor(nullptr, 0, 0, 0, 1);
+  CGContextSetLineWidth(nullptr, 1);
+  CGContextSetShouldAntialias(nullptr, true);
+  CGContextSetAlpha(nullptr, 1);
+  CGContextTranslateCTM(nullptr, 1, 1);
+  CGContextMoveToPoint(nullptr, 0, 0);
+  CGContextAddLineToPoint(nullptr, 1, 1);
+  CGContextAddArc(nullptr, 0, 0, 1, 0, 1, 0);
+  CGContextDrawPath(nullptr, kCGPathStroke);
+  CGContextFillRect(nullptr, r);
+  CGContextClearRect(nullptr, r);
+  CGContextClipToRect(nullptr, r);
+  CGContextDrawImage(nullptr, r, nullptr);
+  CGContextSynchronize(nullptr);
+  EXPECT_TRUE(CGContextIsPathEmpty(nullptr));
+  EXPECT_TRUE(CGRectIsNull(CGContextGetClipBoundingBox(nullptr)));
+  EXPECT_EQ(CGBitmapContextCreateImage(nullptr), nullptr);
+  EXPECT_EQ(AxoCGContextGetCallCount(nullptr, kAxoCGCallFill), 0u);
+}
+
+TEST(Images, ImageWritesAsPng) {
+  QuadImage quad;
+  ASSERT_TRUE(AxoCGImageWritePNG(quad.image, "quad.png"));
+  cairo_surface_t* back = cairo_image_surface_create_from_png("quad.png");
+  ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+  uint32_t topRight;
+  std::memcpy(&topRight, cairo_image_surface_get_data(back) + 4, 4);
+  EXPECT_EQ(topRight, 0xFF00FF00u) << "opaque green, rows top first";
+  cairo_surface_destroy(back);
+  EXPECT_FALSE(AxoCGImageWritePNG(nullptr, "none.png"));
 }
 
 TEST(WindowLevels, StatusWindowsFloatAboveNormalOnes) {

@@ -212,6 +212,44 @@ std::vector<Scene> scenes() {
       {"EllipseScaledIntoAWideRectangle", true,
        [](CGContextRef c) { CGContextFillEllipseInRect(c, CGRectMake(0, 0, 20, 10)); },
        {{10, 5, kBlack}, {1, 5, kBlack}, {18, 5, kBlack}, {10, 1, kBlack}, {10, 12, kClear}, {1, 1, kClear}}},
+      {"QuadraticAndCubicCurvesFill", true,
+       [](CGContextRef c) {
+         CGContextMoveToPoint(c, 0, 0);
+         CGContextAddQuadCurveToPoint(c, 20, 40, 40, 0);  // its peak is at y 20
+         CGContextClosePath(c);
+         CGContextMoveToPoint(c, 0, 30);
+         CGContextAddCurveToPoint(c, 0, 40, 40, 40, 40, 30);  // its bulge reaches y 37.5
+         CGContextClosePath(c);
+         CGContextEOFillPath(c);
+       },
+       {{20, 10, kBlack}, {20, 22, kClear}, {2, 12, kClear}, {20, 35, kBlack}, {20, 39, kClear}}},
+      {"StrokedRectAndEllipseHelpers", true,
+       [](CGContextRef c) {
+         CGContextStrokeRect(c, CGRectMake(5.5, 5.5, 10, 10));
+         CGContextStrokeEllipseInRect(c, CGRectMake(20.5, 20.5, 10, 10));
+       },
+       {{5, 5, kBlack}, {15, 10, kBlack}, {10, 10, kClear}, {25, 20, kBlack}, {25, 25, kClear}}},
+      {"MiterLimitBevelsSharpCorners", true,
+       [](CGContextRef c) {
+         CGContextSetLineWidth(c, 6);
+         for (const CGFloat limit : {10.0, 1.0}) {
+           const CGFloat x = limit == 10.0 ? 0 : 20;
+           CGContextSetMiterLimit(c, limit);
+           CGContextMoveToPoint(c, x + 0, 30);
+           CGContextAddLineToPoint(c, x + 10, 10);
+           CGContextAddLineToPoint(c, x + 20, 30);
+           CGContextStrokePath(c);
+         }
+       },
+       // The miter's tip reaches y 3.3 above the joint at y 10; a bevel stops at 7.3.
+       {{10, 5, kBlack}, {30, 5, kClear}, {30, 9, kBlack}}},
+      {"ScaledImageWithoutInterpolationKeepsHardEdges", false,
+       [](CGContextRef c) {
+         QuadImage quad;
+         CGContextSetInterpolationQuality(c, kCGInterpolationNone);
+         CGContextDrawImage(c, CGRectMake(0, 0, 20, 20), quad.image);
+       },
+       {{9, 21, kRed}, {10, 21, kGreen}, {9, 30, kBlue}, {10, 30, kWhite}}},
       {"RotatedArcPieShape", true,
        [](CGContextRef c) {
          // A quarter pie from 12 o'clock to 3 o'clock on screen.
@@ -266,6 +304,18 @@ TEST(PixelMemory, AntialiasingOnGivesPartialEdges) {
   for (size_t y = 0; y < canvas.height(); ++y)
     for (size_t x = 0; x < canvas.width(); ++x) partial |= canvas.at(x, y).a > 0 && canvas.at(x, y).a < 255;
   EXPECT_TRUE(partial);
+}
+
+TEST(PixelMemory, DisallowedAntialiasingWinsOverTheRequest) {
+  Canvas canvas;
+  CGContextSetShouldAntialias(canvas.context(), true);
+  CGContextSetAllowsAntialiasing(canvas.context(), false);
+  CGContextFillEllipseInRect(canvas.context(), CGRectMake(3, 3, 31, 27));
+  for (size_t y = 0; y < canvas.height(); ++y)
+    for (size_t x = 0; x < canvas.width(); ++x) {
+      const int a = canvas.at(x, y).a;
+      ASSERT_TRUE(a == 0 || a == 255) << "alpha " << a << " at (" << x << ", " << y << ")";
+    }
 }
 
 TEST(PixelMemory, PaintBlendsWithWhatTheCallerWroteBetweenCalls) {

@@ -49,6 +49,7 @@ CTLineRef makeLine(const char* utf8, CTFontRef f, CGColorRef colour = nullptr, i
 struct Resolution {
   const char* requested;
   const char* family;
+  CTFontSymbolicTraits traits = 0;
 };
 
 TEST(CoreTextFonts, NamesResolveToPinnedFamilies) {
@@ -56,12 +57,16 @@ TEST(CoreTextFonts, NamesResolveToPinnedFamilies) {
                               {"helvetica", "Liberation Sans"},  {"Lucida Grande", "DejaVu Sans"},
                               {"Symbol", "DejaVu Sans"},         {"Times", "Liberation Serif"},
                               {"DejaVu Serif", "DejaVu Serif"},  {"Liberation Mono", "Liberation Mono"},
-                              {"No Such Family", "DejaVu Sans"}, {"", "DejaVu Sans"}};
+                              {"No Such Family", "DejaVu Sans"}, {"", "DejaVu Sans"},
+                              {"Helvetica-Bold", "Liberation Sans", kCTFontBoldTrait},
+                              {"Lucida Grande-BoldOblique", "DejaVu Sans", kCTFontBoldTrait | kCTFontItalicTrait},
+                              {"LiberationSerif-Italic", "Liberation Serif", kCTFontItalicTrait},
+                              {"No Such-Bold", "DejaVu Sans"}};
   for (const Resolution& c : cases) {
     CTFontRef f = font(c.requested, 12);
     ASSERT_NE(f, nullptr) << c.requested;
     EXPECT_EQ(text(CTFontCopyFamilyName(f)), c.family) << c.requested;
-    EXPECT_EQ(CTFontGetSymbolicTraits(f), 0u) << c.requested << " starts with the regular face";
+    EXPECT_EQ(CTFontGetSymbolicTraits(f), c.traits) << c.requested;
     CFRelease(f);
   }
   EXPECT_EQ(CTFontCreateWithName(nullptr, 12, nullptr), nullptr);

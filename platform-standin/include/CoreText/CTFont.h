@@ -4,6 +4,8 @@
 // "Times" to Liberation Serif, "Courier" to Liberation Mono, "Monaco" and
 // "Menlo" to DejaVu Sans Mono; an installed family is used as it is; any
 // other name gets DejaVu Sans (the platform too substitutes a fallback).
+// PostScript names ("LiberationSans-Bold") and a known family with a style
+// suffix ("Helvetica-Bold", "-Italic", "-Oblique", "-BoldOblique") name faces.
 #pragma once
 
 #include <CoreFoundation/CFArray.h>
