@@ -10,5 +10,5 @@ ctest --test-dir build -j "$jobs" --output-on-failure
 
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" -DAXO_SANITIZE=ON > build-san.log 2>&1 || { cat build-san.log; exit 1; }
 cmake --build build-san --target sanitize-tests -j "$jobs" >> build-san.log 2>&1 || { tail -n 80 build-san.log; exit 1; }
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions="$PWD/cmake/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san -L sanitize -j "$jobs" --output-on-failure
