@@ -145,6 +145,15 @@ void CDrawContext::restoreGlobalState()
     delete saved;
 }
 
+CString& CDrawContext::textStringFor(UTF8StringPtr text)
+{
+    if (!textString)
+        textString = new CString(text);
+    else
+        textString->setText(text);
+    return *textString;
+}
+
 void CDrawContext::drawStringAt(UTF8StringPtr text, const CPoint& point, bool antialias)
 {
     if (!text || !currentState.font)
@@ -152,11 +161,7 @@ void CDrawContext::drawStringAt(UTF8StringPtr text, const CPoint& point, bool an
     IFontPainter* const painter = currentState.font->fontPainter();
     if (!painter)
         return;
-    if (!textString)
-        textString = new CString(text);
-    else
-        textString->setText(text);
-    painter->drawString(this, *textString, point, antialias);
+    painter->drawString(this, textStringFor(text), point, antialias);
     textString->setText(nullptr);
 }
 
@@ -168,11 +173,7 @@ void CDrawContext::drawStringInRect(UTF8StringPtr text, const CRect& rect, CHori
     IFontPainter* const painter = font->fontPainter();
     if (!painter)
         return;
-    if (!textString)
-        textString = new CString(text);
-    else
-        textString->setText(text);
-
+    CString& string = textStringFor(text);
     const IPlatformFont* const platformFont = font->platformFont();
     const double capHeight = platformFont ? platformFont->capHeight() : 0;
     const CCoord halfHeight = (rect.bottom - rect.top) * 0.5;
@@ -180,7 +181,7 @@ void CDrawContext::drawStringInRect(UTF8StringPtr text, const CRect& rect, CHori
                                           : rect.bottom - (halfHeight - font->getSize() * 0.5 + 1);
     CCoord x = rect.left;
     if (alignment != kLeftText) {
-        const CCoord width = painter->stringWidth(this, *textString, antialias);
+        const CCoord width = painter->stringWidth(this, string, antialias);
         x = alignment == kRightText ? rect.right - width : rect.left + (rect.right - rect.left) * 0.5 - width * 0.5;
     }
 
@@ -188,7 +189,7 @@ void CDrawContext::drawStringInRect(UTF8StringPtr text, const CRect& rect, CHori
     CRect textClip = rect;
     textClip.bound(savedClip);
     setClipRect(textClip);
-    painter->drawString(this, *textString, CPoint(x, baseline), antialias);
+    painter->drawString(this, string, CPoint(x, baseline), antialias);
     setClipRect(savedClip);
     textString->setText(nullptr);
 }

@@ -115,6 +115,9 @@ protected:
     State currentState;
 
 private:
+    // The one text string, pointed at `text`.
+    CString& textStringFor(UTF8StringPtr text);
+
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
 

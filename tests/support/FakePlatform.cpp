@@ -3,6 +3,7 @@
 #include "lattice/core/CFontDesc.h"
 #include "lattice/core/CString.h"
 #include "lattice/core/LatticeGlobals.h"
+#include "tests/support/StandardFonts.h"
 #include "tests/support/RecordingDrawContext.h"
 
 #include <cstring>
@@ -54,15 +55,6 @@ struct CountedBitmap : FakePlatformBitmap
     explicit CountedBitmap(const CPoint* s) : FakePlatformBitmap(s) { ++gLiveBitmaps; }
     ~CountedBitmap() override { --gLiveBitmaps; }
 };
-
-// The standard fonts keep their platform fonts; drop them when platforms change.
-void freeStandardPlatformFonts()
-{
-    initToolkitGlobals(1);
-    for (CFontDesc* font : {kSystemFont, kNormalFontVeryBig, kNormalFontBig, kNormalFont, kNormalFontSmall,
-                            kNormalFontSmaller, kNormalFontVerySmall, kSymbolFont})
-        font->freePlatformFont();
-}
 
 IPlatformBitmap* createBitmap(const CPoint* size)
 {

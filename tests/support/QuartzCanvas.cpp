@@ -2,19 +2,10 @@
 
 #include "lattice/core/CFontDesc.h"
 #include "lattice/core/LatticeGlobals.h"
+#include "tests/support/StandardFonts.h"
 #include "lattice/platform/mac/MacGlobals.h"
 
 namespace LatticeTest {
-
-namespace {
-void freeStandardPlatformFonts()
-{
-    initToolkitGlobals(1);
-    for (CFontDesc* font : {kSystemFont, kNormalFontVeryBig, kNormalFontBig, kNormalFont, kNormalFontSmall,
-                            kNormalFontSmaller, kNormalFontVerySmall, kSymbolFont})
-        font->freePlatformFont();
-}
-} // namespace
 
 MacPlatformScope::MacPlatformScope() : previous(platformFactory())
 {

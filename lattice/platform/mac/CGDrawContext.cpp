@@ -137,19 +137,33 @@ void CGDrawContext::shiftForOddLineWidth(CGContextRef context)
         CGContextTranslateCTM(context, 0.5, -0.5);
 }
 
+CGContextRef CGDrawContext::beginShape(bool shiftOddWidths)
+{
+    CGContextRef const context = beginDrawCall();
+    if (!context)
+        return nullptr;
+    applyLineStyle(context);
+    if (shiftOddWidths)
+        shiftForOddLineWidth(context);
+    CGContextBeginPath(context);
+    return context;
+}
+
+void CGDrawContext::finishShape(CGContextRef context, CGPathDrawingMode mode)
+{
+    CGContextDrawPath(context, mode);
+    endDrawCall();
+}
+
 // ---------------------------------------------------------------------------
 // Primitives
 // ---------------------------------------------------------------------------
 void CGDrawContext::lineTo(const CPoint& point)
 {
-    if (CGContextRef const context = beginDrawCall()) {
-        applyLineStyle(context);
-        shiftForOddLineWidth(context);
-        CGContextBeginPath(context);
+    if (CGContextRef const context = beginShape(true)) {
         CGContextMoveToPoint(context, currentState.penLoc.x, currentState.penLoc.y);
         CGContextAddLineToPoint(context, point.x, point.y);
-        CGContextDrawPath(context, kCGPathStroke);
-        endDrawCall();
+        finishShape(context, kCGPathStroke);
     }
     currentState.penLoc = point;
 }
@@ -174,42 +188,33 @@ void CGDrawContext::drawPolygon(const CPoint* points, int32 count, CDrawStyle st
 {
     if (!points || count <= 0)
         return;
-    CGContextRef const context = beginDrawCall();
+    CGContextRef const context = beginShape(false);
     if (!context)
         return;
-    applyLineStyle(context);
-    CGContextBeginPath(context);
     CGContextMoveToPoint(context, points[0].x, points[0].y);
     for (int32 i = 1; i < count; ++i)
         CGContextAddLineToPoint(context, points[i].x, points[i].y);
-    CGContextDrawPath(context, drawingModeOf(style));
-    endDrawCall();
+    finishShape(context, drawingModeOf(style));
 }
 
 void CGDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 {
-    CGContextRef const context = beginDrawCall();
+    CGContextRef const context = beginShape(true);
     if (!context)
         return;
-    applyLineStyle(context);
-    shiftForOddLineWidth(context);
-    CGContextBeginPath(context);
     CGContextMoveToPoint(context, rect.left, rect.top + 1);
     CGContextAddLineToPoint(context, rect.right - 1, rect.top + 1);
     CGContextAddLineToPoint(context, rect.right - 1, rect.bottom);
     CGContextAddLineToPoint(context, rect.left, rect.bottom);
     CGContextClosePath(context);
-    CGContextDrawPath(context, drawingModeOf(style));
-    endDrawCall();
+    finishShape(context, drawingModeOf(style));
 }
 
 void CGDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style)
 {
-    CGContextRef const context = beginDrawCall();
+    CGContextRef const context = beginShape(false);
     if (!context)
         return;
-    applyLineStyle(context);
-    CGContextBeginPath(context);
     const double start = -double(startAngle) * kPi / 180;
     const double end = -double(endAngle) * kPi / 180;
     const CGFloat centreX = rect.left + rect.getWidth() / 2;
@@ -222,17 +227,14 @@ void CGDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle,
     CGContextAddArc(context, 0, 0, 1, start, end, 1);
     CGContextRestoreGState(context);
     CGContextAddLineToPoint(context, centreX, centreY);
-    CGContextDrawPath(context, drawingModeOf(style));
-    endDrawCall();
+    finishShape(context, drawingModeOf(style));
 }
 
 void CGDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
 {
-    CGContextRef const context = beginDrawCall();
+    CGContextRef const context = beginShape(false);
     if (!context)
         return;
-    applyLineStyle(context);
-    CGContextBeginPath(context);
     const CGFloat width = rect.getWidth();
     const CGFloat height = rect.getHeight();
     if (width == height) {
@@ -247,8 +249,7 @@ void CGDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
         CGContextClosePath(context);
         CGContextRestoreGState(context);
     }
-    CGContextDrawPath(context, drawingModeOf(style));
-    endDrawCall();
+    finishShape(context, drawingModeOf(style));
 }
 
 void CGDrawContext::drawPoint(const CPoint& point, const CColor& color)

@@ -66,6 +66,9 @@ private:
     void applyLineStyle(CGContextRef context);
     // The half-pixel shift that puts odd line widths on pixel centres.
     void shiftForOddLineWidth(CGContextRef context);
+    // A shape's per-call set-up with the line style and a new path, and its end.
+    CGContextRef beginShape(bool shiftOddWidths);
+    void finishShape(CGContextRef context, CGPathDrawingMode mode);
     void addPath(CGContextRef context, CGPathRef path, const CGraphicsTransform* transformation);
 
     CGContextRef cgContext = nullptr;   // owned
