@@ -101,6 +101,7 @@ public:
 
 private:
     Oxan* synth;
+    bool usesVectorLadder(const float* left, const float* right) const;
     // Block set-up shared by both filters: activity flag, envelopes, glide step.
     // Fills the increment ramps; answers false when the block has nothing to render into.
     void beginBlock(int32_t frames, double ramps[3]);

@@ -251,11 +251,7 @@ struct LadderCoefficients
 
 inline float ladderClamp(float f)
 {
-    if (f < 0.0f)
-        f = 0.0f;
-    if (f > 1.0f)
-        f = 1.0f;
-    return f;
+    return std::min(std::max(f, 0.0f), 1.0f);
 }
 
 inline float stagePole(float f)
@@ -273,9 +269,7 @@ inline LadderCoefficients ladderCoefficients(float f, double resonance)
 {
     const float p = static_cast<float>(f * kLadderPoleScale);
     const float p5 = p * p * p * p * p;
-    float fb = static_cast<float>((resonance * kLadderResonanceScale) * (1.5 / (f + 1.0) - 0.5) - p5);
-    if (fb < 0.0f)
-        fb = 0.0f;
+    const float fb = std::max(static_cast<float>((resonance * kLadderResonanceScale) * (1.5 / (f + 1.0) - 0.5) - p5), 0.0f);
     const float k = stagePole(f);
     return {fb, k, stageGain(k)};
 }
@@ -320,12 +314,9 @@ struct LadderState
         y2 = static_cast<float>(static_cast<double>(k * y2) + (y1old * kLadderStageCarry + y1) * g);
         const float y3old = y3;
         y3 = static_cast<float>(static_cast<double>(k * y3) + (y2old * kLadderStageCarry + y2) * g);
-        feedback = y4;
+        // The limit as min and max: no branch to mispredict when the ladder rings near +-1.
+        feedback = std::max(std::min(y4, 1.0f), -1.0f);
         y4 = static_cast<float>(static_cast<double>(k * y4) + (y3old * kLadderStageCarry + y3) * g);
-        if (feedback > 1.0f)
-            feedback = 1.0f;
-        if (feedback < -1.0f)
-            feedback = -1.0f;
         return y4;
     }
 };
@@ -403,29 +394,6 @@ struct LadderBlock
     }
 };
 
-// Samples first..frames-1 of the block, one at a time.
-template <Form kForm, bool kFilterCurve, bool kAmpCurve>
-void renderLadderScalarLoop(OxanVoice& voice, float* left, float* right, int32_t first, int32_t frames,
-                            const Ramps& ramps)
-{
-    const LadderBlock block(voice);
-    inPhaseChunks(voice, first, frames, [&](int32_t begin, int32_t end) {
-        Oscillators osc(voice);
-        LadderState ladder(voice);
-        for (int32_t n = begin; n < end; ++n) {
-            const double input = ladderOscillators<kForm>(osc, ramps);
-            const LadderCoefficients c = block.coefficients<kForm, kFilterCurve>(osc, n);
-            const float y4 = ladder.step(input, c.fb, c.k, c.g);
-            const double amp = kAmpCurve ? static_cast<double>(block.ampCurve[n]) : block.ampLevel;
-            const double v = amp * y4;
-            left[n] += static_cast<float>(v * block.gainLeft);
-            right[n] += static_cast<float>(v * block.gainRight);
-        }
-        osc.storeTo(voice);
-        ladder.storeTo(voice);
-    });
-}
-
 #if defined(__SSE2__)
 // Process-wide four-lane constants of the vector ladder.
 const __m128 kLaneZero = _mm_set1_ps(0.0f);
@@ -445,58 +413,139 @@ inline void fastFeedbackLanes(__m128 f, float resonance, float* fOut, float* fbO
     const __m128 drive = _mm_mul_ps(_mm_set1_ps(resonance), kLaneResonanceScale);
     const __m128 falloff = _mm_sub_ps(_mm_div_ps(kLaneOneAndHalf, _mm_add_ps(kLaneOne, f)), kLaneHalf);
     const __m128 fb = _mm_max_ps(kLaneZero, _mm_sub_ps(_mm_mul_ps(drive, falloff), p5));
-    _mm_storeu_ps(fOut, f);
-    _mm_storeu_ps(fbOut, fb);
+    _mm_store_ps(fOut, f);
+    _mm_store_ps(fbOut, fb);
 }
+#endif
 
-// Samples in groups of four; the one to three left over go through the scalar loop.
+// One voice's ladder over a stretch of its block: the scalar steps sample by
+// sample, or the vector form's groups of four. Holds the voice's state in
+// locals; store() writes it back.
 template <Form kForm, bool kFilterCurve, bool kAmpCurve>
-void renderLadderVectorLoop(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps)
+struct LadderRunner
 {
-    const LadderBlock block(voice);
-    const int32_t grouped = frames & ~3;
-    const float resonance = static_cast<float>(block.resonance);
-    const __m128 gainLeft = _mm_set1_ps(static_cast<float>(block.gainLeft));
-    const __m128 gainRight = _mm_set1_ps(static_cast<float>(block.gainRight));
-    const __m128 ampConstant = _mm_set1_ps(static_cast<float>(block.ampLevel));
+    OxanVoice& voice;
+    const LadderBlock block;
+    Oscillators osc;
+    LadderState ladder;
+    const Ramps& ramps;
+    float* const left;
+    float* const right;
+#if defined(__SSE2__)
     alignas(16) float fLanes[4];
     alignas(16) float fbLanes[4];
-    if constexpr (kForm == Form::kFast && !kFilterCurve)
-        fastFeedbackLanes(_mm_set1_ps(block.base + block.filterLevel), resonance, fLanes, fbLanes);
+#endif
 
-    inPhaseChunks(voice, 0, grouped, [&](int32_t begin, int32_t end) {
-        Oscillators osc(voice);
-        LadderState ladder(voice);
-        alignas(16) float outLanes[4];
-        for (int32_t n = begin; n < end; n += 4) {
-            if constexpr (kForm == Form::kFast && kFilterCurve)
-                fastFeedbackLanes(_mm_add_ps(_mm_set1_ps(block.base), _mm_load_ps(block.filterCurve + n)), resonance,
-                                  fLanes, fbLanes);
-            for (int32_t lane = 0; lane < 4; ++lane) {
-                const double input = ladderOscillators<kForm>(osc, ramps);
-                float f = 0.0f;
-                float fb = 0.0f;
-                if constexpr (kForm == Form::kFast) {
-                    f = fLanes[lane];
-                    fb = fbLanes[lane];
-                } else {
-                    const float envelope = kFilterCurve ? block.filterCurve[n + lane] : block.filterLevel;
-                    f = ladderClamp(static_cast<float>(osc.modSignal * block.filterModAmount) + (block.base + envelope));
-                    fb = ladderCoefficients(f, block.resonance).fb;
-                }
-                const float k = stagePole(f);
-                outLanes[lane] = ladder.step(input, fb, k, stageGain(k));
-            }
-            const __m128 amp = kAmpCurve ? _mm_load_ps(block.ampCurve + n) : ampConstant;
-            const __m128 v = _mm_mul_ps(_mm_load_ps(outLanes), amp);
-            _mm_store_ps(left + n, _mm_add_ps(_mm_load_ps(left + n), _mm_mul_ps(v, gainLeft)));
-            _mm_store_ps(right + n, _mm_add_ps(_mm_load_ps(right + n), _mm_mul_ps(v, gainRight)));
-        }
+    LadderRunner(OxanVoice& owner, float* leftOut, float* rightOut, const Ramps& blockRamps)
+        : voice(owner), block(owner), osc(owner), ladder(owner), ramps(blockRamps), left(leftOut), right(rightOut)
+    {
+#if defined(__SSE2__)
+        if constexpr (kForm == Form::kFast && !kFilterCurve)
+            fastFeedbackLanes(_mm_set1_ps(block.base + block.filterLevel), static_cast<float>(block.resonance), fLanes,
+                              fbLanes);
+#endif
+    }
+
+    void store()
+    {
         osc.storeTo(voice);
         ladder.storeTo(voice);
-    });
+    }
+
+    inline float scalarSample(int32_t n)
+    {
+        const double input = ladderOscillators<kForm>(osc, ramps);
+        const LadderCoefficients c = block.coefficients<kForm, kFilterCurve>(osc, n);
+        return ladder.step(input, c.fb, c.k, c.g);
+    }
+
+    inline void scalarAdd(int32_t n, float y4)
+    {
+        const double amp = kAmpCurve ? static_cast<double>(block.ampCurve[n]) : block.ampLevel;
+        const double v = amp * y4;
+        left[n] += static_cast<float>(v * block.gainLeft);
+        right[n] += static_cast<float>(v * block.gainRight);
+    }
+
+#if defined(__SSE2__)
+    inline void prepareGroup(int32_t n)
+    {
+        if constexpr (kForm == Form::kFast && kFilterCurve)
+            fastFeedbackLanes(_mm_add_ps(_mm_set1_ps(block.base), _mm_load_ps(block.filterCurve + n)),
+                              static_cast<float>(block.resonance), fLanes, fbLanes);
+    }
+
+    inline float vectorSample(int32_t n, int32_t lane)
+    {
+        const double input = ladderOscillators<kForm>(osc, ramps);
+        float f = 0.0f;
+        float fb = 0.0f;
+        if constexpr (kForm == Form::kFast) {
+            f = fLanes[lane];
+            fb = fbLanes[lane];
+        } else {
+            const float envelope = kFilterCurve ? block.filterCurve[n + lane] : block.filterLevel;
+            f = ladderClamp(static_cast<float>(osc.modSignal * block.filterModAmount) + (block.base + envelope));
+            fb = ladderCoefficients(f, block.resonance).fb;
+        }
+        const float k = stagePole(f);
+        return ladder.step(input, fb, k, stageGain(k));
+    }
+
+    inline void vectorAdd(int32_t n, const float* y4)
+    {
+        const __m128 amp = kAmpCurve ? _mm_load_ps(block.ampCurve + n) : _mm_set1_ps(static_cast<float>(block.ampLevel));
+        const __m128 v = _mm_mul_ps(_mm_load_ps(y4), amp);
+        const __m128 gainLeft = _mm_set1_ps(static_cast<float>(block.gainLeft));
+        const __m128 gainRight = _mm_set1_ps(static_cast<float>(block.gainRight));
+        _mm_store_ps(left + n, _mm_add_ps(_mm_load_ps(left + n), _mm_mul_ps(v, gainLeft)));
+        _mm_store_ps(right + n, _mm_add_ps(_mm_load_ps(right + n), _mm_mul_ps(v, gainRight)));
+    }
+#endif
+};
+
+void wrapVoicePhases(OxanVoice& voice)
+{
+    voice.phase1 = wrapPhase(voice.phase1);
+    voice.phase2 = wrapPhase(voice.phase2);
+    voice.phase3 = wrapPhase(voice.phase3);
+}
+
+// Samples first..frames-1 of the block, one at a time.
+template <typename Runner>
+void ladderScalar(int32_t first, int32_t frames, OxanVoice& voice, float* left, float* right, const Ramps& ramps)
+{
+    for (int32_t begin = first; begin < frames; begin += kPhaseChunk) {
+        const int32_t end = std::min(frames, begin + kPhaseChunk);
+        Runner runner(voice, left, right, ramps);
+        for (int32_t n = begin; n < end; ++n)
+            runner.scalarAdd(n, runner.scalarSample(n));
+        runner.store();
+        wrapVoicePhases(voice);
+    }
+}
+
+#if defined(__SSE2__)
+// Groups of four while four remain, then the scalar steps for the rest.
+template <typename Runner>
+void ladderVector(int32_t frames, OxanVoice& voice, float* left, float* right, const Ramps& ramps)
+{
+    const int32_t grouped = frames & ~3;
+    for (int32_t begin = 0; begin < grouped; begin += kPhaseChunk) {
+        const int32_t end = std::min(grouped, begin + kPhaseChunk);
+        Runner runner(voice, left, right, ramps);
+        alignas(16) float y4[4];
+        for (int32_t n = begin; n < end; n += 4) {
+            runner.prepareGroup(n);
+            for (int32_t lane = 0; lane < 4; ++lane)
+                y4[lane] = runner.vectorSample(n, lane);
+            runner.vectorAdd(n, y4);
+        }
+        runner.store();
+        wrapVoicePhases(voice);
+    }
     if (grouped < frames)
-        renderLadderScalarLoop<kForm, kFilterCurve, kAmpCurve>(voice, left, right, grouped, frames, ramps);
+        ladderScalar<Runner>(grouped, frames, voice, left, right, ramps);
 }
 #endif
 
@@ -583,15 +632,18 @@ void OxanVoice::endBlock()
 
 namespace {
 
+// The block's case: form (glide 0, full 1, fast 2) x 4 + filter curve x 2 + amplifier curve.
+int blockCase(const OxanVoice& voice, bool glide)
+{
+    const bool fast = !glide && voice.osc3ModAmount == 0.0 && voice.noiseModAmount == 0.0 && voice.noiseLevel == 0.0;
+    return (glide ? 0 : (fast ? 2 : 1)) * 4 + (voice.filterEnvIsCurve ? 2 : 0) + (voice.ampEnvIsCurve ? 1 : 0);
+}
+
 // The block's case picks one loop instance.
 template <template <Form, bool, bool> class Kernel>
 void dispatch(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps, bool glide)
 {
-    const bool fast = !glide && voice.osc3ModAmount == 0.0 && voice.noiseModAmount == 0.0 && voice.noiseLevel == 0.0;
-    const bool filterCurve = voice.filterEnvIsCurve;
-    const bool ampCurve = voice.ampEnvIsCurve;
-    const int caseIndex = (glide ? 0 : (fast ? 2 : 1)) * 4 + (filterCurve ? 2 : 0) + (ampCurve ? 1 : 0);
-    switch (caseIndex) {
+    switch (blockCase(voice, glide)) {
     case 0: Kernel<Form::kGlide, false, false>::run(voice, left, right, frames, ramps); break;
     case 1: Kernel<Form::kGlide, false, true>::run(voice, left, right, frames, ramps); break;
     case 2: Kernel<Form::kGlide, true, false>::run(voice, left, right, frames, ramps); break;
@@ -621,7 +673,7 @@ struct LadderScalarKernel
 {
     static void run(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps)
     {
-        renderLadderScalarLoop<kForm, kFilterCurve, kAmpCurve>(voice, left, right, 0, frames, ramps);
+        ladderScalar<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(0, frames, voice, left, right, ramps);
     }
 };
 
@@ -633,15 +685,20 @@ struct LadderVectorKernel
 #if defined(__SSE2__)
         // Glide blocks follow the scalar steps whole.
         if constexpr (kForm != Form::kGlide) {
-            renderLadderVectorLoop<kForm, kFilterCurve, kAmpCurve>(voice, left, right, frames, ramps);
+            ladderVector<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(frames, voice, left, right, ramps);
             return;
         }
 #endif
-        renderLadderScalarLoop<kForm, kFilterCurve, kAmpCurve>(voice, left, right, 0, frames, ramps);
+        ladderScalar<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(0, frames, voice, left, right, ramps);
     }
 };
 
 }  // namespace
+
+bool OxanVoice::usesVectorLadder(const float* left, const float* right) const
+{
+    return vectorLadderEnabled && isAligned16(left) && isAligned16(right);
+}
 
 void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
 {
@@ -649,7 +706,7 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
     float* right = nullptr;
     const bool canWrite = outputPair(outputs, left, right);
     if (useLadder && canWrite) {
-        if (vectorLadderEnabled && isAligned16(left) && isAligned16(right))
+        if (usesVectorLadder(left, right))
             renderLadderVector(left, right, frames);
         else
             renderLadderScalar(left, right, frames);
