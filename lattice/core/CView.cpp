@@ -34,6 +34,9 @@ CView::CView(const CView& other)
 
 CView::~CView()
 {
+    // A view released while still registered must not be called after it is gone.
+    if (isAttached() && wantsIdle())
+        IdleViewUpdater::removeView(this);
     if (background)
         background->release();
     int32 controllerSize = 0;

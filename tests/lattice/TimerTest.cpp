@@ -199,6 +199,16 @@ TEST_F(Timers, ViewDestroyedByAnotherDuringTheCycleIsSkipped)
     }
 }
 
+TEST_F(Timers, ViewReleasedWhileRegisteredLeavesTheUpdater)
+{
+    IdleView* const view = new IdleView();
+    view->attached(&parent);
+    view->setWantsIdle(true);
+    view->release();
+    EXPECT_EQ(IdleViewUpdater::instance(), nullptr);
+    clock.advance(100);
+}
+
 TEST_F(Timers, ViewRegisteredDuringTheCycleStartsWithTheNextOne)
 {
     IdleView first;
