@@ -3,6 +3,7 @@
 
 #include <AxoStandin/PNG.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace axocg {
@@ -76,6 +77,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   if (!layoutFromBitmapInfo(bitmapInfo, layout) || !layout.premultiplied) return nullptr;
   if (bytesPerRow == 0) bytesPerRow = width * kBytesPerPixel;
   if (bytesPerRow < width * kBytesPerPixel || bytesPerRow % kBytesPerPixel != 0) return nullptr;
+  // cairo takes the row length as an int.
+  if (bytesPerRow > size_t(INT32_MAX)) return nullptr;
 
   bool ownsData = false;
   if (!data) {
@@ -90,6 +93,7 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
 CGContextRef AxoCGWindowContextCreate(void* data, size_t width, size_t height, size_t bytesPerRow) {
   if (!data || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   if (bytesPerRow < width * kBytesPerPixel || bytesPerRow % kBytesPerPixel != 0) return nullptr;
+  if (bytesPerRow > size_t(INT32_MAX)) return nullptr;
   constexpr CGBitmapInfo kNativeInfo = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
   PixelLayout layout;
   layoutFromBitmapInfo(kNativeInfo, layout);

@@ -161,7 +161,7 @@ class CairoSink : public PathSink {
     apply(p);
     cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
   }
-  void quadTo(CGPoint c, CGPoint p) {
+  void quadTo(CGPoint c, CGPoint p) override {
     if (!cairo_has_current_point(cr_)) return;
     double x0, y0;
     cairo_get_current_point(cr_, &x0, &y0);
@@ -499,15 +499,7 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
 void CGContextAddPath(CGContextRef context, CGPathRef path) {
   if (!context || !path) return;
   CairoSink sink(context, context->state().ctm);
-  for (const CGPathElementRecord& e : path->elements) {
-    switch (e.type) {
-      case kCGPathElementMoveToPoint: sink.moveTo(e.points[0]); break;
-      case kCGPathElementAddLineToPoint: sink.lineTo(e.points[0]); break;
-      case kCGPathElementAddQuadCurveToPoint: sink.quadTo(e.points[0], e.points[1]); break;
-      case kCGPathElementAddCurveToPoint: sink.curveTo(e.points[0], e.points[1], e.points[2]); break;
-      case kCGPathElementCloseSubpath: sink.close(); break;
-    }
-  }
+  replay(sink, path->elements);
 }
 
 bool CGContextIsPathEmpty(CGContextRef context) { return !context || !cairo_has_current_point(context->cr); }

@@ -228,10 +228,13 @@ class PathSink {
   virtual void moveTo(CGPoint p) = 0;
   virtual void lineTo(CGPoint p) = 0;
   virtual void curveTo(CGPoint c1, CGPoint c2, CGPoint p) = 0;
+  virtual void quadTo(CGPoint c, CGPoint p) = 0;
   virtual void close() = 0;
   virtual bool hasCurrentPoint() const = 0;
 };
 void addRect(PathSink& sink, CGRect rect);
+// Feeds a standalone path's elements (a copy: the sink may be that path).
+void replay(PathSink& sink, std::vector<CGPathElementRecord> elements);
 void addEllipse(PathSink& sink, CGRect rect);
 void addArc(PathSink& sink, CGPoint centre, CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise);
 

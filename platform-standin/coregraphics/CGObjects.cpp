@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace axocg {
 
@@ -204,7 +206,12 @@ CGImage::~CGImage() {
 
 cairo_surface_t* CGImage::cairoSurface() const {
   if (surface) return surface;
-  std::vector<unsigned char> bytes(bytesPerRow * height);
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(bytesPerRow * height);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   const size_t got = provider->read(bytes.data(), bytes.size());
   // Rows the provider could not deliver stay transparent black.
   if (got < bytes.size()) std::memset(bytes.data() + got, 0, bytes.size() - got);
@@ -269,7 +276,7 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
   PixelLayout layout;
   if (bitsPerPixel == 32 && !layoutFromBitmapInfo(bitmapInfo, layout)) return nullptr;
   if (bitsPerPixel == 24 && (bitmapInfo & kCGBitmapAlphaInfoMask) != kCGImageAlphaNone) return nullptr;
-  if (bytesPerRow < width * (bitsPerPixel / 8)) return nullptr;
+  if (bytesPerRow < width * (bitsPerPixel / 8) || bytesPerRow > SIZE_MAX / height) return nullptr;
   if (provider->kind == CGDataProvider::Kind::Direct && provider->size < bytesPerRow * height) return nullptr;
 
   CGImage* image = AxoCFNew<CGImage>(imageClass);

@@ -86,6 +86,18 @@ void addArc(PathSink& sink, CGPoint centre, CGFloat radius, CGFloat startAngle, 
   }
 }
 
+void replay(PathSink& sink, std::vector<CGPathElementRecord> elements) {
+  for (const CGPathElementRecord& e : elements) {
+    switch (e.type) {
+      case kCGPathElementMoveToPoint: sink.moveTo(e.points[0]); break;
+      case kCGPathElementAddLineToPoint: sink.lineTo(e.points[0]); break;
+      case kCGPathElementAddQuadCurveToPoint: sink.quadTo(e.points[0], e.points[1]); break;
+      case kCGPathElementAddCurveToPoint: sink.curveTo(e.points[0], e.points[1], e.points[2]); break;
+      case kCGPathElementCloseSubpath: sink.close(); break;
+    }
+  }
+}
+
 namespace {
 
 // Appends elements to a standalone path through an optional transform.
@@ -112,7 +124,7 @@ class ElementSink : public PathSink {
     path_->elements.push_back({kCGPathElementAddCurveToPoint, {apply(c1), apply(c2), q}});
     path_->currentPoint = q;
   }
-  void quadTo(CGPoint c, CGPoint p) {
+  void quadTo(CGPoint c, CGPoint p) override {
     if (!path_->hasCurrentPoint) moveTo(c);
     const CGPoint q = apply(p);
     path_->elements.push_back({kCGPathElementAddQuadCurveToPoint, {apply(c), q}});
@@ -207,18 +219,8 @@ void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, 
 
 void CGPathAddPath(CGMutablePathRef path, const CGAffineTransform* m, CGPathRef other) {
   if (!path || !other) return;
-  // Copied first: adding a path to itself must not read what it appends.
-  const std::vector<CGPathElementRecord> elements = other->elements;
   ElementSink sink(path, m);
-  for (const CGPathElementRecord& e : elements) {
-    switch (e.type) {
-      case kCGPathElementMoveToPoint: sink.moveTo(e.points[0]); break;
-      case kCGPathElementAddLineToPoint: sink.lineTo(e.points[0]); break;
-      case kCGPathElementAddQuadCurveToPoint: sink.quadTo(e.points[0], e.points[1]); break;
-      case kCGPathElementAddCurveToPoint: sink.curveTo(e.points[0], e.points[1], e.points[2]); break;
-      case kCGPathElementCloseSubpath: sink.close(); break;
-    }
-  }
+  replay(sink, other->elements);
 }
 
 bool CGPathIsEmpty(CGPathRef path) { return !path || path->elements.empty(); }

@@ -48,6 +48,7 @@ TEST(BitmapContext, RefusesWhatItCannotDraw) {
       {"rows not whole words", 4, 4, 8, 18, kToolkitBitmapInfo, true},
       {"16-bit byte order", 4, 4, 8, 16, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true},
       {"no colour space", 4, 4, 8, 16, kToolkitBitmapInfo, false},
+      {"rows longer than cairo can address", 4, 4, 8, size_t(1) << 32, kToolkitBitmapInfo, true},
   };
   for (const BitmapRefusal& c : cases) {
     CGContextRef context = CGBitmapContextCreate(memory.data(), c.width, c.height, c.bitsPerComponent,
@@ -142,6 +143,7 @@ TEST(Images, CreationChecksFormatAndData) {
       {"too little data", 2, 2, 32, 8, 15, kCGImageAlphaFirst},
       {"alpha at 24 bits", 2, 2, 24, 6, 12, kCGImageAlphaFirst},
       {"16-bit byte order", 2, 2, 32, 8, 16, kCGImageAlphaFirst | kCGBitmapByteOrder16Big},
+      {"rows so long that their total wraps to 0", 2, 4, 32, size_t(1) << 62, 16, kCGImageAlphaFirst},
   };
   for (const ImageRefusal& c : cases) {
     CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes, c.providerBytes, nullptr);
