@@ -201,6 +201,13 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     picture.pixels.assign(3 * 2 * 4, 255);
     ASSERT_TRUE(LatticeTest::writePNG((resources / "bmp00005.png").string(), picture));
     ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
+    // Later extensions are tried when the earlier ones are missing; png wins over jpg.
+    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00007.bmp").string(), picture));
+    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00008.jpg").string(), picture));
+    RGBAImage larger = picture;
+    larger.width = 6;
+    larger.pixels.assign(6 * 2 * 4, 255);
+    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00005.jpg").string(), larger));
 
     EXPECT_EQ(CBitmap(ResourceDescription(5)).getPlatformBitmap(), nullptr);   // no bundle yet
 
@@ -220,6 +227,8 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     const Case cases[] = {
         {ResourceDescription(5), true},
         {ResourceDescription("face.png"), true},
+        {ResourceDescription(7), true},
+        {ResourceDescription(8), true},
         {ResourceDescription(6), false},
         {ResourceDescription("bmp00005"), false},   // a name carries its own extension
         {ResourceDescription(longName.c_str()), false},
@@ -249,6 +258,39 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     CFRelease(pluginBundle);
     pluginBundle = nullptr;
     fs::remove_all(bundlePath);
+}
+
+TEST_F(Quartz, RepeatedStraightAccessKeepsTheColours)
+{
+    CBitmap* const bitmap = new CBitmap(4, 1);
+    const CColor colors[] = {CColor(200, 100, 50, 128), CColor(10, 20, 30, 255), CColor(255, 0, 0, 1),
+                             CColor(0, 0, 0, 0)};
+    {
+        CBitmapPixelAccess* const access = CBitmapPixelAccess::create(bitmap, false);
+        for (const CColor& c : colors) {
+            access->setColor(c);
+            access->advance();
+        }
+        access->release();
+    }
+    for (int round = 0; round < 2; ++round) {
+        CBitmapPixelAccess* const access = CBitmapPixelAccess::create(bitmap, false);
+        access->release();
+    }
+    CBitmapPixelAccess* const straight = CBitmapPixelAccess::create(bitmap, false);
+    for (const CColor& c : colors) {
+        CColor read;
+        straight->getColor(read);
+        EXPECT_EQ(read.alpha, c.alpha);
+        if (c.alpha > 100) {   // faint pixels keep little of their colour through premultiplication
+            EXPECT_NEAR(read.red, c.red, 2);
+            EXPECT_NEAR(read.green, c.green, 2);
+            EXPECT_NEAR(read.blue, c.blue, 2);
+        }
+        straight->advance();
+    }
+    straight->release();
+    bitmap->release();
 }
 
 TEST_F(Quartz, TextIsMeasuredAndDrawnInTheFontColourInsideItsBox)

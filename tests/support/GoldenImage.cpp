@@ -57,6 +57,16 @@ bool writePNG(const std::string& path, const RGBAImage& image)
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) != 0;
 }
 
+bool writeImageFile(const std::string& path, const RGBAImage& image)
+{
+    const std::string extension = path.substr(path.find_last_of('.') + 1);
+    if (extension == "bmp")
+        return stbi_write_bmp(path.c_str(), image.width, image.height, 4, image.pixels.data()) != 0;
+    if (extension == "jpg")
+        return stbi_write_jpg(path.c_str(), image.width, image.height, 4, image.pixels.data(), 95) != 0;
+    return writePNG(path, image);
+}
+
 ::testing::AssertionResult matchesGolden(const RGBAImage& actual, const std::string& goldenPath, int tolerance)
 {
     const char* const update = std::getenv("AXO_UPDATE_GOLDEN");

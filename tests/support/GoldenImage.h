@@ -25,6 +25,8 @@ RGBAImage imageFromPremultipliedARGB(const uint8_t* data, int width, int height,
 
 bool readPNG(const std::string& path, RGBAImage& image);
 bool writePNG(const std::string& path, const RGBAImage& image);
+// By the path's extension: png, bmp or jpg (for resources of those kinds).
+bool writeImageFile(const std::string& path, const RGBAImage& image);
 
 // Every channel of every pixel within `tolerance` of the golden. On a
 // mismatch the actual image is written beside the working directory as
