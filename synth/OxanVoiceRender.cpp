@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -182,15 +183,22 @@ void inPhaseChunks(OxanVoice& voice, int32_t first, int32_t frames, Loop loop)
 // ---------------------------------------------------------------------------
 // State-variable filter
 // ---------------------------------------------------------------------------
+// Limits as single min and max instructions: a branch here mispredicts
+// whenever a ringing ladder touches its limits.
+inline float limitTo(float value, float low, float high)
+{
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(value), _mm_set_ss(low)), _mm_set_ss(high)));
+#else
+    return std::min(std::max(value, low), high);
+#endif
+}
+
 inline float svfCoefficient(float modTerm, float base, float envelope)
 {
     float g = modTerm + (base + envelope);
     g = static_cast<float>(static_cast<double>(g) * kSvfCoefficientFactor);
-    if (g < 0.0f)
-        g = 0.0f;
-    if (g > kSvfCoefficientLimit)
-        g = kSvfCoefficientLimit;
-    return g;
+    return limitTo(g, 0.0f, kSvfCoefficientLimit);
 }
 
 template <Form kForm, bool kFilterCurve, bool kAmpCurve>
@@ -251,7 +259,7 @@ struct LadderCoefficients
 
 inline float ladderClamp(float f)
 {
-    return std::min(std::max(f, 0.0f), 1.0f);
+    return limitTo(f, 0.0f, 1.0f);
 }
 
 inline float stagePole(float f)
@@ -269,7 +277,8 @@ inline LadderCoefficients ladderCoefficients(float f, double resonance)
 {
     const float p = static_cast<float>(f * kLadderPoleScale);
     const float p5 = p * p * p * p * p;
-    const float fb = std::max(static_cast<float>((resonance * kLadderResonanceScale) * (1.5 / (f + 1.0) - 0.5) - p5), 0.0f);
+    const float fb = limitTo(static_cast<float>((resonance * kLadderResonanceScale) * (1.5 / (f + 1.0) - 0.5) - p5),
+                             0.0f, std::numeric_limits<float>::infinity());
     const float k = stagePole(f);
     return {fb, k, stageGain(k)};
 }
@@ -314,8 +323,7 @@ struct LadderState
         y2 = static_cast<float>(static_cast<double>(k * y2) + (y1old * kLadderStageCarry + y1) * g);
         const float y3old = y3;
         y3 = static_cast<float>(static_cast<double>(k * y3) + (y2old * kLadderStageCarry + y2) * g);
-        // The limit as min and max: no branch to mispredict when the ladder rings near +-1.
-        feedback = std::max(std::min(y4, 1.0f), -1.0f);
+        feedback = limitTo(y4, -1.0f, 1.0f);
         y4 = static_cast<float>(static_cast<double>(k * y4) + (y3old * kLadderStageCarry + y3) * g);
         return y4;
     }

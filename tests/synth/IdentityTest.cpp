@@ -128,3 +128,44 @@ TEST(SynthIdentity, HostProgramNameIsCutTo63Characters)
     host.request(kAxoRequestGetProgramName, 0, 0, text);
     EXPECT_EQ(std::string(text), std::string(63, 'n'));
 }
+
+TEST(SynthIdentity, EditorServicesBeforeTheEditorExists)
+{
+    Harness host;
+    Quillmark::Oxan& synth = host.synth();
+    // The engine build applies every channel's program, which raises all three flags.
+    EXPECT_EQ(synth.parametersChanged, 1);
+    EXPECT_EQ(synth.programNamesChanged, 1);
+    EXPECT_EQ(synth.bankChanged, 1);
+    // No editor is attached yet: the editor requests answer as the base does.
+    EXPECT_EQ(host.record()->flags & kAxoFlagHasEditor, 0);
+    AxoEditorRect* rect = nullptr;
+    EXPECT_EQ(host.request(kAxoRequestEditorGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(host.request(kAxoRequestEditorOpen, 0, 0, nullptr), 0);
+    // Every channel reports a changed program once, then the bank flag keeps answering.
+    for (int32_t channel = 0; channel < 16; ++channel) {
+        EXPECT_EQ(host.request(kAxoRequestHasChannelProgramChanged, channel), 1) << channel;
+        EXPECT_EQ(host.request(kAxoRequestHasChannelProgramChanged, channel), 1) << channel;
+    }
+    synth.bankChanged = 0;
+    EXPECT_EQ(host.request(kAxoRequestHasChannelProgramChanged, 4), 0);
+    host.programChange(4, 77);
+    host.process(32);
+    EXPECT_EQ(host.request(kAxoRequestHasChannelProgramChanged, 4), 1);
+    synth.bankChanged = 0;
+    EXPECT_EQ(host.request(kAxoRequestHasChannelProgramChanged, 4), 0);
+}
+
+TEST(SynthIdentity, ChannelActivityFollowsTheBlock)
+{
+    Harness host;
+    Quillmark::Oxan& synth = host.synth();
+    host.noteOn(6, 60, 100);
+    host.process(128);
+    for (int32_t channel = 0; channel < 16; ++channel)
+        EXPECT_EQ(synth.channelActivity[channel], channel == 6 ? 1 : 0) << channel;
+    host.noteOff(6, 60);
+    host.renderOutput(0, 44100 / 4);
+    host.process(128);
+    EXPECT_EQ(synth.channelActivity[6], 0);
+}
