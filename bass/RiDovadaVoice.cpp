@@ -121,18 +121,14 @@ bool ExcitationFader::renderShape(float* output, int32_t count)
         position = 0;
         weightA = 1.0f;
         weightB = 0.0f;
+        // One table on, turning round at either end of the list.
         const int32_t lastPair = tableCount - 2;
-        if (!backward) {
-            if (pair >= lastPair)
-                backward = true;
-            else
-                ++pair;
-        } else {
-            if (pair <= 0)
-                backward = false;
-            else
-                --pair;
-        }
+        if (!backward && pair >= lastPair)
+            backward = true;
+        else if (backward && pair <= 0)
+            backward = false;
+        pair += backward ? -1 : 1;
+        pair = std::max(0, std::min(lastPair, pair));
     }
     return true;
 }

@@ -5,41 +5,14 @@
 // allocations made on the audio path, which must stay 0.
 #include "bass/RiDovada.h"
 #include "bass/RiDovadaVoice.h"
+#include "tests/bass/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(size_t size)
-{
-    ++gAllocations;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-void* operator new[](size_t size)
-{
-    ++gAllocations;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -139,7 +112,7 @@ void BM_RingingStrings(benchmark::State& state)
     AxoEventList* notes = startNotes(batch, voices, key, released);
     engine.bass.receiveEvents(notes);
 
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = gHeapAllocations.load();
     for (auto _ : state) {
         if (engine.activeVoices() < voices) {
             state.PauseTiming();
@@ -151,7 +124,7 @@ void BM_RingingStrings(benchmark::State& state)
         benchmark::DoNotOptimize(engine.left.data());
         benchmark::ClobberMemory();
     }
-    const long audioPathAllocations = gAllocations.load() - allocationsBefore;
+    const long audioPathAllocations = gHeapAllocations.load() - allocationsBefore;
     const double blocks = static_cast<double>(state.iterations());
     // Seconds per voice-sample: shown with an "n" for nanoseconds.
     state.counters["per_voice_sample"] =
@@ -182,7 +155,7 @@ void BM_FourLongStringsStartInOneBlock(benchmark::State& state)
     EventBatch batch;
     AxoEventList* notes = startNotes(batch, 4, 0, false);
     double worst = 0;
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = gHeapAllocations.load();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         engine.bass.receiveEvents(notes);
@@ -194,7 +167,7 @@ void BM_FourLongStringsStartInOneBlock(benchmark::State& state)
         state.SetIterationTime(seconds);
         engine.bass.voiceManager()->freeAllVoices();
     }
-    const long audioPathAllocations = gAllocations.load() - allocationsBefore;
+    const long audioPathAllocations = gHeapAllocations.load() - allocationsBefore;
     state.counters["worst_block_us"] = worst * 1e6;
     state.counters["block_budget_us"] = kBlock / 192000.0 * 1e6;
     state.counters["allocations"] = static_cast<double>(audioPathAllocations);

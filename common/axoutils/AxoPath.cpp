@@ -385,18 +385,32 @@ bool AxoPath::isUrl() const
     return buffer && std::strstr(buffer, kSchemeSeparator);
 }
 
+// The URL's parts: scheme "://" host "/" path. Null when the text has no scheme separator.
+const char* AxoPath::afterScheme() const
+{
+    const char* separator = buffer ? std::strstr(buffer, kSchemeSeparator) : nullptr;
+    return separator ? separator + kSchemeSeparatorLength : nullptr;
+}
+
+namespace {
+
+bool copyPart(char* target, const char* begin, const char* end)
+{
+    const size_t count = static_cast<size_t>(end - begin);
+    std::memcpy(target, begin, count);
+    target[count] = 0;
+    return count > 0;
+}
+
+} // namespace
+
 bool AxoPath::getScheme(char* target) const
 {
     if (!target)
         return false;
     target[0] = 0;
-    const char* separator = buffer ? std::strstr(buffer, kSchemeSeparator) : nullptr;
-    if (!separator)
-        return false;
-    const size_t count = static_cast<size_t>(separator - buffer);
-    std::memcpy(target, buffer, count);
-    target[count] = 0;
-    return count > 0;
+    const char* host = afterScheme();
+    return host && copyPart(target, buffer, host - kSchemeSeparatorLength);
 }
 
 bool AxoPath::getHost(char* target) const
@@ -404,17 +418,9 @@ bool AxoPath::getHost(char* target) const
     if (!target)
         return false;
     target[0] = 0;
-    const char* separator = buffer ? std::strstr(buffer, kSchemeSeparator) : nullptr;
-    if (!separator)
-        return false;
-    const char* host = separator + kSchemeSeparatorLength;
-    const char* slash = std::strchr(host, '/');
-    if (!slash)
-        return false;
-    const size_t count = static_cast<size_t>(slash - host);
-    std::memcpy(target, host, count);
-    target[count] = 0;
-    return count > 0;
+    const char* host = afterScheme();
+    const char* slash = host ? std::strchr(host, '/') : nullptr;
+    return slash && copyPart(target, host, slash);
 }
 
 bool AxoPath::getUrlPath(char* target) const
@@ -422,14 +428,9 @@ bool AxoPath::getUrlPath(char* target) const
     if (!target)
         return false;
     target[0] = 0;
-    const char* separator = buffer ? std::strstr(buffer, kSchemeSeparator) : nullptr;
-    if (!separator)
-        return false;
-    const char* slash = std::strchr(separator + kSchemeSeparatorLength, '/');
-    if (!slash)
-        return false;
-    std::strcpy(target, slash + 1);
-    return target[0] != 0;
+    const char* host = afterScheme();
+    const char* slash = host ? std::strchr(host, '/') : nullptr;
+    return slash && copyPart(target, slash + 1, slash + 1 + std::strlen(slash + 1));
 }
 
 bool AxoPath::setHost(const char* host)

@@ -80,6 +80,7 @@ protected:
     bool store(const char* source, size_t length);
     bool setFromBuffer(const char* buffer, size_t available);
     size_t length() const;
+    const char* afterScheme() const;
 
     char* buffer = nullptr;        // kCapacity bytes, absent until first set
     void* data = nullptr;          // kept for the caller

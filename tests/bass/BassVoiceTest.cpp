@@ -1,43 +1,11 @@
 #include "BassHarness.h"
+#include "CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <set>
-
-// Counts every allocation of the process, so a test can prove that the audio
-// path makes none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(size_t size)
-{
-    ++gAllocations;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-
-void* operator new[](size_t size)
-{
-    ++gAllocations;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory)
-        throw std::bad_alloc();
-    return memory;
-}
-
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -351,12 +319,12 @@ TEST(BassVoiceTest, AudioPathAllocatesNothing)
     std::vector<float> right(512);
     float* outputs[2] = {left.data(), right.data()};
 
-    const long before = gAllocations.load();
+    const long before = gHeapAllocations.load();
     for (int block = 0; block < 50; ++block) {
         bass.request(kAxoRequestProcessEvents, 0, 0, list);
         bass.record->processEntry(bass.record, nullptr, outputs, 512);
     }
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(gHeapAllocations.load(), before);
 }
 
 } // namespace

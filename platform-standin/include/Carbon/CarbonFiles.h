@@ -2,23 +2,11 @@
 // POSIX paths, and the user's standard folders.
 #pragma once
 
-#include <stdint.h>
+#include <CoreFoundation/CFBase.h>   // the platform's scalar types
 
-#ifndef AXO_CARBON_SCALAR_TYPES
-#define AXO_CARBON_SCALAR_TYPES
-typedef uint8_t UInt8;
-typedef int8_t SInt8;
-typedef uint16_t UInt16;
-typedef int16_t SInt16;
-typedef uint32_t UInt32;
-typedef int32_t SInt32;
-typedef uint64_t UInt64;
-typedef int64_t SInt64;
-typedef unsigned char Boolean;
-typedef SInt16 OSErr;
-typedef SInt32 OSStatus;
+#ifndef AXO_CARBON_FILE_TYPES
+#define AXO_CARBON_FILE_TYPES
 typedef UInt32 OSType;
-typedef UInt16 UniChar;
 typedef unsigned char Str63[64];
 typedef unsigned char Str255[256];
 #endif
