@@ -13,6 +13,7 @@
 #include "lattice/core/Animation.h"
 #include "lattice/core/CDrawContext.h"
 #include "lattice/core/CTooltipSupport.h"
+#include "lattice/core/ScopedRetain.h"
 #include "lattice/plugin-binding/LatticeEditorInterface.h"
 
 #include <algorithm>
@@ -27,26 +28,6 @@ bool gInFocusChange = false;
 
 constexpr uint32 kNoTicks = 0xFFFFFFFFu;
 constexpr uint8_t kFocusDrawingOn = 1;
-
-class Retained
-{
-public:
-    explicit Retained(CBaseObject* object) : object(object)
-    {
-        if (object)
-            object->retain();
-    }
-    ~Retained()
-    {
-        if (object)
-            object->release();
-    }
-    Retained(const Retained&) = delete;
-    Retained& operator=(const Retained&) = delete;
-
-private:
-    CBaseObject* object;
-};
 
 CViewContainer* asContainer(CView* view)
 {
@@ -548,7 +529,7 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     if (!context || updateRect.getWidth() <= 0 || updateRect.getHeight() <= 0)
         return;
-    Retained keep(context);
+    ScopedRetain keep(context);
     const CRect savedClip = context->getClipRect();
     CRect clip = updateRect;
     clip.bound(savedClip);
@@ -590,33 +571,44 @@ void CFrame::unregisterKeyboardHook(IFrameKeyHook* hook)
     keyHooks.erase(std::remove(keyHooks.begin(), keyHooks.end(), hook), keyHooks.end());
 }
 
-int32 CFrame::onKeyDown(AxoKeyCode& keyCode)
+int32 CFrame::dispatchKey(AxoKeyCode& keyCode, KeyEvent event)
 {
     // Hooks from the last registered to the first; a copy, since a hook may unregister itself.
     const std::vector<IFrameKeyHook*> hooks = keyHooks;
     for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {
-        const int32 answer = (*hook)->onKeyDown(keyCode, this);
+        const int32 answer =
+            event == KeyEvent::kDown ? (*hook)->onKeyDown(keyCode, this) : (*hook)->onKeyUp(keyCode, this);
         if (answer > 0)
             return answer;
     }
+    const auto send = [&keyCode, event](CView* view) {
+        return event == KeyEvent::kDown ? view->onKeyDown(keyCode) : view->onKeyUp(keyCode);
+    };
 
     int32 result = -1;
     if (CView* const focused = focus) {
-        Retained keepFocus(focused);
+        // Every view on the way is held: a handler may remove it from the tree.
+        ScopedRetain keepFocus(focused);
         if (focused->isMouseEnabled())
-            result = focused->onKeyDown(keyCode);
+            result = send(focused);
         CView* ancestor = focused->parentView();
         while (result == -1 && ancestor && ancestor != this) {
-            Retained keepAncestor(ancestor);
+            ScopedRetain keepAncestor(ancestor);
             if (ancestor->isMouseEnabled())
-                result = ancestor->onKeyDown(keyCode);
+                result = send(ancestor);
             ancestor = ancestor->parentView();
         }
     }
     if (result == -1 && modal) {
-        Retained keepModal(modal);
-        result = modal->onKeyDown(keyCode);
+        ScopedRetain keepModal(modal);
+        result = send(modal);
     }
+    return result;
+}
+
+int32 CFrame::onKeyDown(AxoKeyCode& keyCode)
+{
+    int32 result = dispatchKey(keyCode, KeyEvent::kDown);
     if (result == -1 && keyCode.virtualKey == kAxoKeyTab) {
         const bool reverse = (keyCode.modifiers & kAxoModifierShift) != 0;
         result = advanceNextFocusView(focus, reverse) ? 1 : -1;
@@ -626,32 +618,7 @@ int32 CFrame::onKeyDown(AxoKeyCode& keyCode)
 
 int32 CFrame::onKeyUp(AxoKeyCode& keyCode)
 {
-    const std::vector<IFrameKeyHook*> hooks = keyHooks;
-    for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {
-        const int32 answer = (*hook)->onKeyUp(keyCode, this);
-        if (answer > 0)
-            return answer;
-    }
-
-    int32 result = -1;
-    if (CView* const focused = focus) {
-        // Retained like key-down: the handler may remove the focus view.
-        Retained keepFocus(focused);
-        if (focused->isMouseEnabled())
-            result = focused->onKeyUp(keyCode);
-        CView* ancestor = focused->parentView();
-        while (result == -1 && ancestor && ancestor != this) {
-            Retained keepAncestor(ancestor);
-            if (ancestor->isMouseEnabled())
-                result = ancestor->onKeyUp(keyCode);
-            ancestor = ancestor->parentView();
-        }
-    }
-    if (result == -1 && modal) {
-        Retained keepModal(modal);
-        result = modal->onKeyUp(keyCode);
-    }
-    return result;
+    return dispatchKey(keyCode, KeyEvent::kUp);
 }
 
 // ---------------------------------------------------------------------------
@@ -690,7 +657,7 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
     }
 
     if (CView* const modalView = modal) {
-        Retained keep(modalView);
+        ScopedRetain keep(modalView);
         if (isShown(modalView) && modalView->isMouseEnabled() && modalView->hitTest(where, buttons)) {
             CPoint modalWhere = where;
             if (modalView->onMouseDown(modalWhere, buttons) == kMouseEventHandled) {
@@ -716,7 +683,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
     }
 
     if (CView* const modalView = modal) {
-        Retained keep(modalView);
+        ScopedRetain keep(modalView);
         CPoint modalWhere = where;
         return modalView->onMouseMoved(modalWhere, buttons);
     }
@@ -732,7 +699,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
         if (i >= mouseViewList.size())
             continue;
         CView* const view = mouseViewList[i];
-        Retained keep(view);
+        ScopedRetain keep(view);
         CPoint local = where;
         if (CView* const parentOfView = view->parentView())
             parentOfView->convertFromFrame(local);
@@ -772,7 +739,7 @@ bool CFrame::onWheelOnAxis(const CPoint& where, const CMouseWheelAxis& axis, con
     CView* const target = viewAt(where, false);
     if (!target)
         return false;
-    Retained keep(target);
+    ScopedRetain keep(target);
     const bool handled = target->onWheelOnAxis(where, axis, distance, buttons);
     updateMouseViews(where, buttons);
     return handled;
@@ -833,7 +800,7 @@ void CFrame::updateMouseViews(const CPoint& where, const CButtonState& buttons)
     if (tooltips)
         tooltips->onMouseEntered(target);
 
-    Retained keepTarget(target);
+    ScopedRetain keepTarget(target);
     if (!mouseViewList.empty() && !asContainer(mouseViewList.back())) {
         CView* const last = mouseViewList.back();
         mouseViewList.erase(std::remove(mouseViewList.begin(), mouseViewList.end(), last), mouseViewList.end());
@@ -882,68 +849,68 @@ bool CFrame::platformDrawRect(CDrawContext* context, const CRect& rect)
 
 CMouseEventResult CFrame::platformOnMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onMouseDown(where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseUp(CPoint& where, const CButtonState& buttons)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onMouseUp(where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseExited(CPoint& where, const CButtonState& buttons)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onMouseExited(where, buttons);
 }
 
 bool CFrame::platformOnMouseWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                                   const CButtonState& buttons)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onWheelOnAxis(where, axis, distance, buttons);
 }
 
 bool CFrame::platformOnDrop(CDragContainer* drag, const CPoint& where)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onDrop(drag, where);
 }
 
 void CFrame::platformOnDragEnter(CDragContainer* drag, const CPoint& where)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     onDragEnter(drag, where);
 }
 
 void CFrame::platformOnDragLeave(CDragContainer* drag, const CPoint& where)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     onDragLeave(drag, where);
 }
 
 void CFrame::platformOnDragMove(CDragContainer* drag, const CPoint& where)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     onDragMove(drag, where);
 }
 
 bool CFrame::platformOnKeyDown(AxoKeyCode& keyCode)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onKeyDown(keyCode) == 1;
 }
 
 bool CFrame::platformOnKeyUp(AxoKeyCode& keyCode)
 {
-    Retained keep(this);
+    ScopedRetain keep(this);
     return onKeyUp(keyCode) == 1;
 }
 

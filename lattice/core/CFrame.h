@@ -182,7 +182,14 @@ private:
         kWithout,
         kWith,
     };
+    enum class KeyEvent
+    {
+        kDown,
+        kUp,
+    };
 
+    // Hooks, then the focus view and its ancestors, then the modal view.
+    int32 dispatchKey(AxoKeyCode& keyCode, KeyEvent event);
     void clearMouseViews(const CPoint& where, const CButtonState& buttons, ExitCalls calls);
     void updateMouseViews(const CPoint& where, const CButtonState& buttons);
     // Exit call (optional), tracker and watchers told, reference given up.

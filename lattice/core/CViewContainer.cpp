@@ -13,6 +13,7 @@
 #include "lattice/core/CDrawContext.h"
 #include "lattice/core/CFrame.h"
 #include "lattice/core/CGraphicsPath.h"
+#include "lattice/core/ScopedRetain.h"
 
 #if __has_include("lattice/controls/CControl.h")
 #include "lattice/controls/CControl.h"
@@ -32,27 +33,6 @@ CViewContainer* asContainer(CView* view)
 {
     return dynamic_cast<CViewContainer*>(view);
 }
-
-// Keeps a view alive across a call that may remove it from the tree.
-class Retained
-{
-public:
-    explicit Retained(CBaseObject* object) : object(object)
-    {
-        if (object)
-            object->retain();
-    }
-    ~Retained()
-    {
-        if (object)
-            object->release();
-    }
-    Retained(const Retained&) = delete;
-    Retained& operator=(const Retained&) = delete;
-
-private:
-    CBaseObject* object;
-};
 
 // A shift, command, option or control click on a control goes to its listener first.
 // The class-name test stands for the type check, so the core needs no type
@@ -555,42 +535,55 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect
 // ---------------------------------------------------------------------------
 // Mouse, wheel and drag
 // ---------------------------------------------------------------------------
-CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+template <typename Visit>
+void CViewContainer::walkTopmostFirst(Visit visit)
 {
-    const CPoint local = toInner(where);
     for (int32 i = int32(children.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= children.size())
             i = int32(children.size()) - 1;
         if (i < 0)
-            break;
+            return;
         CView* const child = children[size_t(i)];
-        if (!isShown(child) || !child->isMouseEnabled() || !child->hitTest(local, buttons))
-            continue;
-        if (listenerTakesModifierClick(child, buttons))
-            return kMouseEventHandled;
+        ScopedRetain keep(child);
+        if (visit(child) == WalkStep::kStop)
+            return;
+        // The visit may have changed the list; go on from wherever the child is now.
+        const int32 current = indexOf(child);
+        if (current < 0)
+            return;
+        i = current;
+    }
+}
 
-        Retained keep(child);
+CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    const CPoint local = toInner(where);
+    CMouseEventResult result = kMouseEventNotHandled;
+    walkTopmostFirst([&](CView* child) {
+        if (!isShown(child) || !child->isMouseEnabled() || !child->hitTest(local, buttons))
+            return WalkStep::kContinue;
+        if (listenerTakesModifierClick(child, buttons)) {
+            result = kMouseEventHandled;
+            return WalkStep::kStop;
+        }
         if (child->wantsFocus()) {
             if (CFrame* const myFrame = frame())
                 myFrame->setFocusView(child);
         }
         CPoint childWhere = local;
-        const CMouseEventResult result = child->onMouseDown(childWhere, buttons);
+        result = child->onMouseDown(childWhere, buttons);
         if (result != kMouseEventNotImplemented && result != kMouseEventNotHandled) {
-            // Only a child that is still held elsewhere may take the moves and the release.
+            // Only a child that is still held elsewhere (beside the walk) may take the moves and the release.
             if (result == kMouseEventHandled && child->referenceCount() >= 2)
                 mouseDownChild = child;
-            return result;
+            return WalkStep::kStop;
         }
         if (!child->isTransparent())
-            return result;
-        // The handler may have changed the list; go on from wherever the child is now.
-        const int32 current = indexOf(child);
-        if (current < 0)
-            return kMouseEventNotHandled;
-        i = current;
-    }
-    return kMouseEventNotHandled;
+            return WalkStep::kStop;
+        result = kMouseEventNotHandled;
+        return WalkStep::kContinue;
+    });
+    return result;
 }
 
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -598,7 +591,7 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
     CView* const child = mouseDownChild;
     if (!child)
         return kMouseEventNotHandled;
-    Retained keep(child);
+    ScopedRetain keep(child);
     CPoint local = toInner(where);
     const CMouseEventResult result = child->onMouseMoved(local, buttons);
     if (result == kMouseEventHandled)
@@ -613,7 +606,7 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
     CView* const child = mouseDownChild;
     if (!child)
         return kMouseEventNotHandled;
-    Retained keep(child);
+    ScopedRetain keep(child);
     CPoint local = toInner(where);
     child->onMouseUp(local, buttons);
     mouseDownChild = nullptr;
@@ -629,25 +622,14 @@ bool CViewContainer::onWheelOnAxis(const CPoint& where, const CMouseWheelAxis& a
                                    const CButtonState& buttons)
 {
     const CPoint local = toInner(where);
-    for (int32 i = int32(children.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= children.size())
-            i = int32(children.size()) - 1;
-        if (i < 0)
-            break;
-        CView* const child = children[size_t(i)];
+    bool handled = false;
+    walkTopmostFirst([&](CView* child) {
         if (!isShown(child) || !child->mouseArea().pointInside(local))
-            continue;
-        Retained keep(child);
-        if (child->onWheelOnAxis(local, axis, distance, buttons))
-            return true;
-        if (!child->isTransparent())
-            return false;
-        const int32 current = indexOf(child);
-        if (current < 0)
-            return false;
-        i = current;
-    }
-    return false;
+            return WalkStep::kContinue;
+        handled = child->onWheelOnAxis(local, axis, distance, buttons);
+        return handled || !child->isTransparent() ? WalkStep::kStop : WalkStep::kContinue;
+    });
+    return handled;
 }
 
 void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
@@ -702,7 +684,7 @@ bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
     }
     if (!under)
         return false;
-    Retained keep(under);
+    ScopedRetain keep(under);
     const bool accepted = under->onDrop(drag, local);
     under->onDragLeave(drag, local);
     dragOverChild = nullptr;

@@ -117,6 +117,14 @@ protected:
     static bool isShown(const CView* view) { return view && view->isVisible() && view->alphaValue() > 0.f; }
 
 private:
+    enum class WalkStep
+    {
+        kContinue,
+        kStop,
+    };
+    // Children from the last (topmost) to the first, each held during its visit.
+    template <typename Visit>
+    void walkTopmostFirst(Visit visit);
     bool insertView(CView* view, size_t position);
     int32 indexOf(const CView* view) const;
     void drawFocusRing(CDrawContext* context, CView* focusChild);
