@@ -1,5 +1,6 @@
 #include "FrameTestViews.h"
 
+#include "lattice/controls/CControlListener.h"
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/LatticeGlobals.h"
 #include "tests/support/FakePlatform.h"
@@ -424,6 +425,52 @@ TEST_F(ContainerTest, TheFocusRingIsDrawnAroundTheFocusChildAndRedrawnOnceWhenIt
     platform->invalidRects.clear();
     container->notify(view, kMsgOldFocusView);
     EXPECT_TRUE(platform->invalidRects.empty());
+}
+
+// A view that makes its own focus shape, drawn under or over it.
+class ShapedFocusView : public LoggingView, public IFocusDrawing
+{
+public:
+    using LoggingView::LoggingView;
+    bool isFocusDrawnOnTop() override { return onTop; }
+    bool makeFocusPath(CGraphicsPath& path) override
+    {
+        path.addRect(CRect(viewSize().left - 4, viewSize().top - 4, viewSize().right + 4, viewSize().bottom + 4));
+        return true;
+    }
+    bool onTop = false;
+};
+
+TEST_F(ContainerTest, AViewsOwnFocusShapeIsFilledUnderOrOverIt)
+{
+    frame->setFocusDrawingEnabled(true);
+    for (const bool onTop : {false, true}) {
+        CViewContainer* const container = new CViewContainer(CRect(100, 50, 200, 150));
+        frame->addView(container);
+        ShapedFocusView* const view = new ShapedFocusView("v", CRect(10, 10, 60, 60), &journal);
+        view->onTop = onTop;
+        view->setWantsFocus(true);
+        FakePlatformScope fakePlatform;
+        CBitmap* const bitmap = new CBitmap(50, 50);
+        view->setBackgroundBitmap(bitmap);
+        bitmap->release();
+        container->addView(view);
+        frame->setFocusView(view);
+
+        RecordingDrawContext context(CRect(0, 0, 400, 300));
+        frame->platformDrawRect(&context, CRect(0, 0, 400, 300));
+        std::vector<DrawCall::Kind> order;
+        for (const DrawCall& call : context.calls) {
+            if (call.kind == DrawCall::kDrawGraphicsPath || call.kind == DrawCall::kDrawBitmap)
+                order.push_back(call.kind);
+        }
+        const std::vector<DrawCall::Kind> under{DrawCall::kDrawGraphicsPath, DrawCall::kDrawBitmap};
+        const std::vector<DrawCall::Kind> over{DrawCall::kDrawBitmap, DrawCall::kDrawGraphicsPath};
+        EXPECT_EQ(order, onTop ? over : under) << onTop;
+        EXPECT_EQ(container->lastFocusRing(), CRect(6, 6, 64, 64));
+        frame->setFocusView(nullptr);
+        frame->removeView(container, true);
+    }
 }
 
 TEST(ViewContainerBackground, ATransparentContainerSkipsOnlyAnOpaqueColour)
