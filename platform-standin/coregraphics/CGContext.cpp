@@ -97,8 +97,13 @@ PixelBox boxFromDevice(const CGContext* context, double x0, double y0, double x1
 }  // namespace
 
 PixelBox clipBox(CGContext* context) {
+  // cairo answers in its current user space; the box is wanted in pixels.
+  cairo_matrix_t current;
+  cairo_get_matrix(context->cr, &current);
+  cairo_identity_matrix(context->cr);
   double x0, y0, x1, y1;
   cairo_clip_extents(context->cr, &x0, &y0, &x1, &y1);
+  cairo_set_matrix(context->cr, &current);
   return boxFromDevice(context, x0, y0, x1, y1);
 }
 

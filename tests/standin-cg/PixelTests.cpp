@@ -250,6 +250,17 @@ std::vector<Scene> scenes() {
          CGContextDrawImage(c, CGRectMake(0, 0, 20, 20), quad.image);
        },
        {{9, 21, kRed}, {10, 21, kGreen}, {9, 30, kBlue}, {10, 30, kWhite}}},
+      {"StrokesInYUpAndScaledSpaces", false,
+       [](CGContextRef c) {
+         CGContextSetRGBStrokeColor(c, 1, 0, 0, 1);
+         strokeLine(c, 2, 30.5, 12, 30.5);  // row 9 from the top
+         CGContextScaleCTM(c, 2, 2);
+         // Green, not blue: blue's bytes read the same in either order.
+         CGContextSetRGBStrokeColor(c, 0, 1, 0, 1);
+         strokeLine(c, 10, 5, 15, 5);  // two pixels wide, rows 29 and 30 from the top
+       },
+       {{5, 9, kRed}, {5, 8, kClear}, {5, 10, kClear}, {25, 29, kGreen}, {25, 30, kGreen}, {25, 31, kClear},
+        {25, 28, kClear}}},
       {"RotatedArcPieShape", true,
        [](CGContextRef c) {
          // A quarter pie from 12 o'clock to 3 o'clock on screen.
