@@ -174,6 +174,13 @@ TEST(FrameEditor, SizeRequestsNeedTheEditorAndThePlatform)
     EXPECT_EQ(platform->frameSize, CRect(0, 0, 200, 90));
     EXPECT_EQ(editor.calls, (std::vector<std::string>{"size 200x90", "size 200x90", "size 200x90"}));
 
+    platform->globalPosition = CPoint(30, 40);
+    CCoord x = 0, y = 0;
+    EXPECT_TRUE(frame->getPosition(x, y));
+    EXPECT_EQ(CPoint(x, y), CPoint(30, 40));
+    EXPECT_TRUE(frame->setPosition(5, 6));
+    EXPECT_EQ(platform->frameSize, CRect(5, 6, 205, 96));
+
     editor.calls.clear();
     frame->beginEdit(7);
     frame->endEdit(7);

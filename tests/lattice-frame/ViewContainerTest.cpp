@@ -208,6 +208,20 @@ TEST_F(ContainerTest, AMoveAnsweredThreeLosesThePress)
     EXPECT_EQ(mouseUp(22, 22), kMouseEventNotHandled);
 }
 
+TEST(ViewContainerMouse, AClickInADetachedContainerNeedsNoFrame)
+{
+    Journal journal;
+    CViewContainer* const container = new CViewContainer(CRect(0, 0, 100, 100));
+    LoggingView* const view = new LoggingView("v", CRect(0, 0, 50, 50), &journal);
+    view->setWantsFocus(true);
+    container->addView(view);
+    CPoint where(10, 10);
+    EXPECT_EQ(container->onMouseDown(where, kLButton), kMouseEventHandled);
+    EXPECT_EQ(journal, (Journal{"v down 10,10"}));
+    EXPECT_FALSE(container->advanceNextFocusView(nullptr));
+    container->release();
+}
+
 TEST_F(ContainerTest, ReleaseIsHandledWhateverTheChildAnswers)
 {
     LoggingView* const view = addLogging(frame, "v", CRect(10, 10, 50, 50));
