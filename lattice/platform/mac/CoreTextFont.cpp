@@ -3,6 +3,7 @@
 #include "lattice/core/CFontDesc.h"
 #include "lattice/core/CString.h"
 #include "lattice/platform/mac/CGDrawContext.h"
+#include "lattice/platform/mac/MacGlobals.h"
 #include "lattice/platform/mac/MacString.h"
 
 namespace Lattice {
@@ -89,9 +90,7 @@ void CoreTextFont::drawString(CDrawContext* context, const CString& string, cons
     CGDrawContext* const quartzContext = dynamic_cast<CGDrawContext*>(context);
     if (!text || !ctFont || !quartzContext || !quartzContext->getCGContext())
         return;
-    const CColor& fontColor = context->getFontColor();
-    CGColorRef const color = CGColorCreateGenericRGB(fontColor.red / 255.0, fontColor.green / 255.0,
-                                                     fontColor.blue / 255.0, fontColor.alpha / 255.0);
+    CGColorRef const color = createCGColor(context->getFontColor());
     CTLineRef const line = createLine(text, color);
     CGContextRef const cgContext = line ? quartzContext->beginDrawCall() : nullptr;
     if (cgContext) {

@@ -53,6 +53,11 @@ CGColorSpaceRef genericRGBColorSpace()
     return gGenericRGB;
 }
 
+CGColorRef createCGColor(const CColor& color)
+{
+    return CGColorCreateGenericRGB(color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
+}
+
 void installMacPlatform()
 {
     PlatformFactory factory = platformFactory();

@@ -5,6 +5,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 
+#include "lattice/core/LatticeTypes.h"
+
 namespace Lattice {
 
 // The plug-in's own bundle, where bitmaps are looked up; set by the editor binding, may be null.
@@ -12,6 +14,9 @@ extern CFBundleRef pluginBundle;
 
 // Generic RGB, made once on first use and released at exit.
 CGColorSpaceRef genericRGBColorSpace();
+
+// A Quartz colour of the toolkit colour (each byte / 255), owned by the caller.
+CGColorRef createCGColor(const CColor& color);
 
 // Makes bitmaps, fonts and strings of the Quartz back end for the core. The
 // platform frame comes with the Cocoa layer; until then the frame creator

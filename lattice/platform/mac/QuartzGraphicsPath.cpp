@@ -1,5 +1,7 @@
 #include "lattice/platform/mac/QuartzGraphicsPath.h"
 
+#include "lattice/platform/mac/MacGlobals.h"
+
 #include <cmath>
 
 namespace Lattice {
@@ -10,11 +12,6 @@ constexpr double kPi = 3.141592653589793;
 double radians(double degrees)
 {
     return degrees * kPi / 180.0;
-}
-
-CGColorRef makeColor(const CColor& color)
-{
-    return CGColorCreateGenericRGB(color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
 }
 } // namespace
 
@@ -97,7 +94,7 @@ QuartzGradient::QuartzGradient(double startOffset, double endOffset, const CColo
                                const CColor& endColour)
 : CGradient(startOffset, endOffset, startColour, endColour)
 {
-    const void* colors[2] = {makeColor(startColour), makeColor(endColour)};
+    const void* colors[2] = {createCGColor(startColour), createCGColor(endColour)};
     CFArrayRef const colorArray = CFArrayCreate(kCFAllocatorDefault, colors, 2, &kCFTypeArrayCallBacks);
     const CGFloat locations[2] = {CGFloat(this->startOffset), CGFloat(this->endOffset)};
     cgGradient = CGGradientCreateWithColors(nullptr, colorArray, locations);
