@@ -329,6 +329,39 @@ TEST_F(Quartz, TextIsMeasuredAndDrawnInTheFontColourInsideItsBox)
     font->release();
 }
 
+TEST_F(Quartz, UnderlineAndStrikeThroughSpanTheDrawnText)
+{
+    struct Case
+    {
+        int32 style;
+        int lines;   // rows inked across the whole text width
+    };
+    const Case cases[] = {{0, 0}, {CFontDesc::kUnderlineFace, 1}, {CFontDesc::kStrikethroughFace, 1},
+                          {CFontDesc::kUnderlineFace | CFontDesc::kStrikethroughFace, 2}};
+    for (const Case& c : cases) {
+        CFontDesc* const font = new CFontDesc("Arial", 20, c.style);
+        QuartzCanvas canvas(120, 40);
+        canvas.context().setFont(font);
+        CString text("ToT");
+        const CCoord width = font->fontPainter()->stringWidth(nullptr, text);
+        canvas.context().drawStringAt("ToT", CPoint(10, 30));
+        const RGBAImage image = canvas.snapshot();
+        // Rows with ink from just inside the start to just inside the end of the text.
+        int fullRows = 0;
+        bool previousFull = false;
+        for (int y = 0; y < 40; ++y) {
+            bool full = true;
+            for (int x = 11; x < int(10 + width) - 1; ++x)
+                full = full && !isClear(image, x, y);
+            if (full && !previousFull)
+                ++fullRows;
+            previousFull = full;
+        }
+        EXPECT_EQ(fullRows, c.lines) << "style " << c.style;
+        font->release();
+    }
+}
+
 TEST_F(Quartz, FontsThatCannotBeMadeDrawNothing)
 {
     CoreTextFont* const nameless = new CoreTextFont(nullptr, 12, 0);
