@@ -48,6 +48,11 @@ public:
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);
+    // Block set-up shared by both filters: activity flag, envelopes, glide step;
+    // fills the per-sample increment ramps of a glide.
+    void beginBlock(int32_t frames, double ramps[3]);
+    // Flushes tiny filter states; marks the voice ended once its amplifier envelope is idle.
+    void endBlock();
     // The program this voice reads (null before its first note).
     const OxanProgram* getProgram() const { return programRecord; }
     // Leaves its voice-limit list without touching the list (the list was emptied).
@@ -102,10 +107,6 @@ public:
 private:
     Oxan* synth;
     bool usesVectorLadder(const float* left, const float* right) const;
-    // Block set-up shared by both filters: activity flag, envelopes, glide step.
-    // Fills the increment ramps; answers false when the block has nothing to render into.
-    void beginBlock(int32_t frames, double ramps[3]);
-    void endBlock();
     void applyGlideStep(int32_t frames);
     // The output pair this voice may write to (folded into what the record declares).
     bool outputPair(float** outputs, float*& left, float*& right);

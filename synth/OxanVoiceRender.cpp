@@ -728,24 +728,29 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
     endBlock();
 }
 
+namespace {
+
+template <template <Form, bool, bool> class Kernel>
+void renderLadderBlock(OxanVoice& voice, float* left, float* right, int32_t frames)
+{
+    const bool glide = voice.gliding;
+    Ramps ramps;
+    voice.beginBlock(frames, ramps.delta);
+    if (frames > 0)
+        dispatch<Kernel>(voice, left, right, frames, ramps, glide);
+    voice.endBlock();
+}
+
+}  // namespace
+
 void OxanVoice::renderLadderScalar(float* left, float* right, int32_t frames)
 {
-    const bool glide = gliding;
-    Ramps ramps;
-    beginBlock(frames, ramps.delta);
-    if (frames > 0)
-        dispatch<LadderScalarKernel>(*this, left, right, frames, ramps, glide);
-    endBlock();
+    renderLadderBlock<LadderScalarKernel>(*this, left, right, frames);
 }
 
 void OxanVoice::renderLadderVector(float* left, float* right, int32_t frames)
 {
-    const bool glide = gliding;
-    Ramps ramps;
-    beginBlock(frames, ramps.delta);
-    if (frames > 0)
-        dispatch<LadderVectorKernel>(*this, left, right, frames, ramps, glide);
-    endBlock();
+    renderLadderBlock<LadderVectorKernel>(*this, left, right, frames);
 }
 
 }  // namespace Quillmark

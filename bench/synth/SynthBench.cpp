@@ -108,22 +108,17 @@ public:
 
     ~Rig() { vectorLadderEnabled = true; }
 
-    void startNotes(int32_t count, int32_t keyOffset)
-    {
-        EventBlock block;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t channel = i % kChannelCount;
-            block.add(static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(36 + (i / kChannelCount) * 5 + channel + keyOffset), 100);
-        }
-        synth->receiveEvents(block.build());
-    }
+    void startNotes(int32_t count, int32_t keyOffset) { sendNotes(0x90, 100, count, keyOffset); }
+    void stopNotes(int32_t count, int32_t keyOffset) { sendNotes(0x80, 0, count, keyOffset); }
 
-    void stopNotes(int32_t count, int32_t keyOffset)
+    // count notes spread over the sixteen channels, a few keys apart.
+    void sendNotes(uint8_t status, uint8_t velocity, int32_t count, int32_t keyOffset)
     {
         EventBlock block;
         for (int32_t i = 0; i < count; ++i) {
             const int32_t channel = i % kChannelCount;
-            block.add(static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(36 + (i / kChannelCount) * 5 + channel + keyOffset), 0);
+            const int32_t key = 36 + (i / kChannelCount) * 5 + channel + keyOffset;
+            block.add(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(key), velocity);
         }
         synth->receiveEvents(block.build());
     }

@@ -22,6 +22,24 @@ void playPhrase(Harness& host)
     host.noteOn(5, 40, 127, 700);
 }
 
+// Delivers one MIDI event straight to the effect.
+void sendOne(Oxan& synth, const AxoMidiEvent& event)
+{
+    AxoMidiEvent copy = event;
+    AxoFixedEventList<1> events;
+    events.count = 1;
+    events.events[0] = reinterpret_cast<AxoEvent*>(&copy);
+    synth.receiveEvents(events.list());
+}
+
+double energyOf(const std::vector<float>& signal)
+{
+    double energy = 0.0;
+    for (float v : signal)
+        energy += static_cast<double>(v) * v;
+    return energy;
+}
+
 bool isSubnormal(double value)
 {
     return std::fpclassify(value) == FP_SUBNORMAL;
@@ -54,16 +72,9 @@ TEST(SynthRobustness, WithoutCallbackVoicesWriteOnlyTheTwoDeclaredOutputs)
     std::vector<float> left(512, 7.0f);
     std::vector<float> right(512, 7.0f);
     float* outputs[2] = {left.data(), right.data()};  // the sanitizer catches any reach past these
-    AxoMidiEvent on = SynthTest::midi(0, 0x90, 60, 100);
-    AxoFixedEventList<1> events;
-    events.count = 1;
-    events.events[0] = reinterpret_cast<AxoEvent*>(&on);
-    synth.receiveEvents(events.list());
+    sendOne(synth, SynthTest::midi(0, 0x90, 60, 100));
     synth.processBlock(nullptr, outputs, 512);
-    double energy = 0.0;
-    for (float v : left)
-        energy += v * v;
-    EXPECT_GT(energy, 0.0);  // folded onto the one declared pair
+    EXPECT_GT(energyOf(left), 0.0);  // folded onto the one declared pair
 }
 
 TEST(SynthRobustness, NotesPlayAndEndWithoutRateOrBlockSizeFromTheHost)
@@ -73,19 +84,10 @@ TEST(SynthRobustness, NotesPlayAndEndWithoutRateOrBlockSizeFromTheHost)
     float* outputs[8];
     for (int32_t o = 0; o < 8; ++o)
         outputs[o] = buffers[o].data();
-    AxoMidiEvent on = SynthTest::midi(0, 0x90, 60, 100);
-    AxoMidiEvent off = SynthTest::midi(0, 0x80, 60, 0);
-    AxoFixedEventList<1> events;
-    events.count = 1;
-    events.events[0] = reinterpret_cast<AxoEvent*>(&on);
-    synth.receiveEvents(events.list());
+    sendOne(synth, SynthTest::midi(0, 0x90, 60, 100));
     synth.processBlock(nullptr, outputs, 1024);
-    double energy = 0.0;
-    for (float v : buffers[0])
-        energy += v * v;
-    EXPECT_GT(energy, 0.0);
-    events.events[0] = reinterpret_cast<AxoEvent*>(&off);
-    synth.receiveEvents(events.list());
+    EXPECT_GT(energyOf(buffers[0]), 0.0);
+    sendOne(synth, SynthTest::midi(0, 0x80, 60, 0));
     for (int block = 0; block < 400 && synth.getPatchBank()->activeCount > 0; ++block)
         synth.processBlock(nullptr, outputs, 1024);
     EXPECT_EQ(synth.getPatchBank()->activeCount, 0);
