@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Canvas.h"
@@ -315,6 +316,48 @@ TEST(PixelMemory, AntialiasingOnGivesPartialEdges) {
   for (size_t y = 0; y < canvas.height(); ++y)
     for (size_t x = 0; x < canvas.width(); ++x) partial |= canvas.at(x, y).a > 0 && canvas.at(x, y).a < 255;
   EXPECT_TRUE(partial);
+}
+
+// Pixels left in cairo's order would show as colour above alpha.
+TEST(PixelMemory, EveryPrimitiveUnderAnyTransformLeavesValidPremultipliedPixels) {
+  const std::function<void(CGContextRef)> transforms[] = {
+      [](CGContextRef) {},
+      [](CGContextRef c) { CGContextScaleCTM(c, 2.5, 1.5); },
+      [](CGContextRef c) {
+        CGContextTranslateCTM(c, 30, 10);
+        CGContextRotateCTM(c, 0.7);
+      },
+      [](CGContextRef c) {
+        CGContextTranslateCTM(c, 0, 60);
+        CGContextScaleCTM(c, 1, -1);
+      },
+  };
+  QuadImage quad;
+  for (size_t t = 0; t < std::size(transforms); ++t) {
+    for (const bool antialias : {false, true}) {
+      Canvas canvas(60, 60, false);
+      CGContextRef c = canvas.context();
+      CGContextSetShouldAntialias(c, antialias);
+      transforms[t](c);
+      CGContextSetRGBFillColor(c, 0.9, 0.3, 0.1, 0.8);
+      CGContextSetRGBStrokeColor(c, 0.1, 0.8, 0.3, 0.9);
+      CGContextSetLineWidth(c, 5);
+      CGContextMoveToPoint(c, 2, 2);
+      CGContextAddLineToPoint(c, 20, 25);
+      CGContextAddLineToPoint(c, 3, 24);
+      CGContextDrawPath(c, kCGPathFillStroke);
+      CGContextFillEllipseInRect(c, CGRectMake(15, 5, 12, 7));
+      CGContextDrawImage(c, CGRectMake(5, 12, 9, 5), quad.image);
+      drawRedGradient(c, 0);
+      CGContextClearRect(c, CGRectMake(8, 8, 3, 3));
+      for (size_t y = 0; y < canvas.height(); ++y)
+        for (size_t x = 0; x < canvas.width(); ++x) {
+          const Pixel p = canvas.at(x, y);
+          ASSERT_TRUE(p.r <= p.a && p.g <= p.a && p.b <= p.a)
+              << p << " at (" << x << ", " << y << ") under transform " << t << ", antialias " << antialias;
+        }
+    }
+  }
 }
 
 TEST(PixelMemory, DisallowedAntialiasingWinsOverTheRequest) {
