@@ -4,6 +4,8 @@
 #include <AxoStandin/CGProbe.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Lattice;
 using LatticeTest::MacPlatformScope;
 using LatticeTest::QuartzCanvas;
@@ -111,4 +113,32 @@ TEST_F(QuartzState, EveryPrimitiveRestoresWhatItSaved)
     EXPECT_EQ(AxoCGContextGetCallCount(cg(), kAxoCGCallStroke), 3u);   // rect, ellipse, the segments
     context.restoreGlobalState();
     EXPECT_EQ(AxoCGContextGetGStateDepth(cg()), depth);
+}
+
+TEST(QuartzWindowContext, AGivenContextIsRetainedAndLeftAsItWasFound)
+{
+    MacPlatformScope platform;
+    std::vector<uint8_t> memory(16 * 8 * 4, 0);
+    CGContextRef const window = AxoCGWindowContextCreate(memory.data(), 16, 8, 16 * 4);
+    ASSERT_NE(window, nullptr);
+    // The frame view's context is flipped, as a flipped view's is.
+    CGContextTranslateCTM(window, 0, 8);
+    CGContextScaleCTM(window, 1, -1);
+    const size_t depth = AxoCGContextGetGStateDepth(window);
+    CGDrawContext* const context = new CGDrawContext(window, CRect(0, 0, 16, 8));
+    CGContextRelease(window);   // the draw context holds its own reference
+    EXPECT_EQ(context->getSurfaceRect(), CRect(0, 0, 16, 8));
+    context->saveGlobalState();
+    context->drawPoint(CPoint(2, 1), kRedCColor);
+    context->restoreGlobalState();
+    context->endDraw();
+    CGContextRetain(window);
+    context->release();
+    EXPECT_EQ(AxoCGContextGetGStateDepth(window), depth);
+    CGContextRelease(window);
+    // Native word order on this machine: blue, green, red, alpha bytes; row 1 from the top.
+    const uint8_t* const pixel = &memory[(1 * 16 + 2) * 4];
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[3], 255);
+    EXPECT_EQ(memory[(0 * 16 + 2) * 4 + 3], 0);
 }
