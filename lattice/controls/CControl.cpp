@@ -213,6 +213,11 @@ bool CControl::fitToBackground(CCoord height)
     return true;
 }
 
+CCoord CControl::backgroundHeight() const
+{
+    return background ? background->getHeight() : 0;
+}
+
 void CControl::runFrameIdle()
 {
     if (CFrame* const myFrame = frame())

@@ -130,6 +130,9 @@ protected:
     // sizeToFit of the bitmap controls: keeps the top-left corner, takes the
     // background's width and `height`; false without a background.
     bool fitToBackground(CCoord height);
+    // The same with the background's whole height.
+    bool fitToBackground() { return background && fitToBackground(backgroundHeight()); }
+    CCoord backgroundHeight() const;
     // Sends a message to the parent, its parent and so on (the frame without
     // a parent) until one answers it.
     void notifyUpwards(IdStringPtr message);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,6 +111,14 @@ protected:
         frame->addView(control);
         journal.clear();
         return control;
+    }
+
+    // Removes and releases an attached control.
+    void detach(CControl* control)
+    {
+        control->removeDependent(&dependent);
+        watched.erase(std::remove(watched.begin(), watched.end(), control), watched.end());
+        frame->removeView(control);
     }
 
     static void* parentView()
