@@ -77,15 +77,6 @@ int32_t toStep127(double value)
     return static_cast<int32_t>(127.0 * value + kStepTolerance);
 }
 
-double clampUnit(double value)
-{
-    if (value < 0.0)
-        return 0.0;
-    if (value > 1.0)
-        return 1.0;
-    return value;
-}
-
 bool hasMagic(const uint8_t* at, const uint8_t magic[4])
 {
     return std::memcmp(at, magic, 4) == 0;
@@ -212,7 +203,7 @@ int32_t OxanVoices::readProgramRecord(const uint8_t* record, int32_t program)
     for (int32_t i = 0; i < kProgramFloatCount; ++i) {
         const float value = getF32(record + 4 * i);
         // Stored values are used as indices and coefficients: keep them in 0..1.
-        target.p[i] = std::isfinite(value) ? std::fmin(std::fmax(value, 0.0f), 1.0f) : slotDefault(i);
+        target.p[i] = std::isfinite(value) ? clampUnit(value) : slotDefault(i);
     }
     target.flags = static_cast<uint32_t>(getI32(record + kRecordFlagsOffset));
     copyProgramName(target.name, reinterpret_cast<const char*>(record + kRecordNameOffset));

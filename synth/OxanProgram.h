@@ -165,6 +165,17 @@ void initProgram(OxanProgram& program);
 // Default value of a float slot (also of the three unused ones).
 float slotDefault(int32_t slot);
 
+// Parameter values live in 0..1 everywhere (NaN is the caller's to handle).
+template <typename Value>
+inline Value clampUnit(Value value)
+{
+    if (value < Value(0))
+        return Value(0);
+    if (value > Value(1))
+        return Value(1);
+    return value;
+}
+
 // Copies at most 63 characters and always terminates; the rest of the field is zeroed.
 void copyProgramName(char* destination, const char* source);
 

@@ -34,15 +34,6 @@ constexpr float kReleaseOffSetting = 0.1f;
 constexpr double kQuantiseRoundUp = 0.99999;
 constexpr int32_t kVoiceLimitListSize = 1;
 
-float clamp01(float value)
-{
-    if (value < 0.0f)
-        return 0.0f;
-    if (value > 1.0f)
-        return 1.0f;
-    return value;
-}
-
 // 0..127: 127 for 1.0, else rounded up unless within 0.00001 of the step below.
 int32_t quantise127(float value)
 {
@@ -228,7 +219,7 @@ void OxanVoices::setParameter(int32_t channel, int32_t parameter, float value)
         return;
     if (std::isnan(value))
         return;
-    const float clamped = clamp01(value);
+    const float clamped = clampUnit(value);
     const int32_t programNumber = channelPrograms[channel];
     OxanProgram* const program = programs[programNumber];
     const ParameterInfo& info = kParameterInfo[parameter];
@@ -340,7 +331,7 @@ void OxanVoices::setEditorParameter(int32_t index, float value)
 {
     if (std::isnan(value))
         return;
-    const float clamped = clamp01(value);
+    const float clamped = clampUnit(value);
     switch (index) {
     case kEditorChannel:
         editorChannel = static_cast<int32_t>(clamped * 15.0f);
