@@ -345,6 +345,33 @@ TEST_F(DrawnText, AntialiasFlagDecidesPartialCoverage) {
   CFRelease(f);
 }
 
+TEST(CoreTextState, TextUnderRotationAndScaleLeavesValidPremultipliedPixels) {
+  CTFontRef f = font("Lucida Grande", 14);
+  CGColorRef colour = CGColorCreateGenericRGB(0.2, 0.9, 0.4, 0.7);
+  CTLineRef line = makeLine("Wide text, rotated", f, colour, kCTUnderlineStyleSingle);
+  for (const bool antialias : {false, true}) {
+    Canvas canvas(80, 80, false);
+    CGContextRef c = canvas.context();
+    CGContextSetShouldAntialias(c, antialias);
+    CGContextTranslateCTM(c, 10, 10);
+    CGContextRotateCTM(c, 0.6);
+    CGContextScaleCTM(c, 1.7, 1.2);
+    CGContextSetTextPosition(c, 0, 5);
+    CTLineDraw(line, c);
+    bool inked = false;
+    for (size_t y = 0; y < canvas.height(); ++y)
+      for (size_t x = 0; x < canvas.width(); ++x) {
+        const Pixel p = canvas.at(x, y);
+        inked |= p.a > 0;
+        ASSERT_TRUE(p.r <= p.a && p.g <= p.a && p.b <= p.a) << p << " at (" << x << ", " << y << ")";
+      }
+    EXPECT_TRUE(inked);
+  }
+  CFRelease(line);
+  CGColorRelease(colour);
+  CFRelease(f);
+}
+
 TEST(CoreTextState, TextPositionIsNotPartOfTheGraphicsState) {
   Canvas canvas;
   CGContextRef c = canvas.context();
