@@ -235,15 +235,28 @@ void RiDovadaVoice::prepareString()
     // With the shortest strings the falling side may have no length at all.
     const int32_t fallLength = std::max(1, length - peak - 1);
 
+    // The shape index is n x 4096 / L, stepped in whole and remainder parts:
+    // exact integer arithmetic, so the last point stays below the table's end,
+    // and no division per point (a long string fills 9599 of them).
     const float* shape = bass->shape();
+    const int32_t indexStep = kShapeTableLength / length;
+    const int32_t remainderStep = kShapeTableLength % length;
+    const double risePerPoint = 1.0 / peak;
+    const double fallPerPoint = 1.0 / fallLength;
+    int32_t shapeIndex = 0;
+    int32_t remainder = 0;
     for (int32_t n = 0; n < length; ++n) {
-        // Integer index arithmetic: the last point stays below the table's end.
-        const int32_t shapeIndex = static_cast<int32_t>((static_cast<int64_t>(n) * kShapeTableLength) / length);
         const double s = shape[shapeIndex];
-        const double v = n < peak ? s * n / peak : s * (length - 1 - n) / fallLength;
+        const double v = n < peak ? s * (n * risePerPoint) : s * ((length - 1 - n) * fallPerPoint);
         const float entry = static_cast<float>(2.0 * v - 0.1);
         forwardRail[n] = entry;
         backwardRail[n] = entry;
+        shapeIndex += indexStep;
+        remainder += remainderStep;
+        if (remainder >= length) {
+            remainder -= length;
+            ++shapeIndex;
+        }
     }
 }
 

@@ -154,21 +154,29 @@ void BM_FourLongStringsStartInOneBlock(benchmark::State& state)
     Engine engine(192000.0f);
     EventBatch batch;
     AxoEventList* notes = startNotes(batch, 4, 0, false);
-    double worst = 0;
-    const long allocationsBefore = gHeapAllocations.load();
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve(1 << 16);
+    long audioPathAllocations = 0;
     for (auto _ : state) {
+        const long allocationsBefore = gHeapAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         engine.bass.receiveEvents(notes);
         engine.bass.processBlock(nullptr, engine.outputs, kBlock);
         const auto stop = std::chrono::steady_clock::now();
+        audioPathAllocations += gHeapAllocations.load() - allocationsBefore;
         benchmark::DoNotOptimize(engine.left.data());
         const double seconds = std::chrono::duration<double>(stop - start).count();
-        worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
+        blockSeconds.push_back(seconds);
         engine.bass.voiceManager()->freeAllVoices();
     }
-    const long audioPathAllocations = gHeapAllocations.load() - allocationsBefore;
+    // The very worst block mostly measures the scheduler on a busy machine;
+    // the 99th percentile is the engine's own worst case.
+    std::sort(blockSeconds.begin(), blockSeconds.end());
+    const double worst = blockSeconds.empty() ? 0.0 : blockSeconds.back();
+    const double p99 = blockSeconds.empty() ? 0.0 : blockSeconds[blockSeconds.size() * 99 / 100];
     state.counters["worst_block_us"] = worst * 1e6;
+    state.counters["p99_block_us"] = p99 * 1e6;
     state.counters["block_budget_us"] = kBlock / 192000.0 * 1e6;
     state.counters["allocations"] = static_cast<double>(audioPathAllocations);
 }

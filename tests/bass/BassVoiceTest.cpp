@@ -85,6 +85,23 @@ TEST(BassVoiceTest, StringLengthAndPickPoint)
         EXPECT_TRUE(allFinite(out));
     }
 
+    // A shaped pluck samples the shape table at n x 4096 / L.
+    for (const int key : {0, 40, 59}) {
+        BassHarness shaped;
+        shaped.setParameter(kShape, 0.6f);
+        shaped.render({noteOnAt(0, key)}, 1, 1);
+        RiDovadaVoice* voice = shaped.newestVoice();
+        ASSERT_NE(voice, nullptr);
+        const int32_t length = voice->loopLength;
+        const int32_t peak = std::max(1, static_cast<int32_t>(voice->pickPosition * length));
+        const float* shape = shaped.effect().shape();
+        for (int32_t n = 1; n < length; ++n) {   // entry 0 has moved on already
+            const double s = shape[static_cast<int64_t>(n) * 4096 / length];
+            const double v = n < peak ? s * n / peak : s * (length - 1 - n) / (length - peak - 1);
+            ASSERT_NEAR(voice->forwardRail[n], 2 * v - 0.1, 1e-6) << key << " at " << n;
+        }
+    }
+
     // Pick 0 still peaks one point in: the rail starts -0.1, 0.9.
     BassHarness bass;
     bass.setParameter(kPick, 0.0f);
