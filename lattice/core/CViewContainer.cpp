@@ -8,6 +8,7 @@
 //   size ............................. setViewSize, sizeToFit
 #include "lattice/core/CViewContainer.h"
 
+#include "lattice/controls/CControl.h"
 #include "lattice/controls/CControlListener.h"
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/CDrawContext.h"
@@ -15,10 +16,6 @@
 #include "lattice/core/CGraphicsPath.h"
 #include "lattice/core/ScopedRetain.h"
 
-#if __has_include("lattice/controls/CControl.h")
-#include "lattice/controls/CControl.h"
-#define LATTICE_HAS_CCONTROL 1
-#endif
 
 #include <algorithm>
 
@@ -44,13 +41,9 @@ bool listenerTakesModifierClick(CView* child, const CButtonState& buttons)
 {
     if (!(buttons & CViewContainer::kModifierMask) || !child->matchesClassName("CControl"))
         return false;
-#ifdef LATTICE_HAS_CCONTROL
     CControl* const control = static_cast<CControl*>(child);
     CControlListener* const listener = control->getListener();
     return listener && listener->modifierClicked(control, buttons) != 0;
-#else
-    return false;
-#endif
 }
 
 CRect grown(const CRect& rect, CCoord amount)

@@ -1,6 +1,6 @@
 #include "FrameTestViews.h"
 
-#include "lattice/controls/CControlListener.h"
+#include "lattice/controls/CControl.h"
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/LatticeGlobals.h"
 #include "tests/support/FakePlatform.h"
@@ -220,6 +220,63 @@ TEST(ViewContainerMouse, AClickInADetachedContainerNeedsNoFrame)
     EXPECT_EQ(journal, (Journal{"v down 10,10"}));
     EXPECT_FALSE(container->advanceNextFocusView(nullptr));
     container->release();
+}
+
+class PlainControl : public CControl
+{
+public:
+    PlainControl(const CRect& size, CControlListener* listener, Journal* journal)
+    : CControl(size, listener), journal(journal) {}
+    CBaseObject* clone() const override { return new PlainControl(*this); }
+    void draw(CDrawContext*) override {}
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+    {
+        journal->push_back("control down");
+        return kMouseEventHandled;
+    }
+    Journal* journal;
+};
+
+class ModifierListener : public CControlListener
+{
+public:
+    void valueChanged(CControl*) override {}
+    int32 modifierClicked(CControl*, CButtonState buttons) override
+    {
+        seen.push_back(buttons);
+        return answer;
+    }
+    int32 answer = 1;
+    std::vector<CButtonState> seen;
+};
+
+TEST_F(ContainerTest, AModifierClickOnAControlGoesToItsListenerFirst)
+{
+    ModifierListener listener;
+    PlainControl* const control = new PlainControl(CRect(10, 10, 50, 50), &listener, &journal);
+    frame->addView(control);
+    struct Case
+    {
+        CButtonState buttons;
+        int32 listenerAnswer;
+        bool listenerAsked;
+        bool controlDown;
+    };
+    const Case cases[] = {
+        {kLButton, 1, false, true},
+        {kLButton | kShift, 1, true, false},
+        {kLButton | kControlKey, 0, true, true},
+        {kLButton | kCommand, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        journal.clear();
+        listener.seen.clear();
+        listener.answer = c.listenerAnswer;
+        EXPECT_EQ(mouseDown(20, 20, c.buttons), kMouseEventHandled);
+        mouseUp(20, 20, c.buttons);
+        EXPECT_EQ(!listener.seen.empty(), c.listenerAsked) << c.buttons;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "control down"), c.controlDown ? 1 : 0) << c.buttons;
+    }
 }
 
 TEST_F(ContainerTest, ReleaseIsHandledWhateverTheChildAnswers)
