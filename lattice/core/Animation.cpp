@@ -365,11 +365,14 @@ void Animator::tick()
             record->startTime = now;
             record->target->animationStart(record->view, name);
         }
+        // The start may have cancelled it.
         const uint32 elapsed = now - record->startTime;
-        const float position = record->done ? record->lastPosition : record->timingFunction->position(elapsed);
-        if (!record->done && position != record->lastPosition) {
-            record->target->animationTick(record->view, name, position);
-            record->lastPosition = position;
+        if (!record->done) {
+            const float position = record->timingFunction->position(elapsed);
+            if (position != record->lastPosition) {
+                record->target->animationTick(record->view, name, position);
+                record->lastPosition = position;
+            }
         }
         if (!record->done && record->timingFunction->isDone(elapsed)) {
             record->done = true;
