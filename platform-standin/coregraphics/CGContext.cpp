@@ -23,16 +23,6 @@ AxoCFClass contextClass = AxoCFCppClass<CGContext>("CGContext");
 
 void toNative(unsigned char* row, size_t pixels, const PixelLayout& layout) {
   if (layout.isNative()) return;
-  if (layout.alphaByte == 0 && layout.redByte == 1 && layout.greenByte == 2 && layout.blueByte == 3) {
-    // A, R, G, B bytes: one byte swap per pixel.
-    for (size_t i = 0; i < pixels; ++i) {
-      uint32_t word;
-      std::memcpy(&word, row + 4 * i, 4);
-      word = __builtin_bswap32(word);
-      std::memcpy(row + 4 * i, &word, 4);
-    }
-    return;
-  }
   for (size_t i = 0; i < pixels; ++i) {
     unsigned char* p = row + 4 * i;
     const unsigned char a = layout.alphaIsPadding ? 255 : p[layout.alphaByte];
@@ -46,11 +36,6 @@ void toNative(unsigned char* row, size_t pixels, const PixelLayout& layout) {
 
 void fromNative(unsigned char* row, size_t pixels, const PixelLayout& layout) {
   if (layout.isNative()) return;
-  if (layout.alphaByte == 0 && layout.redByte == 1 && layout.greenByte == 2 && layout.blueByte == 3 &&
-      !layout.alphaIsPadding) {
-    toNative(row, pixels, layout);  // the swap is its own inverse
-    return;
-  }
   for (size_t i = 0; i < pixels; ++i) {
     unsigned char* p = row + 4 * i;
     const unsigned char b = p[0], g = p[1], r = p[2];
