@@ -661,7 +661,9 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
         if (isShown(modalView) && modalView->isMouseEnabled() && modalView->hitTest(where, buttons)) {
             CPoint modalWhere = where;
             if (modalView->onMouseDown(modalWhere, buttons) == kMouseEventHandled) {
-                setMouseDownView(modalView);
+                // A modal view that ended itself in its handler takes no moves or release.
+                if (modal == modalView)
+                    setMouseDownView(modalView);
                 return kMouseEventHandled;
             }
         }

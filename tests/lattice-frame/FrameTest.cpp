@@ -445,6 +445,24 @@ TEST_F(FrameTest, OnlyOneUnattachedModalViewAtATime)
     modal->release();
 }
 
+TEST_F(FrameTest, AModalViewThatEndsItselfOnAPressGetsNoMoreOfIt)
+{
+    int destroyed = 0;
+    LoggingView* const modal = new LoggingView("modal", CRect(100, 100, 200, 200), &journal, &destroyed);
+    CFrame* const owner = frame;
+    modal->onDown = [owner](LoggingView* self) {
+        owner->setModalView(nullptr);
+        self->release();   // the creator lets go as it closes
+    };
+    ASSERT_TRUE(frame->setModalView(modal));
+    EXPECT_EQ(mouseDown(150, 150), kMouseEventHandled);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(frame->mouseDownView(), nullptr);
+    mouseMoved(160, 160, kLButton);
+    EXPECT_EQ(mouseUp(160, 160), kMouseEventNotHandled);
+    EXPECT_EQ(journal, (Journal{"modal down 150,150"}));
+}
+
 TEST_F(FrameTest, TabWrapsAroundInsideAModalContainer)
 {
     addLogging(frame, "outside", CRect(0, 0, 10, 10))->setWantsFocus(true);
