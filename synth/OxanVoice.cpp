@@ -122,7 +122,10 @@ OxanVoice::OxanVoice(Oxan* effect, int32_t)
       useLadder(false),
       hasRendered(false),
       fastReleased(false),
-      synth(effect)
+      synth(effect),
+      pendingLeft(nullptr),
+      pendingRight(nullptr),
+      pendingFrames(0)
 {
     ampEnvelope = new ADSRProcessor(effect->getAmpTemplate(0));
     filterEnvelope = new ADSRProcessor(effect->getFilterTemplate(0));

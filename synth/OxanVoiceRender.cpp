@@ -426,11 +426,16 @@ inline void fastFeedbackLanes(__m128 f, float resonance, float* fOut, float* fbO
 }
 #endif
 
-// One voice's ladder over a stretch of its block: the scalar steps sample by
-// sample, or the vector form's groups of four. Holds the voice's state in
-// locals; store() writes it back.
+// One voice's ladder over its block, in chunks of three passes: oscillators
+// and coefficients, the recursion through the four stages, and the output.
+// The recursion is the long dependency chain of the whole voice; keeping it in
+// a pass of its own lets two voices run it side by side. Samples below
+// `grouped` follow the vector form (four-lane coefficients and output), the
+// others the scalar steps.
+constexpr int32_t kLadderChunk = 64;
+
 template <Form kForm, bool kFilterCurve, bool kAmpCurve>
-struct LadderRunner
+struct LadderPasses
 {
     OxanVoice& voice;
     const LadderBlock block;
@@ -439,18 +444,31 @@ struct LadderRunner
     const Ramps& ramps;
     float* const left;
     float* const right;
+    const int32_t grouped;
+    alignas(16) double input[kLadderChunk];
+    alignas(16) float fb[kLadderChunk];
+    alignas(16) float k[kLadderChunk];
+    alignas(16) float g[kLadderChunk];
+    alignas(16) float y4[kLadderChunk];
 #if defined(__SSE2__)
-    alignas(16) float fLanes[4];
-    alignas(16) float fbLanes[4];
+    alignas(16) float constantF[4];
+    alignas(16) float constantFb[4];
 #endif
 
-    LadderRunner(OxanVoice& owner, float* leftOut, float* rightOut, const Ramps& blockRamps)
-        : voice(owner), block(owner), osc(owner), ladder(owner), ramps(blockRamps), left(leftOut), right(rightOut)
+    LadderPasses(OxanVoice& owner, float* leftOut, float* rightOut, const Ramps& blockRamps, int32_t groupedEnd)
+        : voice(owner),
+          block(owner),
+          osc(owner),
+          ladder(owner),
+          ramps(blockRamps),
+          left(leftOut),
+          right(rightOut),
+          grouped(groupedEnd)
     {
 #if defined(__SSE2__)
         if constexpr (kForm == Form::kFast && !kFilterCurve)
-            fastFeedbackLanes(_mm_set1_ps(block.base + block.filterLevel), static_cast<float>(block.resonance), fLanes,
-                              fbLanes);
+            fastFeedbackLanes(_mm_set1_ps(block.base + block.filterLevel), static_cast<float>(block.resonance),
+                              constantF, constantFb);
 #endif
     }
 
@@ -460,56 +478,82 @@ struct LadderRunner
         ladder.storeTo(voice);
     }
 
-    inline float scalarSample(int32_t n)
+    // Oscillator stage and coefficients of samples begin..end-1.
+    void prepare(int32_t begin, int32_t end)
     {
-        const double input = ladderOscillators<kForm>(osc, ramps);
-        const LadderCoefficients c = block.coefficients<kForm, kFilterCurve>(osc, n);
-        return ladder.step(input, c.fb, c.k, c.g);
-    }
-
-    inline void scalarAdd(int32_t n, float y4)
-    {
-        const double amp = kAmpCurve ? static_cast<double>(block.ampCurve[n]) : block.ampLevel;
-        const double v = amp * y4;
-        left[n] += static_cast<float>(v * block.gainLeft);
-        right[n] += static_cast<float>(v * block.gainRight);
-    }
-
+        const int32_t vectorEnd = std::min(end, grouped);
 #if defined(__SSE2__)
-    inline void prepareGroup(int32_t n)
-    {
-        if constexpr (kForm == Form::kFast && kFilterCurve)
-            fastFeedbackLanes(_mm_add_ps(_mm_set1_ps(block.base), _mm_load_ps(block.filterCurve + n)),
-                              static_cast<float>(block.resonance), fLanes, fbLanes);
-    }
-
-    inline float vectorSample(int32_t n, int32_t lane)
-    {
-        const double input = ladderOscillators<kForm>(osc, ramps);
-        float f = 0.0f;
-        float fb = 0.0f;
         if constexpr (kForm == Form::kFast) {
-            f = fLanes[lane];
-            fb = fbLanes[lane];
-        } else {
-            const float envelope = kFilterCurve ? block.filterCurve[n + lane] : block.filterLevel;
-            f = ladderClamp(static_cast<float>(osc.modSignal * block.filterModAmount) + (block.base + envelope));
-            fb = ladderCoefficients(f, block.resonance).fb;
+            // Four-lane coefficients do not depend on the oscillators.
+            for (int32_t n = begin; n < vectorEnd; n += 4) {
+                float* const fLanes = &k[n - begin];
+                float* const fbLanes = &fb[n - begin];
+                if constexpr (kFilterCurve) {
+                    fastFeedbackLanes(_mm_add_ps(_mm_set1_ps(block.base), _mm_load_ps(block.filterCurve + n)),
+                                      static_cast<float>(block.resonance), fLanes, fbLanes);
+                } else {
+                    _mm_store_ps(fLanes, _mm_load_ps(constantF));
+                    _mm_store_ps(fbLanes, _mm_load_ps(constantFb));
+                }
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    const int32_t i = n - begin + lane;
+                    const float pole = stagePole(k[i]);
+                    k[i] = pole;
+                    g[i] = stageGain(pole);
+                }
+            }
         }
-        const float k = stagePole(f);
-        return ladder.step(input, fb, k, stageGain(k));
+#endif
+        for (int32_t n = begin; n < end; ++n) {
+            const int32_t i = n - begin;
+            input[i] = ladderOscillators<kForm>(osc, ramps);
+            if (n < vectorEnd) {
+                if constexpr (kForm != Form::kFast) {
+                    const float envelope = kFilterCurve ? block.filterCurve[n] : block.filterLevel;
+                    const float f =
+                        ladderClamp(static_cast<float>(osc.modSignal * block.filterModAmount) + (block.base + envelope));
+                    fb[i] = ladderCoefficients(f, block.resonance).fb;
+                    k[i] = stagePole(f);
+                    g[i] = stageGain(k[i]);
+                }
+                continue;
+            }
+            const LadderCoefficients c = block.coefficients<kForm, kFilterCurve>(osc, n);
+            fb[i] = c.fb;
+            k[i] = c.k;
+            g[i] = c.g;
+        }
     }
 
-    inline void vectorAdd(int32_t n, const float* y4)
+    inline float stage(int32_t i) { return ladder.step(input[i], fb[i], k[i], g[i]); }
+
+    void filter(int32_t count)
     {
-        const __m128 amp = kAmpCurve ? _mm_load_ps(block.ampCurve + n) : _mm_set1_ps(static_cast<float>(block.ampLevel));
-        const __m128 v = _mm_mul_ps(_mm_load_ps(y4), amp);
-        const __m128 gainLeft = _mm_set1_ps(static_cast<float>(block.gainLeft));
-        const __m128 gainRight = _mm_set1_ps(static_cast<float>(block.gainRight));
-        _mm_store_ps(left + n, _mm_add_ps(_mm_load_ps(left + n), _mm_mul_ps(v, gainLeft)));
-        _mm_store_ps(right + n, _mm_add_ps(_mm_load_ps(right + n), _mm_mul_ps(v, gainRight)));
+        for (int32_t i = 0; i < count; ++i)
+            y4[i] = stage(i);
     }
+
+    void output(int32_t begin, int32_t end)
+    {
+        const int32_t vectorEnd = std::min(end, grouped);
+#if defined(__SSE2__)
+        for (int32_t n = begin; n < vectorEnd; n += 4) {
+            const __m128 amp =
+                kAmpCurve ? _mm_load_ps(block.ampCurve + n) : _mm_set1_ps(static_cast<float>(block.ampLevel));
+            const __m128 v = _mm_mul_ps(_mm_load_ps(&y4[n - begin]), amp);
+            const __m128 gainLeft = _mm_set1_ps(static_cast<float>(block.gainLeft));
+            const __m128 gainRight = _mm_set1_ps(static_cast<float>(block.gainRight));
+            _mm_store_ps(left + n, _mm_add_ps(_mm_load_ps(left + n), _mm_mul_ps(v, gainLeft)));
+            _mm_store_ps(right + n, _mm_add_ps(_mm_load_ps(right + n), _mm_mul_ps(v, gainRight)));
+        }
 #endif
+        for (int32_t n = std::max(begin, vectorEnd); n < end; ++n) {
+            const double amp = kAmpCurve ? static_cast<double>(block.ampCurve[n]) : block.ampLevel;
+            const double v = amp * y4[n - begin];
+            left[n] += static_cast<float>(v * block.gainLeft);
+            right[n] += static_cast<float>(v * block.gainRight);
+        }
+    }
 };
 
 void wrapVoicePhases(OxanVoice& voice)
@@ -519,43 +563,68 @@ void wrapVoicePhases(OxanVoice& voice)
     voice.phase3 = wrapPhase(voice.phase3);
 }
 
-// Samples first..frames-1 of the block, one at a time.
-template <typename Runner>
-void ladderScalar(int32_t first, int32_t frames, OxanVoice& voice, float* left, float* right, const Ramps& ramps)
+// The vector form exists only with four-lane instructions.
+int32_t groupedEnd(int32_t frames, bool vector)
 {
-    for (int32_t begin = first; begin < frames; begin += kPhaseChunk) {
-        const int32_t end = std::min(frames, begin + kPhaseChunk);
-        Runner runner(voice, left, right, ramps);
-        for (int32_t n = begin; n < end; ++n)
-            runner.scalarAdd(n, runner.scalarSample(n));
-        runner.store();
+#if defined(__SSE2__)
+    return vector ? (frames & ~3) : 0;
+#else
+    (void)vector;
+    (void)frames;
+    return 0;
+#endif
+}
+
+template <typename Passes>
+void ladderBlock(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps, bool vector)
+{
+    const int32_t grouped = groupedEnd(frames, vector);
+    for (int32_t phaseBegin = 0; phaseBegin < frames; phaseBegin += kPhaseChunk) {
+        const int32_t phaseEnd = std::min(frames, phaseBegin + kPhaseChunk);
+        Passes passes(voice, left, right, ramps, grouped);
+        for (int32_t begin = phaseBegin; begin < phaseEnd; begin += kLadderChunk) {
+            const int32_t end = std::min(phaseEnd, begin + kLadderChunk);
+            passes.prepare(begin, end);
+            passes.filter(end - begin);
+            passes.output(begin, end);
+        }
+        passes.store();
         wrapVoicePhases(voice);
     }
 }
 
-#if defined(__SSE2__)
-// Groups of four while four remain, then the scalar steps for the rest.
-template <typename Runner>
-void ladderVector(int32_t frames, OxanVoice& voice, float* left, float* right, const Ramps& ramps)
+// Two voices' blocks of the same length and case: the recursions interleave,
+// everything else runs as for one voice, and each chunk of the first voice is
+// added into the outputs before the second's.
+template <typename Passes>
+void ladderPairBlock(OxanVoice& first, float* leftA, float* rightA, OxanVoice& second, float* leftB, float* rightB,
+                     int32_t frames, bool vector)
 {
-    const int32_t grouped = frames & ~3;
-    for (int32_t begin = 0; begin < grouped; begin += kPhaseChunk) {
-        const int32_t end = std::min(grouped, begin + kPhaseChunk);
-        Runner runner(voice, left, right, ramps);
-        alignas(16) float y4[4];
-        for (int32_t n = begin; n < end; n += 4) {
-            runner.prepareGroup(n);
-            for (int32_t lane = 0; lane < 4; ++lane)
-                y4[lane] = runner.vectorSample(n, lane);
-            runner.vectorAdd(n, y4);
+    const Ramps none;
+    const int32_t grouped = groupedEnd(frames, vector);
+    for (int32_t phaseBegin = 0; phaseBegin < frames; phaseBegin += kPhaseChunk) {
+        const int32_t phaseEnd = std::min(frames, phaseBegin + kPhaseChunk);
+        Passes a(first, leftA, rightA, none, grouped);
+        Passes b(second, leftB, rightB, none, grouped);
+        for (int32_t begin = phaseBegin; begin < phaseEnd; begin += kLadderChunk) {
+            const int32_t end = std::min(phaseEnd, begin + kLadderChunk);
+            a.prepare(begin, end);
+            b.prepare(begin, end);
+            for (int32_t i = 0; i < end - begin; ++i) {
+                const float ya = a.stage(i);
+                const float yb = b.stage(i);
+                a.y4[i] = ya;
+                b.y4[i] = yb;
+            }
+            a.output(begin, end);
+            b.output(begin, end);
         }
-        runner.store();
-        wrapVoicePhases(voice);
+        a.store();
+        b.store();
+        wrapVoicePhases(first);
+        wrapVoicePhases(second);
     }
-    if (grouped < frames)
-        ladderScalar<Runner>(grouped, frames, voice, left, right, ramps);
 }
-#endif
 
 }  // namespace
 
@@ -681,7 +750,7 @@ struct LadderScalarKernel
 {
     static void run(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps)
     {
-        ladderScalar<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(0, frames, voice, left, right, ramps);
+        ladderBlock<LadderPasses<kForm, kFilterCurve, kAmpCurve>>(voice, left, right, frames, ramps, false);
     }
 };
 
@@ -690,18 +759,90 @@ struct LadderVectorKernel
 {
     static void run(OxanVoice& voice, float* left, float* right, int32_t frames, const Ramps& ramps)
     {
-#if defined(__SSE2__)
         // Glide blocks follow the scalar steps whole.
-        if constexpr (kForm != Form::kGlide) {
-            ladderVector<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(frames, voice, left, right, ramps);
-            return;
-        }
-#endif
-        ladderScalar<LadderRunner<kForm, kFilterCurve, kAmpCurve>>(0, frames, voice, left, right, ramps);
+        ladderBlock<LadderPasses<kForm, kFilterCurve, kAmpCurve>>(voice, left, right, frames, ramps,
+                                                                   kForm != Form::kGlide);
     }
 };
 
+// Two voices in one loop, for blocks of the same case (never glide).
+template <Form kForm, bool kFilterCurve, bool kAmpCurve>
+struct LadderPairKernel
+{
+    static void run(OxanVoice& a, float* leftA, float* rightA, OxanVoice& b, float* leftB, float* rightB,
+                    int32_t frames, bool vector)
+    {
+        ladderPairBlock<LadderPasses<kForm, kFilterCurve, kAmpCurve>>(a, leftA, rightA, b, leftB, rightB, frames,
+                                                                       vector);
+    }
+};
+
+void dispatchPair(int caseIndex, OxanVoice& a, float* leftA, float* rightA, OxanVoice& b, float* leftB, float* rightB,
+                  int32_t frames, bool vector)
+{
+    switch (caseIndex) {
+    case 4: LadderPairKernel<Form::kFull, false, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 5: LadderPairKernel<Form::kFull, false, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 6: LadderPairKernel<Form::kFull, true, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 7: LadderPairKernel<Form::kFull, true, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 8: LadderPairKernel<Form::kFast, false, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 9: LadderPairKernel<Form::kFast, false, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 10: LadderPairKernel<Form::kFast, true, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    default: LadderPairKernel<Form::kFast, true, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    }
+}
+
 }  // namespace
+
+void OxanVoice::renderPending()
+{
+    if (usesVectorLadder(pendingLeft, pendingRight))
+        renderLadderVector(pendingLeft, pendingRight, pendingFrames);
+    else
+        renderLadderScalar(pendingLeft, pendingRight, pendingFrames);
+}
+
+bool OxanVoice::renderPaired(float* left, float* right, int32_t frames)
+{
+    OxanVoices& bank = *voices;
+    // Whole blocks only: the voice manager does nothing more with such a voice
+    // in this block, so its sound may wait for the next voice.
+    if (!bank.pairLadderVoices || frames <= 0 || frames != bank.blockFrames || gliding)
+        return false;
+    OxanVoice* const partner = bank.pendingLadderVoice;
+    const bool vector = usesVectorLadder(left, right);
+    // Voices of one channel share envelope buffers: they cannot render at once.
+    if (partner == nullptr || partner->channel == channel || partner->pendingFrames != frames ||
+        partner->usesVectorLadder(partner->pendingLeft, partner->pendingRight) != vector) {
+        bank.flushPendingLadderVoice();
+        pendingLeft = left;
+        pendingRight = right;
+        pendingFrames = frames;
+        bank.pendingLadderVoice = this;
+        return true;
+    }
+    bank.pendingLadderVoice = nullptr;
+    double noRamps[3];
+    partner->beginBlock(frames, noRamps);
+    beginBlock(frames, noRamps);
+    const int partnerCase = blockCase(*partner, false);
+    const int ownCase = blockCase(*this, false);
+    if (partnerCase == ownCase) {
+        dispatchPair(ownCase, *partner, partner->pendingLeft, partner->pendingRight, *this, left, right, frames, vector);
+    } else {
+        const Ramps none;
+        if (vector) {
+            dispatch<LadderVectorKernel>(*partner, partner->pendingLeft, partner->pendingRight, frames, none, false);
+            dispatch<LadderVectorKernel>(*this, left, right, frames, none, false);
+        } else {
+            dispatch<LadderScalarKernel>(*partner, partner->pendingLeft, partner->pendingRight, frames, none, false);
+            dispatch<LadderScalarKernel>(*this, left, right, frames, none, false);
+        }
+    }
+    partner->endBlock();
+    endBlock();
+    return true;
+}
 
 bool OxanVoice::usesVectorLadder(const float* left, const float* right) const
 {
@@ -713,6 +854,10 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
     float* left = nullptr;
     float* right = nullptr;
     const bool canWrite = outputPair(outputs, left, right);
+    if (useLadder && canWrite && renderPaired(left, right, frames))
+        return;
+    // Whatever renders now adds after a waiting voice, as the voice order asks.
+    voices->flushPendingLadderVoice();
     if (useLadder && canWrite) {
         if (usesVectorLadder(left, right))
             renderLadderVector(left, right, frames);

@@ -128,7 +128,10 @@ OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
       tableScale(static_cast<double>(static_cast<float>(kInitialTableScale))),
       angularScale(kInitialAngularScale),
       polyphonyValue(kInitialPolyphonyValue),
-      editorChannel(0)
+      editorChannel(0),
+      pairLadderVoices(true),
+      blockFrames(0),
+      pendingLadderVoice(nullptr)
 {
     initProgram(clipboardProgram);
     initProgram(compareProgram);
@@ -463,6 +466,22 @@ void OxanVoices::setSampleRate(int32_t blockSize, double sampleRate)
         filterTemplates[c]->setBufferSize(blockSize);
         ampTemplates[c]->setBufferSize(blockSize);
     }
+}
+
+void OxanVoices::renderVoices(float** inputs, float** outputs, int32_t frames)
+{
+    blockFrames = frames;
+    Voicer::renderVoices(inputs, outputs, frames);
+    flushPendingLadderVoice();
+    blockFrames = 0;
+}
+
+void OxanVoices::flushPendingLadderVoice()
+{
+    OxanVoice* const voice = pendingLadderVoice;
+    pendingLadderVoice = nullptr;
+    if (voice != nullptr)
+        voice->renderPending();
 }
 
 void OxanVoices::resetChannelLists()

@@ -38,6 +38,8 @@ public:
     void onProgramChange(int32_t channel, int32_t program) override;
     // Replaces the base handling with the controller-to-parameter map.
     void onController(int32_t channel, int32_t controller, int32_t value) override;
+    // Renders the voices, then a ladder voice still waiting for a partner.
+    void renderVoices(float** inputs, float** outputs, int32_t frames) override;
     virtual void resetChannelLists();
 
     // parameter 0..45 of a channel; anything else answers 0.
@@ -92,6 +94,13 @@ public:
     NoteMemory* noteMemories[kChannelCount];    // owned
     VoiceLimitList* limitLists[kChannelCount];  // owned
     int32_t editorChannel;
+    // Ladder voices of different channels that render a whole block go in
+    // pairs: their filter recursions run side by side, each with its own
+    // arithmetic, and the earlier voice still adds into the outputs first.
+    bool pairLadderVoices;
+    int32_t blockFrames;                // frames of the block being rendered, 0 outside
+    OxanVoice* pendingLadderVoice;      // waits for a partner, or for the block's end
+    void flushPendingLadderVoice();
 
 private:
     // Every sounding voice that plays this program.

@@ -154,3 +154,54 @@ TEST(SynthLadder, CoefficientEdges)
     // The feedback sample stays limited to +-1 whatever the stages do.
     EXPECT_LE(std::fabs(voice->ladderFeedback), 1.0f);
 }
+
+namespace {
+
+// Ladder voices on several channels, some sharing a channel, one gliding, one
+// with noise, one with the wheel up, one state-variable channel among them;
+// notes start and end inside blocks.
+std::vector<float> renderEnsemble(bool grouping, bool misaligned, int32_t blockSize)
+{
+    Harness host(blockSize);
+    Oxan& synth = host.synth();
+    synth.getPatchBank()->pairLadderVoices = grouping;
+    synth.setEditorParameter(kPolyphony, 1.0f);
+    for (int32_t c = 0; c < 8; ++c) {
+        synth.setParameter(37 * c + kLadder, c == 5 ? 0.0f : 1.0f);
+        synth.setParameter(37 * c + kMono, 0.0f);
+        synth.setParameter(37 * c + kGlide, c == 3 ? 0.3f : 0.0f);
+        synth.setParameter(37 * c + kNoiseVol, c == 2 ? 0.2f : 0.0f);
+        synth.setParameter(37 * c + kVcfAttck, 0.1f * c);
+        synth.setParameter(37 * c + kReson, 0.12f * c);
+    }
+    host.controller(4, 1, 90);
+    for (int32_t i = 0; i < 40; ++i)
+        host.noteOn(i % 8, 30 + i, 60 + i, (i * 37) % blockSize);
+    host.flushEvents();
+    Outputs outputs(blockSize, misaligned);
+    std::vector<float> all;
+    for (int32_t block = 0; block < 40; ++block) {
+        if (block == 10)
+            for (int32_t i = 0; i < 40; i += 3)
+                host.noteOff(i % 8, 30 + i, (i * 11) % blockSize);
+        if (block == 20)
+            host.noteOn(1, 90, 100, blockSize / 3);
+        host.flushEvents();
+        host.record()->processEntry(host.record(), nullptr, outputs.get(), blockSize);
+        for (int32_t o = 0; o < 8; ++o)
+            all.insert(all.end(), outputs.get()[o], outputs.get()[o] + blockSize);
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(SynthLadder, VoicesRenderedTogetherSoundExactlyAsOneByOne)
+{
+    for (bool misaligned : {false, true})
+        for (int32_t blockSize : {64, 257}) {
+            const std::vector<float> alone = renderEnsemble(false, misaligned, blockSize);
+            EXPECT_EQ(renderEnsemble(true, misaligned, blockSize), alone)
+                << "misaligned " << misaligned << " block " << blockSize;
+        }
+}
