@@ -207,7 +207,9 @@ void strokeCurrentPath(CGContext* context) {
     return;
   }
   cairo_set_matrix(cr, &s.ctm);
-  cairo_set_line_width(cr, std::max<CGFloat>(0, s.lineWidth));
+  // Width 0 is the thinnest line the device shows: one pixel.
+  const double hairline = 1 / std::sqrt(std::fabs(s.ctm.xx * s.ctm.yy - s.ctm.xy * s.ctm.yx));
+  cairo_set_line_width(cr, s.lineWidth > 0 ? s.lineWidth : hairline);
   cairo_set_line_cap(cr, s.cap == kCGLineCapRound ? CAIRO_LINE_CAP_ROUND
                          : s.cap == kCGLineCapSquare ? CAIRO_LINE_CAP_SQUARE
                                                      : CAIRO_LINE_CAP_BUTT);

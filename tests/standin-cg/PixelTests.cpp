@@ -103,6 +103,13 @@ std::vector<Scene> scenes() {
          strokeLine(c, 5, 10, 15, 10);
        },
        {{10, 9, kBlack}, {10, 10, kBlack}, {10, 8, kClear}, {10, 11, kClear}}},
+      {"ZeroWidthStrokesOneDevicePixel", true,
+       [](CGContextRef c) {
+         CGContextSetLineWidth(c, 0);
+         CGContextScaleCTM(c, 4, 4);
+         strokeLine(c, 1, 5.125, 8, 5.125);  // device row 20
+       },
+       {{10, 20, kBlack}, {10, 19, kClear}, {10, 21, kClear}}},
       {"DashesAlternateByTheirLengths", true,
        [](CGContextRef c) {
          const CGFloat dashes[2] = {2, 2};

@@ -50,6 +50,7 @@ CG_EXTERN void CGContextConcatCTM(CGContextRef context, CGAffineTransform transf
 // User space to the context's y-up base space (identity for a new context).
 CG_EXTERN CGAffineTransform CGContextGetCTM(CGContextRef context);
 
+// Width 0 (or less) strokes one device pixel wide.
 CG_EXTERN void CGContextSetLineWidth(CGContextRef context, CGFloat width);
 CG_EXTERN void CGContextSetLineCap(CGContextRef context, CGLineCap cap);
 CG_EXTERN void CGContextSetLineJoin(CGContextRef context, CGLineJoin join);
