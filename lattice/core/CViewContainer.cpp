@@ -567,7 +567,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         result = child->onMouseDown(childWhere, buttons);
         if (result != kMouseEventNotImplemented && result != kMouseEventNotHandled) {
             // Only a child that is still held elsewhere (beside the walk) may take the moves and the release.
-            if (result == kMouseEventHandled && child->referenceCount() >= 2)
+            if (result == kMouseEventHandled && child->referenceCount() >= 2 && indexOf(child) >= 0)
                 mouseDownChild = child;
             return WalkStep::kStop;
         }
@@ -630,11 +630,17 @@ void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
     if (!frame())
         return;
     const CPoint local = toInner(where);
-    if (dragOverChild)
-        dragOverChild->onDragLeave(drag, local);
-    dragOverChild = viewAt(where, false);
-    if (dragOverChild)
-        dragOverChild->onDragEnter(drag, local);
+    if (CView* const left = dragOverChild) {
+        ScopedRetain keep(left);
+        left->onDragLeave(drag, local);
+    }
+    // Stored before the call, so a child that leaves from inside its handler is forgotten.
+    CView* const entered = viewAt(where, false);
+    dragOverChild = entered;
+    if (entered) {
+        ScopedRetain keep(entered);
+        entered->onDragEnter(drag, local);
+    }
 }
 
 void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
@@ -643,16 +649,22 @@ void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
         return;
     const CPoint local = toInner(where);
     CView* const under = viewAt(where, false);
-    if (under != dragOverChild) {
-        if (dragOverChild)
-            dragOverChild->onDragLeave(drag, local);
-        if (under)
-            under->onDragEnter(drag, local);
-        dragOverChild = under;
+    if (under == dragOverChild) {
+        if (under) {
+            ScopedRetain keep(under);
+            under->onDragMove(drag, local);
+        }
         return;
     }
-    if (dragOverChild)
-        dragOverChild->onDragMove(drag, local);
+    if (CView* const left = dragOverChild) {
+        ScopedRetain keep(left);
+        left->onDragLeave(drag, local);
+    }
+    dragOverChild = under;
+    if (under) {
+        ScopedRetain keep(under);
+        under->onDragEnter(drag, local);
+    }
 }
 
 void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
@@ -660,9 +672,12 @@ void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
     if (!frame())
         return;
     const CPoint local = toInner(where);
-    if (dragOverChild)
-        dragOverChild->onDragLeave(drag, local);
+    CView* const left = dragOverChild;
     dragOverChild = nullptr;
+    if (left) {
+        ScopedRetain keep(left);
+        left->onDragLeave(drag, local);
+    }
 }
 
 bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
@@ -672,8 +687,10 @@ bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
     const CPoint local = toInner(where);
     CView* const under = viewAt(where, false);
     if (under != dragOverChild && dragOverChild) {
-        dragOverChild->onDragLeave(drag, local);
+        CView* const left = dragOverChild;
         dragOverChild = nullptr;
+        ScopedRetain keep(left);
+        left->onDragLeave(drag, local);
     }
     if (!under)
         return false;
