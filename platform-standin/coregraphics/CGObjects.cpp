@@ -297,16 +297,10 @@ CGImageRef CGImageCreateWithMaskingColors(CGImageRef image, const CGFloat* compo
   const CGImageAlphaInfo alpha = CGImageGetAlphaInfo(image);
   if (alpha != kCGImageAlphaNone && alpha != kCGImageAlphaNoneSkipFirst && alpha != kCGImageAlphaNoneSkipLast)
     return nullptr;
-  CGImage* masked = AxoCFNew<CGImage>(imageClass);
-  masked->width = image->width;
-  masked->height = image->height;
-  masked->bitsPerComponent = image->bitsPerComponent;
-  masked->bitsPerPixel = image->bitsPerPixel;
-  masked->bytesPerRow = image->bytesPerRow;
-  masked->bitmapInfo = image->bitmapInfo;
-  masked->space = retain(image->space);
-  masked->provider = retain(image->provider);
-  masked->shouldInterpolate = image->shouldInterpolate;
+  CGImage* masked = CGImageCreate(image->width, image->height, image->bitsPerComponent, image->bitsPerPixel,
+                                  image->bytesPerRow, image->space, image->bitmapInfo, image->provider, nullptr,
+                                  image->shouldInterpolate, kCGRenderingIntentDefault);
+  if (!masked) return nullptr;
   masked->hasMaskingColors = true;
   std::copy(components, components + 6, masked->maskingColors);
   return masked;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -456,7 +457,20 @@ TEST(Geometry, IntersectionAndUnion) {
   EXPECT_FALSE(CGRectContainsPoint(CGRectMake(0, 0, 10, 10), CGPointMake(10, 5)));
   EXPECT_TRUE(CGRectEqualToRect(CGRectIntegral(CGRectMake(0.5, 0.5, 1, 1)), CGRectMake(0, 0, 2, 2)));
   EXPECT_TRUE(CGRectIsNull(CGRectInset(CGRectMake(0, 0, 4, 4), 3, 0)));
-  EXPECT_EQ(CGRectGetMaxY(CGRectMake(0, 10, 5, -4)), 10);
+  const CGRect negative = CGRectMake(0, 10, 5, -4);  // measured from its standardised form
+  EXPECT_EQ(CGRectGetMinX(negative), 0);
+  EXPECT_EQ(CGRectGetMinY(negative), 6);
+  EXPECT_EQ(CGRectGetMidY(negative), 8);
+  EXPECT_EQ(CGRectGetMaxY(negative), 10);
+  EXPECT_EQ(CGRectGetMaxX(negative), 5);
+  EXPECT_EQ(CGRectGetWidth(negative), 5);
+  EXPECT_EQ(CGRectGetHeight(negative), 4);
+  EXPECT_TRUE(CGRectIsEmpty(CGRectMake(1, 1, 0, 3)));
+  EXPECT_TRUE(CGRectIsEmpty(CGRectNull));
+  const CGPoint moved = CGPointApplyAffineTransform(
+      CGPointZero, CGAffineTransformTranslate(CGAffineTransformMakeScale(2, 2), 1, 3));
+  EXPECT_EQ(moved.x, 2) << "the translation applies first, then the scale";
+  EXPECT_EQ(moved.y, 6);
   EXPECT_EQ(CGRectGetMidX(CGRectOffset(CGRectMake(0, 0, 4, 4), 1, 0)), 3);
   EXPECT_TRUE(CGPointEqualToPoint(CGPointMake(1, 2), CGPointMake(1, 2)));
   EXPECT_FALSE(CGSizeEqualToSize(CGSizeMake(1, 2), CGSizeMake(2, 1)));
@@ -508,6 +522,18 @@ TEST(Lifetimes, RetainCallsShareTheCoreFoundationCount) {
   CGGradientRelease(gradient);
   CGPathRelease(path);
   CGColorRelease(colour);
+}
+
+TEST(Lifetimes, EachKindHasItsOwnTypeId) {
+  const CFTypeID ids[] = {CGColorSpaceGetTypeID(), CGColorGetTypeID(),    CGDataProviderGetTypeID(),
+                          CGImageGetTypeID(),      CGPathGetTypeID(),     CGGradientGetTypeID(),
+                          CGContextGetTypeID(),    CFStringGetTypeID()};
+  for (size_t i = 0; i < std::size(ids); ++i)
+    for (size_t k = i + 1; k < std::size(ids); ++k) EXPECT_NE(ids[i], ids[k]) << i << " and " << k;
+  static uint8_t bytes[4];
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes, sizeof bytes, nullptr);
+  EXPECT_EQ(CFGetTypeID(provider), CGDataProviderGetTypeID());
+  CFRelease(provider);
 }
 
 TEST(Lifetimes, NullContextIsIgnoredEverywhere) {

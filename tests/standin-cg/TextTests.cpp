@@ -75,6 +75,11 @@ TEST(CoreTextFonts, NamesResolveToPinnedFamilies) {
 TEST(CoreTextFonts, SizeZeroMeansTwelvePoints) {
   CTFontRef f = font("Helvetica", 0);
   EXPECT_EQ(CTFontGetSize(f), 12);
+  EXPECT_EQ(CFGetTypeID(f), CTFontGetTypeID());
+  CTLineRef line = makeLine("x", f);
+  EXPECT_EQ(CFGetTypeID(line), CTLineGetTypeID());
+  EXPECT_NE(CTLineGetTypeID(), CTFontGetTypeID());
+  CFRelease(line);
   CFRelease(f);
 }
 
