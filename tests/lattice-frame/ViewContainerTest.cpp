@@ -279,6 +279,22 @@ TEST_F(ContainerTest, AModifierClickOnAControlGoesToItsListenerFirst)
     }
 }
 
+TEST_F(ContainerTest, AChildThatLeavesInItsPressHandlerDoesNotKeepThePress)
+{
+    for (const bool withRelease : {false, true}) {
+        LoggingView* const view = addLogging(frame, "v", CRect(10, 10, 50, 50));
+        view->retain();   // the test's own hold, so the view outlives the press
+        CFrame* const owner = frame;
+        view->onDown = [owner, withRelease](LoggingView* self) { owner->removeView(self, withRelease); };
+        EXPECT_EQ(mouseDown(20, 20), kMouseEventHandled) << withRelease;
+        EXPECT_EQ(frame->mouseDownView(), nullptr) << withRelease;
+        EXPECT_EQ(mouseUp(20, 20), kMouseEventNotHandled) << withRelease;
+        view->release();
+        if (!withRelease)
+            view->release();
+    }
+}
+
 TEST_F(ContainerTest, ReleaseIsHandledWhateverTheChildAnswers)
 {
     LoggingView* const view = addLogging(frame, "v", CRect(10, 10, 50, 50));
