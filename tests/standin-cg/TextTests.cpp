@@ -313,6 +313,23 @@ TEST_F(DrawnText, UsesTheRunsColourNotTheFillColour) {
   CFRelease(f);
 }
 
+TEST_F(DrawnText, HonoursTheClipAndTheGlobalAlpha) {
+  CGContextClipToRect(canvas.context(), CGRectMake(0, 0, 30, 40));
+  CGContextSetAlpha(canvas.context(), 0.5);
+  CTFontRef f = font("Helvetica", 20);
+  CTLineRef line = makeLine("HHHH", f);
+  CTLineDraw(line, canvas.context());
+  const Ink ink = inkOf(canvas);
+  ASSERT_GE(ink.right, 0);
+  EXPECT_LE(ink.right, 29) << "nothing right of the clip";
+  int strongest = 0;
+  for (size_t y = 0; y < canvas.height(); ++y)
+    for (size_t x = 0; x < canvas.width(); ++x) strongest = std::max(strongest, canvas.at(x, y).a);
+  EXPECT_NEAR(strongest, 128, 1) << "aliased glyphs at half alpha";
+  CFRelease(line);
+  CFRelease(f);
+}
+
 TEST_F(DrawnText, UnderlineStyleOneDrawsBelowTheBaseline) {
   CTFontRef f = font("Helvetica", 20);
   CTLineRef plain = makeLine("ao", f);
