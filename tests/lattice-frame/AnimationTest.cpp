@@ -371,6 +371,29 @@ TEST_F(AnimationTest, AnAnimatorDestroyedDuringTheTimersPassIsSkipped)
     EXPECT_EQ(Timer::instance(), nullptr);
 }
 
+TEST_F(AnimationTest, ATargetThatClosesTheFrameDuringATickEndsEverythingCleanly)
+{
+    RecordingTarget* const closer = new RecordingTarget("closer", &journal);
+    CFrame* owner = frame;
+    closer->onTick = [&owner] {
+        if (owner) {
+            CFrame* const closing = owner;
+            owner = nullptr;
+            closing->close();
+        }
+    };
+    frame->animator()->addAnimation(view, "close", closer, new LinearTimingFunction(100));
+    frame->animator()->addAnimation(view, "other", new RecordingTarget("other", &journal),
+                                    new LinearTimingFunction(100));
+    frame = nullptr;
+    toFirstTick();
+    // The second animation was cancelled by the close before its turn: one end, no tick.
+    EXPECT_EQ(journal, (Journal{"closer start", "closer tick 0", "closer finished cancelled",
+                                "other finished cancelled"}));
+    EXPECT_EQ(Timer::instance(), nullptr);
+    clock.advance(200);
+}
+
 TEST_F(AnimationTest, TheSharedTimerComesBackForTheNextAnimation)
 {
     frame->animator()->addAnimation(view, "a", new AlphaValueAnimation(0.f), new LinearTimingFunction(16));
