@@ -34,7 +34,7 @@ CViewContainer* asContainer(CView* view)
     return dynamic_cast<CViewContainer*>(view);
 }
 
-// Copies up to `capacity` stored bytes over the leading bytes of `value`.
+// A stored value of 1 to sizeof(T) bytes replaces the leading bytes of `value`.
 template <typename T>
 T attributeOverDefault(const CView& view, ViewAttributeTag tag, T value)
 {
@@ -385,21 +385,17 @@ bool CFrame::focusDrawingEnabled() const
     return getAttributeSize(kCViewFocusDrawingAttribute, stored);
 }
 
+static_assert(sizeof(CColor) == 4, "the focus colour attribute holds four bytes");
+
 void CFrame::setFocusColor(const CColor& color)
 {
-    const uint8_t bytes[4] = {color.red, color.green, color.blue, color.alpha};
-    setAttribute(kCViewFocusColorAttribute, 4, bytes);
+    // Red, green, blue, alpha: the colour's own byte order.
+    setAttribute(kCViewFocusColorAttribute, int32(sizeof(CColor)), &color);
 }
 
 CColor CFrame::focusColor() const
 {
-    uint8_t bytes[4] = {kRedCColor.red, kRedCColor.green, kRedCColor.blue, kRedCColor.alpha};
-    int32 stored = 0;
-    if (getAttributeSize(kCViewFocusColorAttribute, stored) && stored >= 1 && stored <= 4) {
-        int32 copied = 0;
-        getAttribute(kCViewFocusColorAttribute, 4, bytes, copied);
-    }
-    return CColor(bytes[0], bytes[1], bytes[2], bytes[3]);
+    return attributeOverDefault<CColor>(*this, kCViewFocusColorAttribute, kRedCColor);
 }
 
 void CFrame::setFocusWidth(CCoord width)

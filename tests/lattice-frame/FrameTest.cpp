@@ -227,6 +227,14 @@ TEST_F(FrameTest, FocusRingSettingsHaveDefaults)
     EXPECT_TRUE(frame->focusDrawingEnabled());
     frame->setFocusDrawingEnabled(false);
     EXPECT_FALSE(frame->focusDrawingEnabled());
+
+    // Shorter values replace only the leading bytes of the default; longer ones are ignored.
+    const uint8_t oneByte = 16;
+    frame->setAttribute(kCViewFocusColorAttribute, 1, &oneByte);
+    EXPECT_EQ(frame->focusColor(), CColor(16, 0, 0, 255));
+    const uint8_t tooLong[9] = {};
+    frame->setAttribute(kCViewFocusWidthAttribute, 9, tooLong);
+    EXPECT_EQ(frame->focusWidth(), 2.0);
 }
 
 TEST_F(FrameTest, IdleAndDirtyRectanglesReachThePlatform)
