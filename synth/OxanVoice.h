@@ -48,8 +48,8 @@ public:
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);
-    // A ladder block that waited for a partner voice, rendered alone.
-    void renderPending();
+    // Ladder blocks that waited for partners, rendered together, oldest first.
+    static void renderLadderGroup(OxanVoice* const* group, int32_t count);
     // Block set-up shared by both filters: activity flag, envelopes, glide step;
     // fills the per-sample increment ramps of a glide.
     void beginBlock(int32_t frames, double ramps[3]);
@@ -112,8 +112,9 @@ private:
     float* pendingRight;
     int32_t pendingFrames;
     bool usesVectorLadder(const float* left, const float* right) const;
-    // Waits for, or renders together with, another ladder voice; false when it must render alone now.
-    bool renderPaired(float* left, float* right, int32_t frames);
+    // Joins the voices waiting to render together; false when it must render alone now.
+    bool renderGrouped(float* left, float* right, int32_t frames);
+    void renderPending();
     void applyGlideStep(int32_t frames);
     // The output pair this voice may write to (folded into what the record declares).
     bool outputPair(float** outputs, float*& left, float*& right);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -593,36 +594,39 @@ void ladderBlock(OxanVoice& voice, float* left, float* right, int32_t frames, co
     }
 }
 
-// Two voices' blocks of the same length and case: the recursions interleave,
-// everything else runs as for one voice, and each chunk of the first voice is
-// added into the outputs before the second's.
-template <typename Passes>
-void ladderPairBlock(OxanVoice& first, float* leftA, float* rightA, OxanVoice& second, float* leftB, float* rightB,
-                     int32_t frames, bool vector)
+// Up to four voices' blocks of the same length and case: the recursions
+// interleave, everything else runs as for one voice, and in each chunk the
+// earlier voices add into the outputs before the later ones.
+template <typename Passes, int kCount>
+void ladderGroupBlock(OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t frames, bool vector)
 {
     const Ramps none;
     const int32_t grouped = groupedEnd(frames, vector);
+    alignas(Passes) unsigned char storage[kCount][sizeof(Passes)];
+    Passes* passes[kCount];
     for (int32_t phaseBegin = 0; phaseBegin < frames; phaseBegin += kPhaseChunk) {
         const int32_t phaseEnd = std::min(frames, phaseBegin + kPhaseChunk);
-        Passes a(first, leftA, rightA, none, grouped);
-        Passes b(second, leftB, rightB, none, grouped);
+        for (int v = 0; v < kCount; ++v)
+            passes[v] = new (storage[v]) Passes(*group[v], lefts[v], rights[v], none, grouped);
         for (int32_t begin = phaseBegin; begin < phaseEnd; begin += kLadderChunk) {
             const int32_t end = std::min(phaseEnd, begin + kLadderChunk);
-            a.prepare(begin, end);
-            b.prepare(begin, end);
+            for (int v = 0; v < kCount; ++v)
+                passes[v]->prepare(begin, end);
             for (int32_t i = 0; i < end - begin; ++i) {
-                const float ya = a.stage(i);
-                const float yb = b.stage(i);
-                a.y4[i] = ya;
-                b.y4[i] = yb;
+                float y4[kCount];
+                for (int v = 0; v < kCount; ++v)
+                    y4[v] = passes[v]->stage(i);
+                for (int v = 0; v < kCount; ++v)
+                    passes[v]->y4[i] = y4[v];
             }
-            a.output(begin, end);
-            b.output(begin, end);
+            for (int v = 0; v < kCount; ++v)
+                passes[v]->output(begin, end);
         }
-        a.store();
-        b.store();
-        wrapVoicePhases(first);
-        wrapVoicePhases(second);
+        for (int v = 0; v < kCount; ++v) {
+            passes[v]->store();
+            passes[v]->~Passes();
+            wrapVoicePhases(*group[v]);
+        }
     }
 }
 
@@ -765,30 +769,34 @@ struct LadderVectorKernel
     }
 };
 
-// Two voices in one loop, for blocks of the same case (never glide).
+// Voices in one loop, for blocks of the same case (never glide).
 template <Form kForm, bool kFilterCurve, bool kAmpCurve>
-struct LadderPairKernel
+struct LadderGroupKernel
 {
-    static void run(OxanVoice& a, float* leftA, float* rightA, OxanVoice& b, float* leftB, float* rightB,
+    static void run(OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t count,
                     int32_t frames, bool vector)
     {
-        ladderPairBlock<LadderPasses<kForm, kFilterCurve, kAmpCurve>>(a, leftA, rightA, b, leftB, rightB, frames,
-                                                                       vector);
+        using Passes = LadderPasses<kForm, kFilterCurve, kAmpCurve>;
+        switch (count) {
+        case 2: ladderGroupBlock<Passes, 2>(group, lefts, rights, frames, vector); break;
+        case 3: ladderGroupBlock<Passes, 3>(group, lefts, rights, frames, vector); break;
+        default: ladderGroupBlock<Passes, 4>(group, lefts, rights, frames, vector); break;
+        }
     }
 };
 
-void dispatchPair(int caseIndex, OxanVoice& a, float* leftA, float* rightA, OxanVoice& b, float* leftB, float* rightB,
-                  int32_t frames, bool vector)
+void dispatchGroup(int caseIndex, OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t count,
+                   int32_t frames, bool vector)
 {
     switch (caseIndex) {
-    case 4: LadderPairKernel<Form::kFull, false, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 5: LadderPairKernel<Form::kFull, false, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 6: LadderPairKernel<Form::kFull, true, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 7: LadderPairKernel<Form::kFull, true, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 8: LadderPairKernel<Form::kFast, false, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 9: LadderPairKernel<Form::kFast, false, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    case 10: LadderPairKernel<Form::kFast, true, false>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
-    default: LadderPairKernel<Form::kFast, true, true>::run(a, leftA, rightA, b, leftB, rightB, frames, vector); break;
+    case 4: LadderGroupKernel<Form::kFull, false, false>::run(group, lefts, rights, count, frames, vector); break;
+    case 5: LadderGroupKernel<Form::kFull, false, true>::run(group, lefts, rights, count, frames, vector); break;
+    case 6: LadderGroupKernel<Form::kFull, true, false>::run(group, lefts, rights, count, frames, vector); break;
+    case 7: LadderGroupKernel<Form::kFull, true, true>::run(group, lefts, rights, count, frames, vector); break;
+    case 8: LadderGroupKernel<Form::kFast, false, false>::run(group, lefts, rights, count, frames, vector); break;
+    case 9: LadderGroupKernel<Form::kFast, false, true>::run(group, lefts, rights, count, frames, vector); break;
+    case 10: LadderGroupKernel<Form::kFast, true, false>::run(group, lefts, rights, count, frames, vector); break;
+    default: LadderGroupKernel<Form::kFast, true, true>::run(group, lefts, rights, count, frames, vector); break;
     }
 }
 
@@ -802,46 +810,68 @@ void OxanVoice::renderPending()
         renderLadderScalar(pendingLeft, pendingRight, pendingFrames);
 }
 
-bool OxanVoice::renderPaired(float* left, float* right, int32_t frames)
+bool OxanVoice::renderGrouped(float* left, float* right, int32_t frames)
 {
     OxanVoices& bank = *voices;
     // Whole blocks only: the voice manager does nothing more with such a voice
-    // in this block, so its sound may wait for the next voice.
-    if (!bank.pairLadderVoices || frames <= 0 || frames != bank.blockFrames || gliding)
+    // in this block, so its sound may wait for the next voices.
+    if (!bank.groupLadderVoices || frames <= 0 || frames != bank.blockFrames || gliding)
         return false;
-    OxanVoice* const partner = bank.pendingLadderVoice;
+    pendingLeft = left;
+    pendingRight = right;
+    pendingFrames = frames;
     const bool vector = usesVectorLadder(left, right);
-    // Voices of one channel share envelope buffers: they cannot render at once.
-    if (partner == nullptr || partner->channel == channel || partner->pendingFrames != frames ||
-        partner->usesVectorLadder(partner->pendingLeft, partner->pendingRight) != vector) {
-        bank.flushPendingLadderVoice();
-        pendingLeft = left;
-        pendingRight = right;
-        pendingFrames = frames;
-        bank.pendingLadderVoice = this;
-        return true;
+    bool joins = bank.pendingLadderCount > 0;
+    for (int32_t v = 0; v < bank.pendingLadderCount; ++v) {
+        const OxanVoice& waiting = *bank.pendingLadderVoices[v];
+        // Voices of one channel share envelope buffers: they cannot render at once.
+        joins = joins && waiting.channel != channel && waiting.pendingFrames == frames &&
+                waiting.usesVectorLadder(waiting.pendingLeft, waiting.pendingRight) == vector;
     }
-    bank.pendingLadderVoice = nullptr;
-    double noRamps[3];
-    partner->beginBlock(frames, noRamps);
-    beginBlock(frames, noRamps);
-    const int partnerCase = blockCase(*partner, false);
-    const int ownCase = blockCase(*this, false);
-    if (partnerCase == ownCase) {
-        dispatchPair(ownCase, *partner, partner->pendingLeft, partner->pendingRight, *this, left, right, frames, vector);
+    if (!joins)
+        bank.flushPendingLadderVoices();
+    bank.pendingLadderVoices[bank.pendingLadderCount++] = this;
+    if (bank.pendingLadderCount == OxanVoices::kLadderGroupSize)
+        bank.flushPendingLadderVoices();
+    return true;
+}
+
+void OxanVoice::renderLadderGroup(OxanVoice* const* group, int32_t count)
+{
+    if (count == 1) {
+        group[0]->renderPending();
+        return;
+    }
+    const int32_t frames = group[0]->pendingFrames;
+    const bool vector = group[0]->usesVectorLadder(group[0]->pendingLeft, group[0]->pendingRight);
+    float* lefts[OxanVoices::kLadderGroupSize] = {};
+    float* rights[OxanVoices::kLadderGroupSize] = {};
+    bool sameCase = true;
+    int firstCase = 0;
+    for (int32_t v = 0; v < count; ++v) {
+        OxanVoice& voice = *group[v];
+        double noRamps[3];
+        voice.beginBlock(frames, noRamps);
+        lefts[v] = voice.pendingLeft;
+        rights[v] = voice.pendingRight;
+        const int voiceCase = blockCase(voice, false);
+        if (v == 0)
+            firstCase = voiceCase;
+        sameCase = sameCase && voiceCase == firstCase;
+    }
+    if (sameCase) {
+        dispatchGroup(firstCase, group, lefts, rights, count, frames, vector);
     } else {
         const Ramps none;
-        if (vector) {
-            dispatch<LadderVectorKernel>(*partner, partner->pendingLeft, partner->pendingRight, frames, none, false);
-            dispatch<LadderVectorKernel>(*this, left, right, frames, none, false);
-        } else {
-            dispatch<LadderScalarKernel>(*partner, partner->pendingLeft, partner->pendingRight, frames, none, false);
-            dispatch<LadderScalarKernel>(*this, left, right, frames, none, false);
+        for (int32_t v = 0; v < count; ++v) {
+            if (vector)
+                dispatch<LadderVectorKernel>(*group[v], lefts[v], rights[v], frames, none, false);
+            else
+                dispatch<LadderScalarKernel>(*group[v], lefts[v], rights[v], frames, none, false);
         }
     }
-    partner->endBlock();
-    endBlock();
-    return true;
+    for (int32_t v = 0; v < count; ++v)
+        group[v]->endBlock();
 }
 
 bool OxanVoice::usesVectorLadder(const float* left, const float* right) const
@@ -854,10 +884,10 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
     float* left = nullptr;
     float* right = nullptr;
     const bool canWrite = outputPair(outputs, left, right);
-    if (useLadder && canWrite && renderPaired(left, right, frames))
+    if (useLadder && canWrite && renderGrouped(left, right, frames))
         return;
-    // Whatever renders now adds after a waiting voice, as the voice order asks.
-    voices->flushPendingLadderVoice();
+    // Whatever renders now adds after the waiting voices, as the voice order asks.
+    voices->flushPendingLadderVoices();
     if (useLadder && canWrite) {
         if (usesVectorLadder(left, right))
             renderLadderVector(left, right, frames);

@@ -129,9 +129,10 @@ OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
       angularScale(kInitialAngularScale),
       polyphonyValue(kInitialPolyphonyValue),
       editorChannel(0),
-      pairLadderVoices(true),
+      groupLadderVoices(true),
       blockFrames(0),
-      pendingLadderVoice(nullptr)
+      pendingLadderVoices{},
+      pendingLadderCount(0)
 {
     initProgram(clipboardProgram);
     initProgram(compareProgram);
@@ -472,16 +473,16 @@ void OxanVoices::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
     blockFrames = frames;
     Voicer::renderVoices(inputs, outputs, frames);
-    flushPendingLadderVoice();
+    flushPendingLadderVoices();
     blockFrames = 0;
 }
 
-void OxanVoices::flushPendingLadderVoice()
+void OxanVoices::flushPendingLadderVoices()
 {
-    OxanVoice* const voice = pendingLadderVoice;
-    pendingLadderVoice = nullptr;
-    if (voice != nullptr)
-        voice->renderPending();
+    const int32_t count = pendingLadderCount;
+    pendingLadderCount = 0;
+    if (count > 0)
+        OxanVoice::renderLadderGroup(pendingLadderVoices, count);
 }
 
 void OxanVoices::resetChannelLists()

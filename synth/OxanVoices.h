@@ -95,12 +95,14 @@ public:
     VoiceLimitList* limitLists[kChannelCount];  // owned
     int32_t editorChannel;
     // Ladder voices of different channels that render a whole block go in
-    // pairs: their filter recursions run side by side, each with its own
-    // arithmetic, and the earlier voice still adds into the outputs first.
-    bool pairLadderVoices;
+    // groups of up to four: their filter recursions run side by side, each
+    // with its own arithmetic, and earlier voices still add into the outputs first.
+    static constexpr int32_t kLadderGroupSize = 4;  // measured best of 2, 4, 6 and 8
+    bool groupLadderVoices;
     int32_t blockFrames;                // frames of the block being rendered, 0 outside
-    OxanVoice* pendingLadderVoice;      // waits for a partner, or for the block's end
-    void flushPendingLadderVoice();
+    OxanVoice* pendingLadderVoices[kLadderGroupSize];  // waiting for partners, or for the block's end
+    int32_t pendingLadderCount;
+    void flushPendingLadderVoices();
 
 private:
     // Every sounding voice that plays this program.

@@ -195,12 +195,12 @@ void renderArguments(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_Render)->Apply(renderArguments);
 
 // The ladder with every voice rendered on its own, for comparison with the
-// voices in pairs that BM_Render measures.
+// voices in groups of four that BM_Render measures.
 void BM_RenderLadderOneByOne(benchmark::State& state)
 {
     const FilterKind filter = static_cast<FilterKind>(state.range(0));
     Rig rig(256, filter, false, false);
-    rig.synth->getPatchBank()->pairLadderVoices = false;
+    rig.synth->getPatchBank()->groupLadderVoices = false;
     rig.startNotes(64, 0);
     for (int i = 0; i < 8; ++i)
         rig.process();

@@ -164,7 +164,7 @@ std::vector<float> renderEnsemble(bool grouping, bool misaligned, int32_t blockS
 {
     Harness host(blockSize);
     Oxan& synth = host.synth();
-    synth.getPatchBank()->pairLadderVoices = grouping;
+    synth.getPatchBank()->groupLadderVoices = grouping;
     synth.setEditorParameter(kPolyphony, 1.0f);
     for (int32_t c = 0; c < 8; ++c) {
         synth.setParameter(37 * c + kLadder, c == 5 ? 0.0f : 1.0f);
