@@ -90,6 +90,9 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     }
     // Integer files clip instead of wrapping round when a sample exceeds full scale.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries the time of writing, so two renders of the same
+    // input would differ in their headers.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     filePath = path;
     capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
     interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
