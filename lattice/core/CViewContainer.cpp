@@ -625,22 +625,25 @@ bool CViewContainer::onWheelOnAxis(const CPoint& where, const CMouseWheelAxis& a
     return handled;
 }
 
-void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
+void CViewContainer::changeDragOverChild(CView* under, CDragContainer* drag, const CPoint& local)
 {
-    if (!frame())
-        return;
-    const CPoint local = toInner(where);
     if (CView* const left = dragOverChild) {
         ScopedRetain keep(left);
         left->onDragLeave(drag, local);
     }
     // Stored before the call, so a child that leaves from inside its handler is forgotten.
-    CView* const entered = viewAt(where, false);
-    dragOverChild = entered;
-    if (entered) {
-        ScopedRetain keep(entered);
-        entered->onDragEnter(drag, local);
+    dragOverChild = under;
+    if (under) {
+        ScopedRetain keep(under);
+        under->onDragEnter(drag, local);
     }
+}
+
+void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    if (!frame())
+        return;
+    changeDragOverChild(viewAt(where, false), drag, toInner(where));
 }
 
 void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
@@ -649,21 +652,13 @@ void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
         return;
     const CPoint local = toInner(where);
     CView* const under = viewAt(where, false);
-    if (under == dragOverChild) {
-        if (under) {
-            ScopedRetain keep(under);
-            under->onDragMove(drag, local);
-        }
+    if (under != dragOverChild) {
+        changeDragOverChild(under, drag, local);
         return;
     }
-    if (CView* const left = dragOverChild) {
-        ScopedRetain keep(left);
-        left->onDragLeave(drag, local);
-    }
-    dragOverChild = under;
     if (under) {
         ScopedRetain keep(under);
-        under->onDragEnter(drag, local);
+        under->onDragMove(drag, local);
     }
 }
 
@@ -671,13 +666,7 @@ void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
 {
     if (!frame())
         return;
-    const CPoint local = toInner(where);
-    CView* const left = dragOverChild;
-    dragOverChild = nullptr;
-    if (left) {
-        ScopedRetain keep(left);
-        left->onDragLeave(drag, local);
-    }
+    changeDragOverChild(nullptr, drag, toInner(where));
 }
 
 bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
@@ -686,12 +675,8 @@ bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
         return false;
     const CPoint local = toInner(where);
     CView* const under = viewAt(where, false);
-    if (under != dragOverChild && dragOverChild) {
-        CView* const left = dragOverChild;
-        dragOverChild = nullptr;
-        ScopedRetain keep(left);
-        left->onDragLeave(drag, local);
-    }
+    if (under != dragOverChild)
+        changeDragOverChild(nullptr, drag, local);
     if (!under)
         return false;
     ScopedRetain keep(under);

@@ -126,6 +126,8 @@ private:
     template <typename Visit>
     void walkTopmostFirst(Visit visit);
     bool insertView(CView* view, size_t position);
+    // The old drag-over child hears it left, the new one that it was entered.
+    void changeDragOverChild(CView* under, CDragContainer* drag, const CPoint& local);
     int32 indexOf(const CView* view) const;
     void drawFocusRing(CDrawContext* context, CView* focusChild);
 
