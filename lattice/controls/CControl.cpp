@@ -23,6 +23,7 @@ IdStringPtr const kMsgMenuItemSelected = "kMsgMenuItemSelected";
 
 namespace {
 constexpr float kForcedOldValue = -1.f;
+constexpr float kFineStepFactor = 0.1f;
 constexpr uint8_t kKeyShift = 1;
 constexpr uint8_t kKeyOption = 2;
 constexpr uint8_t kKeyControl = 4;
@@ -199,6 +200,31 @@ bool CControl::commitStep(float valueBefore)
     valueChanged();
     endEdit();
     return true;
+}
+
+void CControl::stepNormalized(float units, CButtonState modifiers)
+{
+    float step = units;
+    if (modifiers & kFineAdjustModifier)
+        step *= kFineStepFactor;
+    step *= getWheelIncrement();
+    const float before = value;
+    setValueNormalized(getValueNormalized() + step);
+    commitStep(before);
+}
+
+float CControl::arrowKeyDirection(const AxoKeyCode& keyCode)
+{
+    switch (keyCode.virtualKey) {
+    case kVirtualKeyLeft:
+    case kVirtualKeyDown:
+        return -1.f;
+    case kVirtualKeyUp:
+    case kVirtualKeyRight:
+        return 1.f;
+    default:
+        return 0.f;
+    }
 }
 
 bool CControl::fitToBackground(CCoord height)

@@ -127,6 +127,12 @@ protected:
     // Ends a wheel or key step: when the value moved away from `valueBefore`,
     // redraws and reports one whole gesture. A step that changed nothing sends nothing.
     bool commitStep(float valueBefore);
+    // A wheel or arrow step of knobs and sliders: `units` x the wheel increment
+    // (a tenth with the fine-adjust modifier) added to the normalised value,
+    // then committed as above.
+    void stepNormalized(float units, CButtonState modifiers);
+    // -1 for the left and down arrows, +1 for up and right, 0 for any other key.
+    static float arrowKeyDirection(const AxoKeyCode& keyCode);
     // sizeToFit of the bitmap controls: keeps the top-left corner, takes the
     // background's width and `height`; false without a background.
     bool fitToBackground(CCoord height);

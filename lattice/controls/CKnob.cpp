@@ -24,7 +24,6 @@ constexpr float kDefaultRangeAngle = float(3 * kPi / 2);
 constexpr CCoord kInsetWithoutHandle = 3;
 constexpr float kHandleInsetMargin = 2.5f;
 constexpr float kDragRangePixels = 200.f;
-constexpr float kFineWheelFactor = 0.1f;
 constexpr double kTopAngleDegrees = 270;
 
 double degrees(double radians)
@@ -413,37 +412,16 @@ bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState& bu
 {
     if (!isMouseEnabled())
         return false;
-    float step = distance;
-    if (buttons & kFineAdjustModifier)
-        step *= kFineWheelFactor;
-    step *= getWheelIncrement();
-    const float before = value;
-    setValueNormalized(getValueNormalized() + step);
-    commitStep(before);
+    stepNormalized(distance, buttons);
     return true;
 }
 
 int32 CKnob::onKeyDown(AxoKeyCode& keyCode)
 {
-    float step = 0;
-    switch (keyCode.virtualKey) {
-    case kVirtualKeyLeft:
-    case kVirtualKeyDown:
-        step = -1;
-        break;
-    case kVirtualKeyUp:
-    case kVirtualKeyRight:
-        step = 1;
-        break;
-    default:
+    const float direction = arrowKeyDirection(keyCode);
+    if (direction == 0)
         return -1;
-    }
-    if (buttonStateFromKeyModifiers(keyCode.modifiers) & kFineAdjustModifier)
-        step *= kFineWheelFactor;
-    step *= getWheelIncrement();
-    const float before = value;
-    setValueNormalized(getValueNormalized() + step);
-    commitStep(before);
+    stepNormalized(direction, buttonStateFromKeyModifiers(keyCode.modifiers));
     return 1;
 }
 

@@ -12,7 +12,6 @@
 namespace Lattice {
 
 namespace {
-constexpr float kFineStepFactor = 0.1f;
 constexpr CColor kDefaultSliderColor(255, 255, 255, 255);
 
 void orderEdges(CCoord& low, CCoord& high)
@@ -341,39 +340,16 @@ bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& 
 {
     if (!isMouseEnabled())
         return false;
-    float step = isReversed() ? -distance : distance;
-    if (buttons & kFineAdjustModifier)
-        step *= kFineStepFactor;
-    step *= getWheelIncrement();
-    const float before = value;
-    setValueNormalized(getValueNormalized() + step);
-    commitStep(before);
+    stepNormalized(isReversed() ? -distance : distance, buttons);
     return true;
 }
 
 int32 CSlider::onKeyDown(AxoKeyCode& keyCode)
 {
-    float step = 0;
-    switch (keyCode.virtualKey) {
-    case kVirtualKeyLeft:
-    case kVirtualKeyDown:
-        step = -1;
-        break;
-    case kVirtualKeyUp:
-    case kVirtualKeyRight:
-        step = 1;
-        break;
-    default:
+    const float direction = arrowKeyDirection(keyCode);
+    if (direction == 0)
         return -1;
-    }
-    if (isReversed())
-        step = -step;
-    if (buttonStateFromKeyModifiers(keyCode.modifiers) & kFineAdjustModifier)
-        step *= kFineStepFactor;
-    step *= getWheelIncrement();
-    const float before = value;
-    setValueNormalized(getValueNormalized() + step);
-    commitStep(before);
+    stepNormalized(isReversed() ? -direction : direction, buttonStateFromKeyModifiers(keyCode.modifiers));
     return 1;
 }
 

@@ -26,34 +26,7 @@ Journal gestureReporting(std::initializer_list<const char*> values)
 
 const Journal kEmptyGesture = gestureReporting({});
 
-class ButtonTest : public ControlFrameTest
-{
-protected:
-    CMouseEventResult press(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseDown(where, buttons);
-    }
-    CMouseEventResult move(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseMoved(where, buttons);
-    }
-    CMouseEventResult release(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseUp(where, buttons);
-    }
-    // The source offset of the one bitmap drawing of `control`.
-    CPoint drawnOffset(CControl* control)
-    {
-        RecordingDrawContext context(CRect(0, 0, 400, 300));
-        control->draw(&context);
-        const auto bitmaps = context.callsOf(DrawCall::kDrawBitmap);
-        EXPECT_EQ(bitmaps.size(), 1u);
-        return bitmaps.empty() ? CPoint(-1, -1) : bitmaps[0].sourceOffset;
-    }
-};
+using ButtonTest = ControlFrameTest;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "lattice/core/CFrame.h"
 #include "lattice/plugin-binding/LatticeEditorInterface.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/RecordingDrawContext.h"
 #include "tests/support/RecordingPlatformFrame.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,33 @@ protected:
         static int nativeParent = 1;
         return &nativeParent;
     }
+
+    // Mouse events straight to a control, in its parent's coordinates.
+    static CMouseEventResult press(CView* view, CCoord x, CCoord y, CButtonState buttons = kLButton)
+    {
+        CPoint where(x, y);
+        return view->onMouseDown(where, buttons);
+    }
+    static CMouseEventResult move(CView* view, CCoord x, CCoord y, CButtonState buttons = kLButton)
+    {
+        CPoint where(x, y);
+        return view->onMouseMoved(where, buttons);
+    }
+    static CMouseEventResult release(CView* view, CCoord x = 0, CCoord y = 0, CButtonState buttons = kLButton)
+    {
+        CPoint where(x, y);
+        return view->onMouseUp(where, buttons);
+    }
+    // The source offset of the one bitmap drawing of `control`.
+    static CPoint drawnOffset(CControl* control)
+    {
+        RecordingDrawContext context(CRect(0, 0, 400, 300));
+        control->draw(&context);
+        const auto bitmaps = context.callsOf(DrawCall::kDrawBitmap);
+        EXPECT_EQ(bitmaps.size(), 1u);
+        return bitmaps.empty() ? CPoint(-1, -1) : bitmaps[0].sourceOffset;
+    }
+    int count(const std::string& entry) const { return int(std::count(journal.begin(), journal.end(), entry)); }
 
     static AxoKeyCode key(uint8_t virtualKey, uint8_t modifiers = 0)
     {

@@ -22,21 +22,6 @@ protected:
     {
         return attach(new CKnob(CRect(100, 100, 140, 140), nullptr, 5));
     }
-    CMouseEventResult press(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseDown(where, buttons);
-    }
-    CMouseEventResult move(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseMoved(where, buttons);
-    }
-    void release(CControl* control)
-    {
-        CPoint where;
-        control->onMouseUp(where, kLButton);
-    }
     // The frame point of the knob's handle for `value` (from a probe, so the knob reports nothing).
     static CPoint pointOf(const CKnob* knob, float value)
     {

@@ -38,7 +38,6 @@ protected:
         CPoint where(20, 20);
         return menu->onMouseDown(where, buttons);
     }
-    int count(const std::string& entry) const { return int(std::count(journal.begin(), journal.end(), entry)); }
 };
 
 // Logs the menu-item messages it gets as a target.

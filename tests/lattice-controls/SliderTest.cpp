@@ -27,21 +27,6 @@ protected:
     {
         return attach(new CSlider(CRect(50, 50, 250, 70), nullptr, 5, 50, 230, handle, nullptr, CPoint(), style));
     }
-    CMouseEventResult press(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseDown(where, buttons);
-    }
-    CMouseEventResult move(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseMoved(where, buttons);
-    }
-    void release(CControl* control)
-    {
-        CPoint where;
-        control->onMouseUp(where, kLButton);
-    }
 
     CBitmap* handle = nullptr;
 };

@@ -28,12 +28,6 @@ protected:
     {
         return attach(new CSplashScreen(CRect(10, 10, 60, 30), nullptr, 5, picture, CRect(50, 50, 250, 150)));
     }
-    CMouseEventResult press(CView* view, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return view->onMouseDown(where, buttons);
-    }
-
     CBitmap* picture = nullptr;
 };
 

@@ -17,33 +17,8 @@ namespace {
 class SwitchTest : public ControlFrameTest
 {
 protected:
-    CMouseEventResult press(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseDown(where, buttons);
-    }
-    CMouseEventResult move(CControl* control, CCoord x, CCoord y, CButtonState buttons = kLButton)
-    {
-        CPoint where(x, y);
-        return control->onMouseMoved(where, buttons);
-    }
-    void release(CControl* control)
-    {
-        CPoint where;
-        control->onMouseUp(where, kLButton);
-    }
-    CPoint drawnOffset(CControl* control)
-    {
-        RecordingDrawContext context(CRect(0, 0, 400, 300));
-        control->draw(&context);
-        const auto bitmaps = context.callsOf(DrawCall::kDrawBitmap);
-        EXPECT_EQ(bitmaps.size(), 1u);
-        return bitmaps.empty() ? CPoint(-1, -1) : bitmaps[0].sourceOffset;
-    }
     // A strip of `count` sub-images of `width` x `height`; the caller releases it.
     static CBitmap* strip(CCoord width, CCoord height, int count) { return new CBitmap(width, height * count); }
-
-    int count(const std::string& entry) const { return int(std::count(journal.begin(), journal.end(), entry)); }
 };
 
 } // namespace
