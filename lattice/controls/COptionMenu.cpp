@@ -234,8 +234,9 @@ bool COptionMenu::setCurrent(int32 index, bool countSeparators)
         }
         currentIndex = converted;
     }
-    if (CMenuItem* const current = getEntry(currentIndex); current && currentIndex < getNbEntries()) {
-        if (style & kCheckStyle)
+    // A negative index names no entry here (getEntry would answer the first).
+    if (currentIndex >= 0 && (style & kCheckStyle)) {
+        if (CMenuItem* const current = getEntry(currentIndex))
             current->setChecked(!current->isChecked());
     }
     setDirty(true);
