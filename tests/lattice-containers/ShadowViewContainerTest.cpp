@@ -250,8 +250,7 @@ TEST_F(ShadowContainer, NothingIsDrawnWhileTheShadowCannotBeBuilt)
 
     // Without a frame there is no offscreen context; the next pass in a frame tries again.
     shadow->setViewSize(CRect(10, 10, 60, 60));
-    shadow->retain();
-    frame->removeView(shadow, false);
+    frame->removeView(shadow, false);   // handed back with the creator's reference
     drawShadow();
     EXPECT_TRUE(context->calls.empty());
     EXPECT_TRUE(shadow->isShadowDirty());
