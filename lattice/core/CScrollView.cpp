@@ -413,32 +413,28 @@ void CScrollView::setContainerSize(const CRect& rect, bool keepVisibleArea)
         rebuildSubviews();
 
     const CRect viewport = sc ? sc->viewSize() : CRect();
-    if (vsb) {
-        const CCoord oldExtent = vsb->getScrollSize().getHeight();
-        const float oldValue = vsb->getValue();
-        vsb->setScrollSize(rect);
-        if (size.getHeight() >= rect.getHeight()) {
-            vsb->setValue(0.f);
-        } else if (keepVisibleArea && oldExtent != rect.getHeight()) {
-            const float visibleExtent = float(viewport.getHeight());
-            vsb->setValue(clamped01(oldValue * (float(oldExtent) - visibleExtent) /
-                                    (float(rect.getHeight()) - visibleExtent)));
-        }
-        valueChanged(vsb);
+    if (vsb)
+        fitScrollbar(vsb, rect, keepVisibleArea, size.getHeight(), viewport.getHeight());
+    if (hsb)
+        fitScrollbar(hsb, rect, keepVisibleArea, size.getWidth(), viewport.getWidth());
+}
+
+void CScrollView::fitScrollbar(CScrollbar* scrollbar, const CRect& content, bool keepVisibleArea, CCoord ownExtent,
+                               CCoord visibleExtent)
+{
+    const bool vertical = scrollbar->getDirection() == CScrollbar::kVertical;
+    const CCoord oldExtent = vertical ? scrollbar->getScrollSize().getHeight() : scrollbar->getScrollSize().getWidth();
+    const CCoord newExtent = vertical ? content.getHeight() : content.getWidth();
+    const float oldValue = scrollbar->getValue();
+    scrollbar->setScrollSize(content);
+    if (ownExtent >= newExtent) {
+        scrollbar->setValue(0.f);
+    } else if (keepVisibleArea && oldExtent != newExtent) {
+        // The same content stays at the viewport's edge.
+        const float visible = float(visibleExtent);
+        scrollbar->setValue(clamped01(oldValue * (float(oldExtent) - visible) / (float(newExtent) - visible)));
     }
-    if (hsb) {
-        const CCoord oldExtent = hsb->getScrollSize().getWidth();
-        const float oldValue = hsb->getValue();
-        hsb->setScrollSize(rect);
-        if (size.getWidth() >= rect.getWidth()) {
-            hsb->setValue(0.f);
-        } else if (keepVisibleArea && oldExtent != rect.getWidth()) {
-            const float visibleExtent = float(viewport.getWidth());
-            hsb->setValue(clamped01(oldValue * (float(oldExtent) - visibleExtent) /
-                                    (float(rect.getWidth()) - visibleExtent)));
-        }
-        valueChanged(hsb);
-    }
+    valueChanged(scrollbar);
 }
 
 void CScrollView::valueChanged(CControl* control)

@@ -134,6 +134,9 @@ public:
 
 private:
     void placeScrollbar(CScrollbar*& scrollbar, const CRect& rect, int32 tag, int32 direction, int32 autosizeFlags);
+    // The scrollbar's range for new content, its value rescaled or reset, and the offset that follows.
+    void fitScrollbar(CScrollbar* scrollbar, const CRect& content, bool keepVisibleArea, CCoord ownExtent,
+                      CCoord visibleExtent);
     // Sets a scrollbar's value from a scroll target and scrolls there.
     void scrollThrough(CScrollbar* scrollbar, float newValue);
     bool drawsFrame() const { return !(style & kDontDrawFrame); }
