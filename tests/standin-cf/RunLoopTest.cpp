@@ -241,6 +241,36 @@ TEST(Clock, SwitchingModesNeverJumps) {
   EXPECT_LT(CFAbsoluteTimeGetCurrent(), 99.0 * 365 * 86400);
 }
 
+TEST(Clock, ReadingsAndAbsoluteTimesConvertBothWays) {
+  VirtualClockScope virtualClock;
+  const uint64_t now = clockNanoseconds();
+  EXPECT_EQ(axo::standin::clockAbsoluteTime(), axo::standin::clockAbsoluteTimeAt(now));
+  EXPECT_EQ(CFAbsoluteTimeGetCurrent(), axo::standin::clockAbsoluteTime());
+  // Readings on the microsecond grid come back exactly, however far out.
+  for (const uint64_t reading : {now, now + 1000, now + 16 * kMillisecond, now + uint64_t(86400) * 1000 * kMillisecond}) {
+    EXPECT_EQ(axo::standin::clockNanosecondsAt(axo::standin::clockAbsoluteTimeAt(reading)), reading);
+  }
+  // Seconds added to an absolute time move the reading by as many nanoseconds.
+  EXPECT_EQ(axo::standin::clockNanosecondsAt(axo::standin::clockAbsoluteTimeAt(now) + 0.25), now + 250 * kMillisecond);
+  // A date before the clock's origin is reading 0, never a wrapped one.
+  EXPECT_EQ(axo::standin::clockNanosecondsAt(axo::standin::clockAbsoluteTimeAt(0) - 10), 0u);
+}
+
+TEST(RunLoop, AdvanceInNanosecondsFiresAtTheSameDates) {
+  VirtualClockScope virtualClock;
+  Record record;
+  record.start = clockNanoseconds();
+  Probe probe{"tick", &record};
+  CFRunLoopTimerRef timer = addTimer(probe, 5, 5);
+  EXPECT_EQ(axo::standin::advanceNanoseconds(4999999), 0);
+  EXPECT_EQ(axo::standin::advanceNanoseconds(1), 1);  // due exactly at 5 ms
+  EXPECT_EQ(axo::standin::advanceNanoseconds(10 * kMillisecond), 2);
+  const std::vector<std::pair<std::string, uint64_t>> expected = {{"tick", 5}, {"tick", 10}, {"tick", 15}};
+  EXPECT_EQ(record.fired, expected);
+  EXPECT_EQ(clockNanoseconds() - record.start, 15 * kMillisecond);
+  stop(timer);
+}
+
 TEST(ClockDeath, AdvancingRealTimeFailsLoudly) {
   EXPECT_DEATH(advance(10), "the clock is not virtual");
   EXPECT_DEATH(axo::standin::advanceClockNanoseconds(1), "the clock is not virtual");
