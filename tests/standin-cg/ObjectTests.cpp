@@ -465,6 +465,9 @@ TEST(Geometry, IntersectionAndUnion) {
   EXPECT_EQ(CGRectGetMaxX(negative), 5);
   EXPECT_EQ(CGRectGetWidth(negative), 5);
   EXPECT_EQ(CGRectGetHeight(negative), 4);
+  EXPECT_TRUE(CGRectEqualToRect(CGRectStandardize(negative), CGRectMake(0, 6, 5, 4)));
+  EXPECT_TRUE(CGRectEqualToRect(CGRectStandardize(CGRectMake(3, 2, -3, -2)), CGRectMake(0, 0, 3, 2)));
+  EXPECT_TRUE(CGRectIsNull(CGRectStandardize(CGRectNull)));
   EXPECT_TRUE(CGRectIsEmpty(CGRectMake(1, 1, 0, 3)));
   EXPECT_TRUE(CGRectIsEmpty(CGRectNull));
   const CGPoint moved = CGPointApplyAffineTransform(

@@ -65,6 +65,27 @@ TEST(StandalonePath, BoundingBoxIncludesControlPoints) {
   CGPathRelease(path);
 }
 
+TEST(StandalonePath, QuadCurveAndCloseReturnToTheSubpathStart) {
+  CGMutablePathRef path = CGPathCreateMutable();
+  const CGAffineTransform shift = CGAffineTransformMakeTranslation(100, 0);
+  CGPathMoveToPoint(path, nullptr, 0, 0);
+  CGPathAddLineToPoint(path, nullptr, 4, 0);
+  CGPathMoveToPoint(path, &shift, 0, 0);
+  CGPathAddQuadCurveToPoint(path, &shift, 10, 30, 20, 0);
+  expectPoint(CGPathGetCurrentPoint(path), 120, 0, "after the curve");
+  CGPathCloseSubpath(path);
+  expectPoint(CGPathGetCurrentPoint(path), 100, 0, "closing returns to the last move, not the first");
+  const std::vector<Element> elements = elementsOf(path);
+  ASSERT_EQ(elements.size(), 5u);
+  EXPECT_EQ(elements[3].type, kCGPathElementAddQuadCurveToPoint);
+  expectPoint(elements[3].points[0], 110, 30, "control point through the transform");
+  expectPoint(elements[3].points[1], 120, 0, "end point through the transform");
+  EXPECT_EQ(elements[4].type, kCGPathElementCloseSubpath);
+  const CGRect box = CGPathGetBoundingBox(path);
+  EXPECT_TRUE(CGRectEqualToRect(box, CGRectMake(0, 0, 120, 30))) << "the control point counts";
+  CGPathRelease(path);
+}
+
 TEST(StandalonePath, ArcStartsWithAMoveOrJoinsWithALine) {
   // The toolkit's arc element: a unit arc under centre-and-radius scaling.
   const CGAffineTransform m = CGAffineTransformScale(CGAffineTransformMakeTranslation(50, 40), 10, 10);

@@ -220,6 +220,20 @@ std::vector<Scene> scenes() {
       {"EllipseScaledIntoAWideRectangle", true,
        [](CGContextRef c) { CGContextFillEllipseInRect(c, CGRectMake(0, 0, 20, 10)); },
        {{10, 5, kBlack}, {1, 5, kBlack}, {18, 5, kBlack}, {10, 1, kBlack}, {10, 12, kClear}, {1, 1, kClear}}},
+      {"EllipseInThePathFilledAndStrokedWithColourObjects", true,
+       [](CGContextRef c) {
+         CGColorRef red = CGColorCreateGenericRGB(1, 0, 0, 1);
+         CGColorRef blue = CGColorCreateGenericRGB(0, 0, 1, 1);
+         CGContextSetFillColorWithColor(c, red);
+         CGContextSetStrokeColorWithColor(c, blue);
+         CGColorRelease(red);
+         CGColorRelease(blue);
+         CGContextSetLineWidth(c, 2);
+         CGContextAddEllipseInRect(c, CGRectMake(4, 4, 30, 20));  // centre (19, 14)
+         CGContextDrawPath(c, kCGPathFillStroke);
+       },
+       {{19, 14, kRed}, {8, 14, kRed}, {19, 4, kBlue}, {19, 23, kBlue}, {4, 14, kBlue}, {33, 14, kBlue},
+        {5, 5, kClear}, {19, 26, kClear}}},
       {"QuadraticAndCubicCurvesFill", true,
        [](CGContextRef c) {
          CGContextMoveToPoint(c, 0, 0);
