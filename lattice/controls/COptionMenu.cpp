@@ -8,6 +8,7 @@
 
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/CFrame.h"
+#include "lattice/core/CString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +17,6 @@
 namespace Lattice {
 
 namespace {
-
-char* copyText(UTF8StringPtr text)
-{
-    if (!text)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* const copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 template <typename T>
 void replaceRetained(T*& field, T* object)
@@ -45,7 +36,7 @@ constexpr UTF8StringPtr kSeparatorTitle = "-";
 // CMenuItem
 // ---------------------------------------------------------------------------
 CMenuItem::CMenuItem(UTF8StringPtr itemTitle, COptionMenu* itemSubmenu, CBitmap* itemIcon)
-: title(copyText(itemTitle))
+: title(copyUTF8Text(itemTitle))
 {
     replaceRetained(submenu, itemSubmenu);
     replaceRetained(icon, itemIcon);
@@ -53,7 +44,7 @@ CMenuItem::CMenuItem(UTF8StringPtr itemTitle, COptionMenu* itemSubmenu, CBitmap*
 
 CMenuItem::CMenuItem(UTF8StringPtr itemTitle, UTF8StringPtr itemKey, int32 itemKeyModifiers, CBitmap* itemIcon,
                      int32 itemFlags)
-: title(copyText(itemTitle)), keycode(copyText(itemKey)), flags(itemFlags), keyModifiers(itemKeyModifiers)
+: title(copyUTF8Text(itemTitle)), keycode(copyUTF8Text(itemKey)), flags(itemFlags), keyModifiers(itemKeyModifiers)
 {
     replaceRetained(icon, itemIcon);
 }
@@ -70,14 +61,14 @@ CMenuItem::~CMenuItem()
 
 void CMenuItem::setTitle(UTF8StringPtr newTitle)
 {
-    char* const copy = copyText(newTitle);
+    char* const copy = copyUTF8Text(newTitle);
     delete[] title;
     title = copy;
 }
 
 void CMenuItem::setKey(UTF8StringPtr newKey, int32 modifiers)
 {
-    char* const copy = copyText(newKey);
+    char* const copy = copyUTF8Text(newKey);
     delete[] keycode;
     keycode = copy;
     keyModifiers = modifiers;

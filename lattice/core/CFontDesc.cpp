@@ -7,8 +7,7 @@
 
 namespace Lattice {
 
-namespace {
-char* copyText(UTF8StringPtr text)
+char* copyUTF8Text(UTF8StringPtr text)
 {
     if (!text)
         return nullptr;
@@ -17,7 +16,6 @@ char* copyText(UTF8StringPtr text)
     std::memcpy(copy, text, length + 1);
     return copy;
 }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // CFontDesc
@@ -25,7 +23,7 @@ char* copyText(UTF8StringPtr text)
 CFontDesc::CFontDesc(UTF8StringPtr initialName, const CCoord& initialSize, const int32 initialStyle)
 : size(initialSize), style(initialStyle)
 {
-    name = copyText(initialName);
+    name = copyUTF8Text(initialName);
 }
 
 CFontDesc::~CFontDesc()
@@ -43,7 +41,7 @@ void CFontDesc::setName(UTF8StringPtr newName)
 {
     if (newName && name && std::strcmp(newName, name) == 0)
         return;
-    char* const copy = copyText(newName);
+    char* const copy = copyUTF8Text(newName);
     delete[] name;
     name = copy;
     freePlatformFont();

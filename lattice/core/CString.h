@@ -9,6 +9,9 @@ namespace Lattice {
 
 class IPlatformString;
 
+// A copy of the text made with new[] (the owner frees it with delete[]), or null for null.
+char* copyUTF8Text(UTF8StringPtr text);
+
 class CString : public CBaseObject
 {
 public:
