@@ -357,6 +357,7 @@ TEST_F(DrawnText, AntialiasFlagDecidesPartialCoverage) {
     Canvas c(100, 40, true);
     CGContextSetTextMatrix(c.context(), CGAffineTransformMake(1, 0, 0, -1, 5, 25));
     CGContextSetShouldAntialias(c.context(), antialias);
+    CGContextSetShouldSmoothFonts(c.context(), true);  // as the toolkits set it; never overrides aliasing
     CTLineDraw(line, c.context());
     bool partial = false;
     for (size_t y = 0; y < c.height(); ++y)
