@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libexpat1-dev
   libcairo2-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libstb-dev
   libsndfile1-dev
   libsmf-dev
