@@ -480,11 +480,11 @@ Voice* Voicer::allocateVoice(int32_t channel, int32_t key, bool atHead)
             voice = activeHead;
             continue;
         }
-        const bool sameNote = voice->state == kVoicePlaying && !voice->released && voice->channel == channel &&
-                              voice->key == key;
+        // A voice whose note-off already waits for its sample in this block
+        // keeps that release; taking it now would move it to the block start.
+        const bool sameNote = voice->state == kVoicePlaying && !voice->released && !voice->noteOffSeen &&
+                              voice->channel == channel && voice->key == key;
         if (sameNote && !keepSameKeyVoices) {
-            // Any pending release is superseded by this one.
-            voice->releaseOffset = 0;
             if (!voice->noteOff(0.0)) {
                 freeVoice(voice);
                 voice = activeHead;

@@ -132,6 +132,24 @@ TEST(VoicerRender, StartsAndReleasesLandOnTheirSamplesForEveryBlockSize)
     }
 }
 
+TEST(VoicerRender, ARestruckKeyKeepsTheEarlierReleaseOnItsOwnSample)
+{
+    // Note-on, note-off and the same key again: whether the three share a
+    // block or not, the first voice is released at its note-off's sample,
+    // not at the block start where the re-strike is handled.
+    const std::vector<Event> events = {{100, true}, {300, false}, {400, true}};
+    const int32_t total = 1024;
+    std::vector<float> expected = expectedTimeline(100, 300, total);
+    const std::vector<float> second = expectedTimeline(400, total, total);
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] += second[i];
+    for (const int32_t blockSize : {1, 64, 512, 1024}) {
+        SCOPED_TRACE(testing::Message() << "block " << blockSize);
+        std::vector<VoiceCall> log;
+        EXPECT_EQ(renderTimeline(events, blockSize, total, false, &log), expected);
+    }
+}
+
 TEST(VoicerRender, PolyphonyIsEnforcedOneVoicePerBlock)
 {
     TestEffect effect;
