@@ -149,7 +149,7 @@ TEST(GoldenScene, ComparisonNoticesAChange) {
   canvas.set(80, 50, Pixel{255, 255, 0, 255});
   const GoldenResult result = compareWithGolden(canvas.context(), "tests/standin-cg/golden/combined-scene.png");
   EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.message.find("(80, 50)"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("at 80,50"), std::string::npos) << result.message;
 }
 
 }  // namespace
