@@ -5,7 +5,7 @@
 // allocations made on the audio path, which must stay 0.
 #include "bass/RiDovada.h"
 #include "bass/RiDovadaVoice.h"
-#include "tests/bass/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
-#include "tests/voicer/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void BM_Render(benchmark::State& state)
     int32_t keyOffset = 0;
     int32_t blockCount = 0;
     double voiceSamples = 0.0;
-    const long allocationsBefore = gAllocationCount;
+    const long allocationsBefore = gHeapAllocations;
     for (auto _ : state) {
         if (glide && ++blockCount % blocksPerRetrigger == 0) {
             rig.stopNotes(voices, keyOffset);
@@ -171,7 +171,7 @@ void BM_Render(benchmark::State& state)
         benchmark::DoNotOptimize(rig.outputs[0][0]);
     }
     // Event lists are built outside the audio path; they are the only allocations.
-    const long allocations = glide ? 0 : gAllocationCount - allocationsBefore;
+    const long allocations = glide ? 0 : gHeapAllocations - allocationsBefore;
     reportVoiceSeconds(state, voiceSamples / kRate, allocations);
 }
 
@@ -218,7 +218,7 @@ void BM_ParameterSweep(benchmark::State& state)
     rig.startNotes(64, 0);
     rig.process();
     float value = 0.0f;
-    const long allocationsBefore = gAllocationCount;
+    const long allocationsBefore = gHeapAllocations;
     for (auto _ : state) {
         for (int32_t index = 0; index < kHostParameterCount; ++index) {
             value = value > 0.9f ? 0.1f : value + 0.013f;
@@ -230,7 +230,7 @@ void BM_ParameterSweep(benchmark::State& state)
         }
         rig.process();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocationCount - allocationsBefore));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gHeapAllocations - allocationsBefore));
 }
 BENCHMARK(BM_ParameterSweep)->Unit(benchmark::kMicrosecond);
 
@@ -242,7 +242,7 @@ void BM_NoteBurst(benchmark::State& state)
     for (int32_t key = 0; key < 128; ++key)
         burst.add(static_cast<uint8_t>(0x90 | (key % kChannelCount)), static_cast<uint8_t>(key), 100, key);
     AxoEventList* const list = burst.build();
-    const long allocationsBefore = gAllocationCount;
+    const long allocationsBefore = gHeapAllocations;
     for (auto _ : state) {
         rig.synth->receiveEvents(list);
         rig.process();
@@ -251,7 +251,7 @@ void BM_NoteBurst(benchmark::State& state)
         rig.synth->activate();
         state.ResumeTiming();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocationCount - allocationsBefore));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gHeapAllocations - allocationsBefore));
 }
 BENCHMARK(BM_NoteBurst)->Unit(benchmark::kMicrosecond);
 

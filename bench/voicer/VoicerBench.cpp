@@ -11,7 +11,7 @@
 #include "synth/dsp/Wavetables.h"
 #include "synth/voicer/Voicer.h"
 #include "tests/voicer/TrivialVoice.h"
-#include "tests/voicer/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Outputs
 void reportAllocations(benchmark::State& state, size_t before)
 {
     state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(gAllocationCount - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(gHeapAllocations - before), benchmark::Counter::kAvgIterations);
 }
 
 // 128 note-ons spread over a block and their 128 note-offs later in it, on a
@@ -52,7 +52,7 @@ void BM_DenseMidiBlock(benchmark::State& state)
     TrivialVoicer voicer(&effect, 128);
     DenseNoteBlock notes(2, 256);
     Outputs outputs(frames);
-    const size_t before = gAllocationCount;
+    const size_t before = gHeapAllocations;
     for (auto _ : state) {
         voicer.receiveEvents(notes.eventList());
         voicer.processBlock(nullptr, outputs.pointers(), frames);
@@ -75,7 +75,7 @@ void BM_ProcessBlock64Voices(benchmark::State& state)
         voicer.parseMidiByte(100, 0);
     }
     Outputs outputs(frames);
-    const size_t before = gAllocationCount;
+    const size_t before = gHeapAllocations;
     for (auto _ : state) {
         voicer.processBlock(nullptr, outputs.pointers(), frames);
         benchmark::DoNotOptimize(outputs.left.data());
@@ -96,7 +96,7 @@ void BM_EnvelopeRunner(benchmark::State& state)
     envelope.setDecay(0.4f);
     envelope.setSustain(0.5f);
     ADSRProcessor runner(&envelope);
-    const size_t before = gAllocationCount;
+    const size_t before = gHeapAllocations;
     int32_t blocks = 0;
     for (auto _ : state) {
         if (blocks++ % 64 == 0)

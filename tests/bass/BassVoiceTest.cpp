@@ -1,5 +1,5 @@
 #include "BassHarness.h"
-#include "CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 

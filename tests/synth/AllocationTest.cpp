@@ -4,7 +4,7 @@
 
 #include "SynthHarness.h"
 #include "synth/OxanVoices.h"
-#include "tests/voicer/CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 using SynthTest::Harness;
 using namespace Quillmark;
@@ -31,7 +31,7 @@ TEST(SynthAllocation, AudioPathAllocatesNothing)
         host.controller(6, 74, 20);
         host.prepareEvents();
 
-        const size_t before = gAllocationCount;
+        const size_t before = gHeapAllocations;
         host.record()->processEntry(host.record(), nullptr, host.outputPointers(), 256);
         host.deliverPreparedEvents();
         for (int32_t block = 0; block < 16; ++block) {
@@ -40,7 +40,7 @@ TEST(SynthAllocation, AudioPathAllocatesNothing)
             host.record()->processEntry(host.record(), nullptr, host.outputPointers(), 256);
         }
         host.record()->processEntry(host.record(), nullptr, host.outputPointers(), 200);
-        EXPECT_EQ(gAllocationCount - before, 0u) << "ladder " << ladder;
+        EXPECT_EQ(gHeapAllocations - before, 0u) << "ladder " << ladder;
         EXPECT_GT(synth.getPatchBank()->activeCount, 0);
     }
 }

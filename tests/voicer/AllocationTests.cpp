@@ -10,7 +10,7 @@
 #include "synth/dsp/NoteMemory.h"
 #include "synth/dsp/VoiceLimitList.h"
 #include "synth/dsp/Wavetables.h"
-#include "CountingAllocator.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(AudioPath, AllocatesNothing)
     acquireWavetableBank();
     NoiseReader noise;
 
-    const size_t before = gAllocationCount;
+    const size_t before = gHeapAllocations;
     for (int32_t round = 0; round < 4; ++round) {
         voicer.receiveEvents(notes.eventList());
         voicer.processBlock(nullptr, outputs, 512);
@@ -54,7 +54,7 @@ TEST(AudioPath, AllocatesNothing)
         selectWavetable(kWaveSquare, false, 440.0 + round, 44100.0f);
         noise.next();
     }
-    const size_t allocations = gAllocationCount - before;
+    const size_t allocations = gHeapAllocations - before;
     releaseWavetableBank();
     EXPECT_EQ(allocations, 0u);
 }
