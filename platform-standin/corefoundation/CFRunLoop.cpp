@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -137,7 +139,14 @@ void fire(AxoCFRunLoopTimer* timer, std::unique_lock<std::mutex>& lock) {
   timer->firing = true;
   CFRetain(timer);
   lock.unlock();
-  timer->callout(timer, timer->context.info);
+  // A raise must not unwind through the loop's state: it is a fault here.
+  try {
+    timer->callout(timer, timer->context.info);
+  } catch (const std::exception& e) {
+    AxoStandinFault("timer callout", (std::string("an exception escaped: ") + e.what()).c_str());
+  } catch (...) {
+    AxoStandinFault("timer callout", "an exception escaped");
+  }
   lock.lock();
   timer->firing = false;
   std::vector<CFTypeRef> releases{timer};
