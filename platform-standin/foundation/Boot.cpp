@@ -1,14 +1,15 @@
-// Start-up of the Foundation classes.
-#include "objc/RuntimeInternal.h"
+// Start-up of the Foundation classes, in dependency order.
+#include "foundation/FoundationInternal.h"
 
 namespace axo::standin::objc {
 
-void bootFoundation() {}
+FoundationClasses foundation{};
 
-}  // namespace axo::standin::objc
-
-namespace axo::standin::objc {
-
-Class plainCFTypeClass() { return Nil; }
+void bootFoundation() {
+  registerNSObject();
+  registerStrings();
+  registerCollections();
+  registerNotifications();
+}
 
 }  // namespace axo::standin::objc
