@@ -1,8 +1,17 @@
-// Start-up of the AppKit classes.
-#include "objc/RuntimeInternal.h"
+// Start-up of the AppKit classes, in dependency order.
+#include "appkit/AppKitInternal.h"
 
 namespace axo::standin::objc {
 
-void bootAppKit() {}
+AppKitClasses appkit{};
+
+void bootAppKit() {
+  registerApplication();
+  registerColorsAndPasteboards();
+  registerFonts();
+  registerImages();
+  registerMenus();
+  registerPanels();
+}
 
 }  // namespace axo::standin::objc
