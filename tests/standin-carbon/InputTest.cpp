@@ -8,6 +8,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <mach/mach_time.h>
 
+#include "tests/support/StandinScope.h"
+
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,19 +24,13 @@ namespace standin = axo::standin;
 using standin::InputTimeline;
 
 constexpr uint64_t kMillisecond = 1000000;
-constexpr uint64_t kStart = 1000ull * 1000000000ull;  // 1000 s: 60000 ticks
+constexpr uint64_t kStart = AxoTest::StandinScope::kFixedReading;  // 60000 ticks
 
 class CarbonInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    standin::resetInput();
-    standin::setVirtualClockNanoseconds(kStart);
-  }
-  void TearDown() override { standin::resetInput(); }
-
   uint64_t elapsed() const { return standin::clockNanoseconds() - kStart; }
 
-  standin::VirtualClockScope clock;
+  AxoTest::StandinScope world;
 };
 
 struct HardwareCase {
@@ -365,6 +362,50 @@ TEST_F(CarbonInput, ScreensDefaultToOneMainScreen) {
   EXPECT_DEATH(standin::setScreenFrames({}), "main screen");
   standin::resetInput();
   EXPECT_EQ(standin::screenFrames()[0].size.width, 1920);
+}
+
+void endALoopByTheWatchdog() {
+  standin::setWatchdogBudget(standin::WatchdogBudget{10, 0});
+  standin::setButtons(standin::kButtonLeft);
+  testing::internal::CaptureStderr();
+  while (GetCurrentButtonState() != 0) {
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(StandinScope, SetsTheClockAndResetsTheInputState) {
+  standin::setModifiers(shiftKey);
+  standin::setPollQuantumNanoseconds(0);
+  {
+    AxoTest::StandinScope world(5000000);
+    EXPECT_EQ(standin::clockMode(), standin::ClockMode::Virtual);
+    EXPECT_EQ(world.nowNanoseconds(), 5000000u);
+    EXPECT_EQ(standin::inputState().modifiers, 0u);
+    EXPECT_EQ(standin::pollQuantumNanoseconds(), kMillisecond);
+    standin::setButtons(standin::kButtonRight);
+  }
+  EXPECT_EQ(standin::inputState().buttons, 0u);
+}
+
+TEST(StandinScope, PendingWatchdogRecordsBecomeFailures) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AxoTest::StandinScope world;
+        endALoopByTheWatchdog();
+      },
+      "input watchdog: tracking loop did not end");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AxoTest::StandinScope world;
+        endALoopByTheWatchdog();
+        world.failOnWatchdogRecords();
+        EXPECT_TRUE(standin::takeWatchdogRecords().empty());
+      },
+      "input watchdog");
+  // A test that expects the watchdog takes its records: no failure.
+  AxoTest::StandinScope world;
+  endALoopByTheWatchdog();
+  EXPECT_EQ(standin::takeWatchdogRecords().size(), 1u);
 }
 
 }  // namespace
