@@ -11,7 +11,6 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   libstb-dev
   libsndfile1-dev
-  libsmf-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

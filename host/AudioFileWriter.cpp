@@ -9,6 +9,20 @@
 namespace {
 
 constexpr int32_t kStereoChannels = 2;
+// The 32-bit sizes of WAV and AIFF, less room for the header chunks.
+constexpr int64_t kLargestClassicData = 0xFFFFFFFFll - 65536;
+
+int bytesPerSample(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    default:
+        return 4;
+    }
+}
 
 std::string lowerExtensionOf(const std::string& path)
 {
@@ -26,8 +40,7 @@ std::string lowerExtensionOf(const std::string& path)
 
 AudioFileWriter::~AudioFileWriter()
 {
-    std::string ignored;
-    close(ignored);
+    discard();
 }
 
 int AudioFileWriter::formatFor(const std::string& path, SampleEncoding encoding, std::string& error)
@@ -59,21 +72,40 @@ int AudioFileWriter::formatFor(const std::string& path, SampleEncoding encoding,
     return container | subtype;
 }
 
-bool AudioFileWriter::open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
-                           SampleEncoding encoding, int32_t maximumFrames, std::string& error)
+int AudioFileWriter::formatForLength(int format, int32_t channels, int64_t frames, std::string& error)
 {
-    std::string ignored;
-    close(ignored);
+    const double dataBytes = double(frames) * double(channels) * bytesPerSample(format);
+    if (dataBytes <= double(kLargestClassicData))
+        return format;
+    const int container = format & SF_FORMAT_TYPEMASK;
+    if (container == SF_FORMAT_WAV)
+        return (format & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_RF64;
+    if (container == SF_FORMAT_AIFF) {
+        char size[32];
+        std::snprintf(size, sizeof(size), "%.1f GiB", dataBytes / double(1ll << 30));
+        error = std::string("an AIFF file cannot hold more than 4 GiB of audio and this render makes ") + size +
+                " (write .wav, which becomes RF64, or .flac)";
+        return 0;
+    }
+    return format;
+}
+
+bool AudioFileWriter::open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
+                           SampleEncoding encoding, int32_t maximumFrames, int64_t expectedFrames, std::string& error)
+{
+    discard();
     if (outputCount <= 0) {
         error = "the instrument has no audio outputs";
         return false;
     }
-    const int format = formatFor(path, encoding, error);
+    channelLayout = layout;
+    channels = layout == ChannelLayout::kStereoSum ? kStereoChannels : outputCount;
+    int format = formatFor(path, encoding, error);
+    if (format != 0)
+        format = formatForLength(format, channels, expectedFrames, error);
     if (format == 0)
         return false;
 
-    channelLayout = layout;
-    channels = layout == ChannelLayout::kStereoSum ? kStereoChannels : outputCount;
     SF_INFO info {};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -83,11 +115,17 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
                 " Hz into '" + path + "'";
         return false;
     }
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!replacement.create(path, error))
+        return false;
+    file = sf_open_fd(replacement.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr) {
         error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        replacement.abandon();
         return false;
     }
+    // Should the render end up shorter than planned, a small file is plain WAV.
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
+        sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // Integer files clip instead of wrapping round when a sample exceeds full scale.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     // The peak chunk carries the time of writing, so two renders of the same
@@ -153,16 +191,16 @@ bool AudioFileWriter::close(std::string& error)
     file = nullptr;
     if (result != 0) {
         error = "cannot finish '" + filePath + "': " + sf_error_number(result);
+        replacement.abandon();
         return false;
     }
-    return true;
+    return replacement.commit(error);
 }
 
 void AudioFileWriter::discard()
 {
-    std::string ignored;
-    const bool hadFile = file != nullptr;
-    close(ignored);
-    if (hadFile && !filePath.empty())
-        std::remove(filePath.c_str());
+    if (file != nullptr)
+        sf_close(file);
+    file = nullptr;
+    replacement.abandon();
 }

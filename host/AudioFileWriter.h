@@ -1,10 +1,14 @@
 // Writing rendered audio through libsndfile. The container follows the file
 // name (.wav, .flac, .aif/.aiff; WAV when there is no extension); samples are
 // 32-bit float unless 16 or 24 bits are asked for. FLAC cannot hold float, so
-// it is written as 24-bit unless 16 is asked for.
+// it is written as 24-bit unless 16 is asked for. A WAV file whose data may
+// pass 4 GiB is written as RF64; an AIFF file that would is refused. The file
+// is written beside its target and takes its place only when closed, so a
+// failed render leaves an existing file as it was.
 #pragma once
 
 #include "host/BlockRenderer.h"
+#include "host/FileBytes.h"
 
 #include <cstdint>
 #include <string>
@@ -35,12 +39,15 @@ public:
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
     // False with a one-line reason for an unknown file type, an encoding the
-    // container cannot hold, or a file that cannot be created.
+    // container cannot hold, a length it cannot hold, or a file that cannot be
+    // created. `expectedFrames` is the length the render will have.
     bool open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
-              SampleEncoding encoding, int32_t maximumFrames, std::string& error);
+              SampleEncoding encoding, int32_t maximumFrames, int64_t expectedFrames, std::string& error);
     bool consume(const float* const* outputs, int32_t outputCount, int32_t frames, std::string& error) override;
+    // Finishes the file and puts it in the target's place.
     bool close(std::string& error);
-    // Closes and deletes a file whose render failed.
+    // Drops a file whose render failed; an existing target is untouched.
+    // Destroying a writer that was not closed does the same.
     void discard();
 
     int32_t channelCount() const { return channels; }
@@ -48,9 +55,13 @@ public:
 
     // The libsndfile format code for a file name and encoding, 0 when unknown or impossible.
     static int formatFor(const std::string& path, SampleEncoding encoding, std::string& error);
+    // The format that holds `frames` frames of `channels` channels: WAV becomes
+    // RF64 when its data may pass 4 GiB; 0 with the reason for AIFF that would.
+    static int formatForLength(int format, int32_t channels, int64_t frames, std::string& error);
 
 private:
     sf_private_tag* file = nullptr;
+    ReplacementFile replacement;
     std::string filePath;
     ChannelLayout channelLayout = ChannelLayout::kOnePerOutput;
     int32_t channels = 0;

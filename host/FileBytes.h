@@ -1,4 +1,5 @@
-// Whole files as bytes, with the failure phrased for the user.
+// Whole files as bytes, with the failure phrased for the user, and files that
+// replace their target only once they are complete.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +7,38 @@
 #include <string>
 #include <vector>
 
-// `what` names the file in messages ("MIDI file", "state file"); a file larger
+// `what` names the file in messages ("MIDI file", "state file"). Only regular
+// files are read (a FIFO or device would block or never end); a file larger
 // than `limit` bytes is refused rather than read.
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
+// Written through a ReplacementFile: a failed write leaves an existing file as it was.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// A file written under a temporary name beside its target and renamed over the
+// target by commit(), so the user's existing file survives any failure before
+// that. Destroyed uncommitted, the temporary file is removed.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Refuses a target that exists and is not a regular file. A target reached
+    // through a symbolic link is replaced where the link points, and keeps its
+    // permissions; a new one gets the usual permissions for a new file.
+    bool create(const std::string& targetPath, std::string& error);
+    int descriptor() const { return fd; }
+    // Closes the temporary file and puts it in the target's place.
+    bool commit(std::string& error);
+    // Closes and removes the temporary file; the target is untouched.
+    void abandon();
+
+private:
+    int fd = -1;
+    std::string target;     // as the user named it, for messages
+    std::string finalPath;  // the file that is replaced
+    std::string temporaryPath;
+};

@@ -35,6 +35,8 @@ constexpr int32_t kDefaultBlockSize = 512;
 constexpr int32_t kMaximumBlockSize = 65536;
 constexpr double kDefaultTailSeconds = 2.0;
 constexpr double kMaximumTailSeconds = 3600.0;
+constexpr double kDefaultMaximumRenderSeconds = 4 * 3600.0;  // a song file that asks for more is almost surely damaged
+constexpr double kLargestMaximumRenderSeconds = 1.0e7;
 constexpr double kLongRenderSeconds = 10.0;  // shorter renders finish before a progress line helps
 constexpr const char* kDefaultDemoFile = "demo.wav";
 constexpr const char* kGarbageEnvironment = "AXOHOST_GARBAGE";
@@ -146,6 +148,7 @@ struct AudioSettings
     int32_t sampleRate = kDefaultSampleRate;
     int32_t blockSize = kDefaultBlockSize;
     double tailSeconds = kDefaultTailSeconds;
+    double maximumSeconds = kDefaultMaximumRenderSeconds;
     SampleEncoding encoding = SampleEncoding::kDefault;
     bool garbageFill = false;
 };
@@ -171,6 +174,15 @@ bool readAudioSettings(const ParsedArguments& parsed, AudioSettings& settings, s
     if (parsed.has("tail")) {
         if (!parseBoundedReal(parsed.value("tail"), 0.0, kMaximumTailSeconds, settings.tailSeconds)) {
             error = "--tail needs a number of seconds from 0 to " + std::to_string(int(kMaximumTailSeconds));
+            return false;
+        }
+    }
+    if (parsed.has("max-seconds")) {
+        if (!parseBoundedReal(parsed.value("max-seconds"), 0.0, kLargestMaximumRenderSeconds,
+                              settings.maximumSeconds) ||
+            settings.maximumSeconds <= 0.0) {
+            error = "--max-seconds needs a number of seconds above 0 and at most " +
+                    std::to_string(int64_t(kLargestMaximumRenderSeconds));
             return false;
         }
     }
@@ -259,14 +271,31 @@ private:
     int lastPercent = -1;
 };
 
-// Renders events to a file; the file is removed when anything fails.
+// "1:02:03 (3723 s)"
+std::string describeDuration(double seconds)
+{
+    const int64_t whole = int64_t(std::ceil(seconds));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%lld:%02d:%02d (%lld s)", static_cast<long long>(whole / 3600),
+                  int(whole / 60 % 60), int(whole % 60), static_cast<long long>(whole));
+    return text;
+}
+
+// Renders events to a file, which takes the place of an existing one only
+// when everything has succeeded.
 bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiEvent>& events, int64_t totalFrames,
                   const std::string& outPath, AudioFileWriter::ChannelLayout layout, const AudioSettings& settings,
                   FILE* err, std::string& error)
 {
+    const double seconds = double(totalFrames) / settings.sampleRate;
+    if (seconds > settings.maximumSeconds) {
+        error = "the render would last " + describeDuration(seconds) + ", more than the limit of " +
+                describeDuration(settings.maximumSeconds) + " (--max-seconds raises it)";
+        return false;
+    }
     AudioFileWriter writer;
     if (!writer.open(outPath, instrument.outputCount(), layout, settings.sampleRate, settings.encoding,
-                     settings.blockSize, error))
+                     settings.blockSize, totalFrames, error))
         return false;
 
     instrument.activate();
@@ -284,11 +313,7 @@ bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiE
         writer.discard();
         return false;
     }
-    if (!writer.close(error)) {
-        writer.discard();
-        return false;
-    }
-    return true;
+    return writer.close(error);
 }
 
 // The whole sequence and the tail after its end.
@@ -416,20 +441,23 @@ const char* kRenderHelp =
     "file, one channel per output.\n"
     "\n"
     "  --midi FILE      the MIDI file to play (required)\n"
-    "  --out FILE       the audio file to write (required); .wav, .flac or .aiff\n"
+    "  --out FILE       the audio file to write (required); .wav (RF64 past 4 GiB),\n"
+    "                   .flac or .aiff; an existing file is replaced only on success\n"
     "  --stereo         sum the output pairs into one stereo file\n"
     "  --bits 16|24     integer samples instead of 32-bit float (FLAC: 24 by default)\n"
     "  --rate R         sample rate in Hz (default 44100)\n"
     "  --block N        largest block in frames handed to the instrument (default 512)\n"
     "  --state FILE     restore this state before playing (see 'axohost state')\n"
     "  --tail SECONDS   render this long after the last event (default 2)\n"
+    "  --max-seconds S  refuse a render longer than this, tail included (default\n"
+    "                   14400: four hours)\n"
     "  --garbage        test mode: fill output buffers with NaN before each block and\n"
     "                   fail when the instrument leaves any unwritten (also when the\n"
     "                   environment variable AXOHOST_GARBAGE is set to anything but 0)\n";
 
 const std::vector<OptionSpec> kRenderOptions = {
     {"midi", true}, {"out", true}, {"stereo", false}, {"bits", true}, {"rate", true},
-    {"block", true}, {"state", true}, {"tail", true}, {"garbage", false},
+    {"block", true}, {"state", true}, {"tail", true}, {"max-seconds", true}, {"garbage", false},
 };
 
 int runRender(const ParsedArguments& parsed, FILE* out, FILE* err)

@@ -2,21 +2,28 @@
 
 #include "host/FileBytes.h"
 
-#include <glib.h>
-#include <smf.h>
-
 #include <algorithm>
 
+// The reader is the host's own: one pass over each track, every length checked
+// against the bytes that are really there, chunks other than MTrk skipped, and
+// the tracks merged by a single sort, so its cost grows with the file and no faster.
 namespace {
 
 constexpr size_t kSmfHeaderSize = 14;        // "MThd", length, format, tracks, division
 constexpr size_t kChunkHeaderSize = 8;       // four letters and a 32-bit length
 constexpr uint32_t kSmfHeaderLength = 6;
-constexpr size_t kMaximumFileSize = 64u << 20;  // far beyond any real song; keeps lengths in int
+constexpr size_t kMaximumFileSize = 64u << 20;  // far beyond any real song
+constexpr size_t kMaximumMessages = 4000000;    // keeps a hostile file from claiming gigabytes
 constexpr int64_t kDefaultMicrosecondsPerQuarter = 500000;  // 120 beats per minute until a tempo event
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
+constexpr int kMaximumVariableLengthBytes = 4;
+constexpr int64_t kMaximumTrackPulses = 0x3FFFFFFF;  // keeps pulses x tempo well inside 64 bits
 constexpr uint8_t kMetaEvent = 0xFF;
 constexpr uint8_t kMetaTempo = 0x51;
-constexpr int64_t kMicrosecondsPerSecond = 1000000;
+constexpr uint8_t kMetaEndOfTrack = 0x2F;
+constexpr uint8_t kSysexStart = 0xF0;
+constexpr uint8_t kSysexContinuation = 0xF7;
+constexpr uint16_t kFrameBasedDivision = 0x8000;
 
 uint32_t bigEndian32(const uint8_t* bytes)
 {
@@ -33,47 +40,6 @@ bool hasTag(const uint8_t* bytes, const char* tag)
     return bytes[0] == uint8_t(tag[0]) && bytes[1] == uint8_t(tag[1]) && bytes[2] == uint8_t(tag[2]) &&
            bytes[3] == uint8_t(tag[3]);
 }
-
-// The reader reports through the glib log; keep its first message as the
-// reason instead of letting it print.
-std::string* capturedLogMessage = nullptr;
-
-void captureLogMessage(const gchar*, GLogLevelFlags, const gchar* message, gpointer)
-{
-    if (capturedLogMessage != nullptr && capturedLogMessage->empty() && message != nullptr)
-        *capturedLogMessage = message;
-}
-
-bool isChannelMessage(const smf_event_t* event)
-{
-    if (event->midi_buffer_length < 2 || event->midi_buffer == nullptr)
-        return false;
-    const uint8_t status = event->midi_buffer[0];
-    return status >= 0x80 && status < 0xF0;
-}
-
-bool isTempoEvent(const smf_event_t* event)
-{
-    return event->midi_buffer_length >= 6 && event->midi_buffer[0] == kMetaEvent &&
-           event->midi_buffer[1] == kMetaTempo && event->midi_buffer[2] == 3;
-}
-
-int64_t tempoOf(const smf_event_t* event)
-{
-    const uint8_t* const data = event->midi_buffer + 3;
-    return (int64_t(data[0]) << 16) | (int64_t(data[1]) << 8) | int64_t(data[2]);
-}
-
-} // namespace
-
-namespace {
-
-constexpr int kMaximumVariableLengthBytes = 4;
-constexpr int64_t kMaximumTrackPulses = 0x3FFFFFFF;  // the reader keeps times in a signed int
-constexpr uint8_t kMetaEndOfTrack = 0x2F;
-constexpr uint8_t kSysexStart = 0xF0;
-constexpr uint8_t kSysexContinuation = 0xF7;
-constexpr uint16_t kFrameBasedDivision = 0x8000;
 
 // Reads a variable-length quantity that must end before `end`.
 bool readVariableLength(const uint8_t*& cursor, const uint8_t* end, uint32_t& value)
@@ -96,9 +62,24 @@ int channelMessageDataBytes(uint8_t status)
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-// Every event of one track, checked as the reader will parse it; the reader
-// itself stops the process on some malformed tracks instead of failing.
-std::string trackProblem(const uint8_t* begin, const uint8_t* end, int trackNumber)
+// A channel message or a tempo change, at its pulse in its track.
+struct TrackEvent
+{
+    int64_t pulses;
+    uint32_t tempo;    // microseconds per quarter; 0 for a channel message
+    uint8_t bytes[3];  // the channel message
+    bool isTempo;
+};
+
+struct ReadTracks
+{
+    std::vector<TrackEvent> events;  // track by track, each in pulse order
+    int64_t lastPulse = 0;           // the latest end of track
+    size_t messages = 0;
+};
+
+// Reads one track's events into `read`, or says why it cannot be played.
+std::string readTrack(const uint8_t* begin, const uint8_t* end, int trackNumber, ReadTracks& read)
 {
     const std::string where = "malformed MIDI file (track " + std::to_string(trackNumber) + ": ";
     const uint8_t* cursor = begin;
@@ -123,9 +104,15 @@ std::string trackProblem(const uint8_t* begin, const uint8_t* end, int trackNumb
             uint32_t length = 0;
             if (!readVariableLength(cursor, end, length) || length > uint32_t(end - cursor))
                 return where + "meta event runs past the track)";
+            if (type == kMetaTempo && length == 3) {
+                const uint32_t tempo = (uint32_t(cursor[0]) << 16) | (uint32_t(cursor[1]) << 8) | cursor[2];
+                read.events.push_back({pulses, tempo, {0, 0, 0}, true});
+            }
             cursor += length;
-            if (type == kMetaEndOfTrack)
+            if (type == kMetaEndOfTrack) {
+                read.lastPulse = std::max(read.lastPulse, pulses);
                 return std::string();  // anything after the end of the track is never read
+            }
             continue;
         }
         if (first == kSysexContinuation)
@@ -154,14 +141,16 @@ std::string trackProblem(const uint8_t* begin, const uint8_t* end, int trackNumb
             if (cursor[i] >= 0x80)
                 return where + "status byte where a data byte belongs)";
         }
+        if (++read.messages > kMaximumMessages)
+            return "the MIDI file holds more than " + std::to_string(kMaximumMessages) + " channel messages";
+        read.events.push_back({pulses, 0, {runningStatus, cursor[0], uint8_t(dataBytes == 2 ? cursor[1] : 0)}, false});
         cursor += dataBytes;
     }
     return where + "no end-of-track event)";
 }
 
-} // namespace
-
-std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes)
+// The header, then every declared track; empty when all of it can be played.
+std::string readMidiFile(const std::vector<uint8_t>& bytes, uint16_t& division, ReadTracks& read)
 {
     if (bytes.empty())
         return "the file is empty";
@@ -172,7 +161,7 @@ std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes)
         return "malformed MIDI file header";
     const uint16_t format = bigEndian16(bytes.data() + 8);
     const uint16_t declaredTracks = bigEndian16(bytes.data() + 10);
-    const uint16_t division = bigEndian16(bytes.data() + 12);
+    division = bigEndian16(bytes.data() + 12);
     if (format > 2)
         return "unknown MIDI file format " + std::to_string(format);
     if (declaredTracks == 0)
@@ -190,12 +179,13 @@ std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes)
         const uint32_t length = bigEndian32(bytes.data() + offset + 4);
         if (length > bytes.size() - offset - kChunkHeaderSize)
             return "truncated MIDI file (chunk at byte " + std::to_string(offset) + " runs past the end)";
+        // Chunks of any other type are skipped, as readers must.
         if (hasTag(bytes.data() + offset, "MTrk")) {
             ++tracksFound;
             // Tracks beyond the declared count are never read.
             if (tracksFound <= declaredTracks) {
                 const uint8_t* const data = bytes.data() + offset + kChunkHeaderSize;
-                const std::string problem = trackProblem(data, data + length, tracksFound);
+                const std::string problem = readTrack(data, data + length, tracksFound, read);
                 if (!problem.empty())
                     return problem;
             }
@@ -207,6 +197,8 @@ std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes)
                " tracks present)";
     return std::string();
 }
+
+} // namespace
 
 bool MidiSequence::loadFile(const std::string& path, std::string& error)
 {
@@ -225,60 +217,41 @@ bool MidiSequence::loadBytes(const std::vector<uint8_t>& bytes, std::string& err
 {
     timedMessages.clear();
     endTime = 0;
-    const std::string problem = midiFileStructureProblem(bytes);
+    uint16_t division = 0;
+    ReadTracks read;
+    const std::string problem = readMidiFile(bytes, division, read);
     if (!problem.empty()) {
         error = problem;
         return false;
     }
-
-    std::string readerMessage;
-    capturedLogMessage = &readerMessage;
-    const GLogFunc previousHandler = g_log_set_default_handler(captureLogMessage, nullptr);
-    smf_t* const smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
-    g_log_set_default_handler(previousHandler, nullptr);
-    capturedLogMessage = nullptr;
-    if (smf == nullptr) {
-        error = "malformed MIDI file" + (readerMessage.empty() ? std::string() : " (" + readerMessage + ")");
-        return false;
-    }
-
-    // Pulses become exact fractions of a second:
-    // sum(pulses x microseconds per quarter) / (pulses per quarter x 10^6).
-    if (smf->ppqn <= 0) {
-        smf_delete(smf);
-        error = "unsupported time division";
-        return false;
-    }
-    denominator = int64_t(smf->ppqn) * kMicrosecondsPerSecond;
-
-    int64_t tempo = kDefaultMicrosecondsPerQuarter;
-    int64_t tempoStartPulses = 0;
-    int64_t tempoStartTime = 0;
-    smf_rewind(smf);
-    for (smf_event_t* event = smf_get_next_event(smf); event != nullptr; event = smf_get_next_event(smf)) {
-        const int64_t pulses = event->time_pulses;
-        const int64_t time = tempoStartTime + (pulses - tempoStartPulses) * tempo;
-        if (time > endTime)
-            endTime = time;
-        if (isTempoEvent(event)) {
-            tempoStartTime = time;
-            tempoStartPulses = pulses;
-            tempo = tempoOf(event);
-            continue;
-        }
-        if (!isChannelMessage(event))
-            continue;
-        TimedMidiMessage message {time, {event->midi_buffer[0], event->midi_buffer[1], 0}};
-        if (event->midi_buffer_length >= 3)
-            message.bytes[2] = event->midi_buffer[2];
-        timedMessages.push_back(message);
-    }
-    smf_delete(smf);
-
-    if (timedMessages.empty()) {
+    if (read.messages == 0) {
         error = "the MIDI file contains no notes or other channel messages";
         return false;
     }
+
+    // Tracks merged by time; at the same pulse the earlier track, then file order.
+    std::stable_sort(read.events.begin(), read.events.end(),
+                     [](const TrackEvent& a, const TrackEvent& b) { return a.pulses < b.pulses; });
+
+    // Pulses become exact fractions of a second:
+    // sum(pulses x microseconds per quarter) / (pulses per quarter x 10^6).
+    denominator = int64_t(division) * kMicrosecondsPerSecond;
+    int64_t tempo = kDefaultMicrosecondsPerQuarter;
+    int64_t tempoStartPulses = 0;
+    int64_t tempoStartTime = 0;
+    const auto timeAt = [&](int64_t pulses) { return tempoStartTime + (pulses - tempoStartPulses) * tempo; };
+    timedMessages.reserve(read.messages);
+    for (const TrackEvent& event : read.events) {
+        const int64_t time = timeAt(event.pulses);
+        if (event.isTempo) {
+            tempoStartTime = time;
+            tempoStartPulses = event.pulses;
+            tempo = event.tempo;
+            continue;
+        }
+        timedMessages.push_back({time, {event.bytes[0], event.bytes[1], event.bytes[2]}});
+    }
+    endTime = std::max(timeAt(read.lastPulse), timedMessages.back().timeNumerator);
     return true;
 }
 

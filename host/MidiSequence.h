@@ -53,7 +53,3 @@ private:
     int64_t denominator = 1000000;
     int64_t endTime = 0;
 };
-
-// Why a byte image is not a Standard MIDI File, or empty when its chunk
-// structure is sound (checked before the events are parsed).
-std::string midiFileStructureProblem(const std::vector<uint8_t>& bytes);

@@ -1,5 +1,8 @@
 #include "host/PluginBundle.h"
 
+#include "host/BundleChecks.h"
+#include "host/FileBytes.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -7,7 +10,7 @@
 
 namespace {
 
-constexpr char kBundleSuffix[] = ".bundle";
+constexpr size_t kMaximumPropertyListSize = 1u << 20;
 
 bool isDirectory(const std::string& path)
 {
@@ -21,31 +24,11 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 } // namespace
 
 PluginBundle::~PluginBundle()
 {
     unload();
-}
-
-std::string PluginBundle::binaryPathOf(const std::string& absoluteBundlePath)
-{
-    const std::string folder = withoutTrailingSlashes(absoluteBundlePath);
-    const size_t slash = folder.find_last_of('/');
-    std::string leaf = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    const size_t suffixLength = sizeof(kBundleSuffix) - 1;
-    if (leaf.size() > suffixLength && leaf.compare(leaf.size() - suffixLength, suffixLength, kBundleSuffix) == 0)
-        leaf.resize(leaf.size() - suffixLength);
-    if (leaf.empty() || leaf == "." || leaf == "..")
-        return std::string();
-    return folder + "/Contents/MacOS/" + leaf;
 }
 
 bool PluginBundle::load(const std::string& bundlePath, std::string& error)
@@ -66,10 +49,28 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
         error = "cannot resolve the bundle path '" + bundlePath + "'";
         return false;
     }
-    const std::string binary = binaryPathOf(resolved);
-    if (binary.empty() || !isRegularFile(binary)) {
-        error = "'" + bundlePath + "' is not an instrument bundle (no binary at Contents/MacOS/" +
-                (binary.empty() ? std::string("NAME") : binary.substr(binary.find_last_of('/') + 1)) + ")";
+    const std::string contents = std::string(resolved) + "/Contents/";
+    const std::string notABundle = "'" + bundlePath + "' is not an instrument bundle";
+    std::vector<uint8_t> propertyList;
+    std::string reason;
+    if (!readWholeFile(contents + "Info.plist", "bundle description", kMaximumPropertyListSize, propertyList,
+                       reason)) {
+        error = notABundle + " (" + reason + ")";
+        return false;
+    }
+    std::string executable;
+    if (!bundleExecutableName(propertyList, executable, reason)) {
+        error = notABundle + " (its Contents/Info.plist " + reason + ")";
+        return false;
+    }
+    const std::string binary = contents + "MacOS/" + executable;
+    if (!isRegularFile(binary)) {
+        error = notABundle + " (no binary at Contents/MacOS/" + executable + ")";
+        return false;
+    }
+    const std::string problem = sharedObjectProblem(binary);
+    if (!problem.empty()) {
+        error = "cannot load '" + binary + "': " + problem;
         return false;
     }
 
@@ -90,7 +91,7 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     moduleHandle = handle;
     pluginMain = reinterpret_cast<AxoPluginMainFunction>(symbol);
     moduleBinaryPath = binary;
-    name = binary.substr(binary.find_last_of('/') + 1);
+    name = executable;
     return true;
 }
 

@@ -1,6 +1,7 @@
-// Loading an instrument bundle: NAME.bundle/Contents/MacOS/NAME is opened by
-// absolute path and its AXOPluginMain looked up. The bundle stays loaded until
-// the object is destroyed, so every instrument made from it must be closed first.
+// Loading an instrument bundle: the executable that Contents/Info.plist names
+// (CFBundleExecutable) in Contents/MacOS is checked, opened by absolute path
+// and its AXOPluginMain looked up. The bundle stays loaded until the object is
+// destroyed, so every instrument made from it must be closed first.
 #pragma once
 
 #include "plugin-interface/AxoEffectRecord.h"
@@ -25,12 +26,9 @@ public:
     const std::string& binaryPath() const { return moduleBinaryPath; }
     const std::string& bundleName() const { return name; }
 
-    // NAME.bundle -> Contents/MacOS/NAME; empty when the path names no bundle.
-    static std::string binaryPathOf(const std::string& absoluteBundlePath);
-
 private:
     void* moduleHandle = nullptr;
     AxoPluginMainFunction pluginMain = nullptr;
     std::string moduleBinaryPath;
-    std::string name;  // the bundle's name without ".bundle"
+    std::string name;  // the executable's name
 };

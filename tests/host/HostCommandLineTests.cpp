@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -285,6 +287,154 @@ TEST_F(Axohost, EveryCommandExplainsItself)
     EXPECT_EQ(main.status, 0);
     EXPECT_NE(main.out.find("commands:"), std::string::npos);
     EXPECT_NE(axohost({"render", "--help"}).out.find("AXOHOST_GARBAGE"), std::string::npos);
+}
+
+// A song whose second event comes 0x0FFFFFFF pulses later: 16 days at 96 pulses per quarter.
+std::vector<uint8_t> sixteenDaySong()
+{
+    SmfTrack track;
+    track.event(0, {0x90, 60, 100}).event(0x0FFFFFFF, {0x80, 60, 0}).endOfTrack();
+    return smfFile(0, 96, {track});
+}
+
+TEST_F(Axohost, RefusesOverlongRendersBeforeWritingAnything)
+{
+    const std::string song = scratch.file("long.mid");
+    ASSERT_TRUE(writeBytes(song, sixteenDaySong()));
+    const std::string synth = bundle("AxoTestSynth");
+    struct Case
+    {
+        std::vector<std::string> extra;
+        std::string out;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "out.wav", "more than the limit of 4:00:00 (14400 s)"},
+        {{}, "out.wav", "would last 388:21:"},
+        {{"--max-seconds", "3"}, "short.wav", "more than the limit of 0:00:03 (3 s)"},
+        {{"--max-seconds", "10000000"}, "out.aiff", "AIFF"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", synth, "--midi", song, "--out", scratch.file(c.out)};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const ProgramRun run = axohost(arguments);
+        ASSERT_TRUE(run.exitedNormally);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(fileExists(scratch.file(c.out)));
+    }
+    // The note file (0.16 s with its tail) fits a limit of one second.
+    EXPECT_EQ(renderNote(scratch.file("fits.wav"), {"--max-seconds", "1"}).status, 0);
+    EXPECT_EQ(renderNote(scratch.file("x.wav"), {"--max-seconds", "0"}).status, 2);
+}
+
+TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
+{
+    const std::string out = scratch.file("keep.wav");
+    const std::vector<uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+    ASSERT_TRUE(writeBytes(out, precious));
+    const ProgramRun failed = axohost({"render", bundle("AxoTestGap"), "--midi", midiPath, "--out", out, "--garbage"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(readBytes(out), precious);
+
+    const std::string fifo = scratch.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* option : {"--midi", "--state"}) {
+        std::vector<std::string> arguments = {"render", bundle("AxoTestSynth"), "--midi", midiPath, "--out", out};
+        arguments.push_back(option);
+        arguments.push_back(fifo);
+        const ProgramRun run = axohost(arguments);
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << option << ": " << run.err;
+        EXPECT_EQ(readBytes(out), precious);
+    }
+
+    ASSERT_EQ(renderNote(out).status, 0);
+    EXPECT_TRUE(readAudioFile(out).readable) << "a successful render replaces it";
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.folder()))
+        leftovers.push_back(entry.path().filename().string());
+    std::sort(leftovers.begin(), leftovers.end());
+    EXPECT_EQ(leftovers, (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
+}
+
+// A copy of the test synth's bundle, folder renamed, with one piece spoilt.
+class BundleCopy
+{
+public:
+    BundleCopy(const ScratchFolder& scratch, const std::string& folderName) : root(scratch.file(folderName))
+    {
+        const std::string source = bundle("AxoTestSynth") + "/Contents";
+        std::filesystem::create_directories(root + "/Contents/MacOS");
+        std::filesystem::copy_file(source + "/Info.plist", root + "/Contents/Info.plist");
+        std::filesystem::copy_file(source + "/MacOS/AxoTestSynth", binary());
+    }
+    const std::string& path() const { return root; }
+    std::string binary() const { return root + "/Contents/MacOS/AxoTestSynth"; }
+    std::string propertyList() const { return root + "/Contents/Info.plist"; }
+
+private:
+    std::string root;
+};
+
+TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
+{
+    std::vector<uint8_t> plist = readBytes(bundle("AxoTestSynth") + "/Contents/Info.plist");
+    const std::string plistText(plist.begin(), plist.end());
+    const auto withExecutable = [&](const std::string& name) {
+        std::string text = plistText;
+        const std::string current = "<string>AxoTestSynth</string>";
+        text.replace(text.find(current), current.size(), "<string>" + name + "</string>");
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    const std::vector<uint8_t> elf = readBytes(bundle("AxoTestSynth") + "/Contents/MacOS/AxoTestSynth");
+    ASSERT_GT(elf.size(), 4096u);
+    std::vector<uint8_t> wrongMachine = elf;
+    wrongMachine[18] ^= 0x40;  // e_machine
+    std::vector<uint8_t> farSegments = elf;
+    farSegments[0x27] = 0x40;  // e_phoff far beyond the end
+    std::vector<uint8_t> farSections = elf;
+    farSections[0x2F] = 0x40;  // e_shoff
+
+    struct Case
+    {
+        const char* folder;
+        const char* spoilt;  // "binary", "plist" or "" (left whole)
+        std::vector<uint8_t> bytes;
+        bool removePlist;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Renamed.bundle", "", {}, false, 0, "name: AxoTestSynth"},
+        {"Truncated.bundle", "binary", std::vector<uint8_t>(elf.begin(), elf.begin() + long(elf.size() / 2)), false,
+         1, "damaged (truncated"},
+        {"Stub.bundle", "binary", std::vector<uint8_t>(elf.begin(), elf.begin() + 40), false, 1, "damaged"},
+        {"Text.bundle", "binary", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}, false, 1,
+         "not an ELF shared object"},
+        {"Machine.bundle", "binary", wrongMachine, false, 1, "another kind of processor"},
+        {"FarSegments.bundle", "binary", farSegments, false, 1, "program headers lie outside the file"},
+        {"FarSections.bundle", "binary", farSections, false, 1, "section headers lie outside the file"},
+        {"NoPlist.bundle", "", {}, true, 1, "Info.plist"},
+        {"BadPlist.bundle", "plist", {'<', 'p', 'l', 'i', 's', 't', '>'}, false, 1, "not a readable property list"},
+        {"Escape.bundle", "plist", withExecutable("../../AxoTestSynth"), false, 1, "unusable CFBundleExecutable"},
+        {"Elsewhere.bundle", "plist", withExecutable("Other"), false, 1, "no binary at Contents/MacOS/Other"},
+    };
+    for (const Case& c : cases) {
+        const BundleCopy copy(scratch, c.folder);
+        if (std::string(c.spoilt) == "binary")
+            ASSERT_TRUE(writeBytes(copy.binary(), c.bytes));
+        if (std::string(c.spoilt) == "plist")
+            ASSERT_TRUE(writeBytes(copy.propertyList(), c.bytes));
+        if (c.removePlist)
+            std::filesystem::remove(copy.propertyList());
+        const ProgramRun run = axohost({"info", copy.path()});
+        ASSERT_TRUE(run.exitedNormally) << c.folder << " crashed the host";
+        EXPECT_EQ(run.status, c.status) << c.folder << ": " << run.err;
+        const std::string& text = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.folder << ": " << text;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // test stands behind a hand-made effect record and records what the host does.
 #include "host/AudioFileWriter.h"
 #include "host/BlockRenderer.h"
+#include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
 #include "host/StateFile.h"
@@ -11,8 +12,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -496,6 +503,119 @@ TEST(MidiSequence, ReportsAMissingFile)
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
+// Hostile files, each built by a few lines of generator: every one is answered
+// within a second, either read exactly or refused with its own reason.
+struct HostileFile
+{
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* refusal;       // empty: the file must be read
+    size_t messages;           // when read
+    double endSeconds;         // when read
+};
+
+std::vector<HostileFile> hostileFiles()
+{
+    std::vector<HostileFile> files;
+
+    SmfTrack hugeDelta;
+    hugeDelta.event(0, {0x90, 60, 100}).event(0x0FFFFFFF, {0x80, 60, 0}).endOfTrack();
+    files.push_back({"huge delta", smfFile(0, 96, {hugeDelta}), "", 2, 0x0FFFFFFF * 0.5 / 96});
+
+    std::vector<SmfTrack> manyTracks(65535);
+    manyTracks[0].event(96, {0x90, 60, 100}).event(96, {0x80, 60, 0});
+    for (SmfTrack& track : manyTracks)
+        track.endOfTrack();
+    files.push_back({"65,535 tracks", smfFile(1, 96, manyTracks), "", 2, 1.0});
+
+    SmfTrack manyNotes;
+    manyNotes.event(0, {0x90, 60, 100});
+    for (int i = 1; i < 1000000; ++i)
+        manyNotes.event(1, {uint8_t(i % 128), 100});  // running status
+    manyNotes.endOfTrack();
+    files.push_back({"1 million note-ons", smfFile(0, 1000, {manyNotes}), "", 1000000, 999999 * 0.5 / 1000});
+
+    // Tempo alternating between 500,000 and 250,000 us per quarter, one pulse each.
+    SmfTrack manyTempi;
+    for (int i = 0; i < 100000; ++i)
+        manyTempi.tempo(i == 0 ? 0 : 1, i % 2 == 0 ? 500000 : 250000);
+    manyTempi.event(1, {0x90, 60, 100}).endOfTrack();
+    files.push_back({"100,000 tempo changes", smfFile(0, 100, {manyTempi}), "", 1, (50000 * 0.5 + 50000 * 0.25) / 100});
+
+    // A text meta event of 200 bytes whose payload looks like notes.
+    std::vector<uint8_t> longMeta = {0xFF, 0x01};
+    appendVariableLength(longMeta, 200);
+    for (int i = 0; i < 200; ++i)
+        longMeta.push_back(i % 3 == 0 ? 0x90 : 0x40);
+    SmfTrack metaFirst;
+    metaFirst.event(0, longMeta).event(0, {0x90, 60, 100}).event(96, {0x80, 60, 0}).endOfTrack();
+    files.push_back({"200-byte meta before notes", smfFile(0, 96, {metaFirst}), "", 2, 0.5});
+
+    SmfTrack first;
+    first.event(0, {0x90, 60, 100}).endOfTrack(96);
+    SmfTrack second;
+    second.event(192, {0x91, 64, 100}).endOfTrack();
+    std::vector<uint8_t> alien = smfFile(1, 96, {first});
+    alien[11] = 2;  // two tracks, an alien chunk between them
+    const std::vector<uint8_t> alienChunk = smfChunk("XFIH", {0x90, 1, 2, 3, 4, 5});
+    const std::vector<uint8_t> secondChunk = second.chunk();
+    alien.insert(alien.end(), alienChunk.begin(), alienChunk.end());
+    alien.insert(alien.end(), secondChunk.begin(), secondChunk.end());
+    files.push_back({"alien chunk between tracks", alien, "", 2, 1.0});
+
+    std::vector<uint8_t> sysexPastEnd = {0xF0};
+    appendVariableLength(sysexPastEnd, 0x3FFF);
+    sysexPastEnd.insert(sysexPastEnd.end(), {0x43, 0x12, 0xF7});
+    SmfTrack sysex;
+    sysex.event(0, sysexPastEnd).event(0, {0x90, 60, 100}).endOfTrack();
+    files.push_back({"SysEx length past the end", smfFile(0, 96, {sysex}), "system exclusive message runs past", 0, 0});
+
+    std::vector<uint8_t> metaPastEnd = {0xFF, 0x01};
+    appendVariableLength(metaPastEnd, 0x0FFFFFFF);
+    SmfTrack meta;
+    meta.event(0, {0x90, 60, 100}).event(0, metaPastEnd).endOfTrack();
+    files.push_back({"meta length past the end", smfFile(0, 96, {meta}), "meta event runs past", 0, 0});
+    return files;
+}
+
+TEST(MidiSequence, AnswersHostileFilesQuicklyAndExactly)
+{
+    for (const HostileFile& file : hostileFiles()) {
+        const auto start = std::chrono::steady_clock::now();
+        MidiSequence sequence;
+        std::string error;
+        const bool loaded = sequence.loadBytes(file.bytes, error);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0) << file.name;
+        if (file.refusal[0] != '\0') {
+            EXPECT_FALSE(loaded) << file.name;
+            EXPECT_NE(error.find(file.refusal), std::string::npos) << file.name << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << file.name << ": " << error;
+        EXPECT_EQ(sequence.messages().size(), file.messages) << file.name;
+        EXPECT_NEAR(sequence.endSeconds(), file.endSeconds, 1e-9 * file.endSeconds) << file.name;
+    }
+}
+
+TEST(MidiSequence, ReadsOnlyRealEventsAroundLongMetasAndAlienChunks)
+{
+    const std::vector<HostileFile> files = hostileFiles();
+    MidiSequence sequence;
+    std::string error;
+    ASSERT_TRUE(sequence.loadBytes(files[4].bytes, error)) << error;
+    ASSERT_EQ(sequence.messages().size(), 2u);
+    EXPECT_EQ(sequence.messages()[0].bytes[0], 0x90);
+    EXPECT_EQ(sequence.messages()[0].bytes[1], 60);
+    EXPECT_EQ(sequence.messages()[1].bytes[0], 0x80);
+
+    ASSERT_TRUE(sequence.loadBytes(files[5].bytes, error)) << error;
+    const std::vector<ScheduledMidiEvent> events = sequence.schedule(48000);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].bytes[0], 0x91) << "the track after the alien chunk is played";
+    EXPECT_EQ(events[1].frame, 48000);
+}
+
 // ---------------------------------------------------------------------------
 // Parameter state
 // ---------------------------------------------------------------------------
@@ -606,7 +726,8 @@ TEST(AudioFileWriter, WritesOneChannelPerOutputOrSumsPairs)
         const std::string path = scratch.file("layout" + std::to_string(c.channels) + ".wav");
         AudioFileWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.open(path, kOutputs, c.layout, 48000, SampleEncoding::kDefault, kFrames, error)) << error;
+        ASSERT_TRUE(writer.open(path, kOutputs, c.layout, 48000, SampleEncoding::kDefault, kFrames, kFrames, error))
+            << error;
         ASSERT_TRUE(writer.consume(outputs, kOutputs, kFrames, error)) << error;
         ASSERT_TRUE(writer.close(error)) << error;
 
@@ -638,7 +759,7 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
     std::string error;
     const std::string path = scratch.file("clip.wav");
     ASSERT_TRUE(writer.open(path, 2, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kPcm16, 2,
-                            error))
+                            2, error))
         << error;
     ASSERT_TRUE(writer.consume(outputs, 2, 2, error));
     ASSERT_TRUE(writer.close(error));
@@ -652,8 +773,144 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
     AudioFileWriter unwritable;
     EXPECT_FALSE(unwritable.open(scratch.file("missing-folder/out.wav"), 2,
                                  AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kDefault, 2,
-                                 error));
+                                 2, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+TEST(AudioFileWriter, ChoosesRF64OrRefusesBeforeDataPasses4GiB)
+{
+    constexpr int64_t kFourGiB = int64_t(1) << 32;
+    const int wavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const int aiff24 = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    const int flac24 = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    struct Case
+    {
+        int format;
+        int32_t channels;
+        int64_t frames;
+        int expected;  // 0: refused
+    };
+    const Case cases[] = {
+        {wavFloat, 2, 44100 * 600, wavFloat},                             // ten minutes: plain WAV
+        {wavFloat, 2, kFourGiB / 8 - 65536, wavFloat},                    // just inside
+        {wavFloat, 2, kFourGiB / 8, SF_FORMAT_RF64 | SF_FORMAT_FLOAT},    // exactly 4 GiB of data
+        {wavFloat, 8, int64_t(44100) * 4 * 3600, SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+        {wav16, 2, kFourGiB / 4 - 65536, wav16},
+        {wav16, 2, kFourGiB / 4 + 1, SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+        {aiff24, 2, 1000, aiff24},
+        {aiff24, 2, kFourGiB / 6 + 1, 0},
+        {flac24, 8, int64_t(44100) * 4 * 3600, flac24},                   // FLAC has no such limit
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AudioFileWriter::formatForLength(c.format, c.channels, c.frames, error), c.expected)
+            << std::hex << c.format << std::dec << " x" << c.channels << " " << c.frames;
+        if (c.expected == 0) {
+            EXPECT_NE(error.find("AIFF"), std::string::npos) << error;
+        }
+    }
+
+    // A render planned past 4 GiB that stops short is still a plain, readable WAV file.
+    ScratchFolder scratch;
+    float left[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    float* outputs[2] = {left, left};
+    AudioFileWriter writer;
+    std::string error;
+    const std::string path = scratch.file("planned-long.wav");
+    ASSERT_TRUE(writer.open(path, 2, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kDefault,
+                            4, kFourGiB, error))
+        << error;
+    ASSERT_TRUE(writer.consume(outputs, 2, 4, error)) << error;
+    ASSERT_TRUE(writer.close(error)) << error;
+    const AudioFileContents file = readAudioFile(path);
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.frames(), 4);
+    const std::vector<uint8_t> bytes = readBytes(path);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReplacementFile, AnExistingFileSurvivesUntilTheNewOneIsComplete)
+{
+    ScratchFolder scratch;
+    const std::string target = scratch.file("song.wav");
+    const std::vector<uint8_t> precious = {'m', 'i', 'n', 'e'};
+    ASSERT_TRUE(writeBytes(target, precious));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    float samples[2] = {0.5f, -0.5f};
+    float* outputs[1] = {samples};
+
+    {
+        // Dropped (a failed render) or simply destroyed: the old file stays, byte for byte.
+        AudioFileWriter discarded;
+        AudioFileWriter destroyed;
+        std::string error;
+        ASSERT_TRUE(discarded.open(target, 1, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100,
+                                   SampleEncoding::kDefault, 2, 2, error))
+            << error;
+        ASSERT_TRUE(destroyed.open(target, 1, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100,
+                                   SampleEncoding::kDefault, 2, 2, error))
+            << error;
+        ASSERT_TRUE(discarded.consume(outputs, 1, 2, error));
+        discarded.discard();
+        EXPECT_EQ(readBytes(target), precious);
+    }
+    EXPECT_EQ(readBytes(target), precious);
+    EXPECT_EQ(folderEntries(scratch.folder()), std::vector<std::string>{"song.wav"}) << "no temporary file left";
+
+    // Completed through a link: the file it points to is replaced, the link and the permissions kept.
+    const std::string link = scratch.file("link.wav");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    AudioFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(link, 1, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kDefault,
+                            2, 2, error))
+        << error;
+    ASSERT_TRUE(writer.consume(outputs, 1, 2, error));
+    ASSERT_TRUE(writer.close(error)) << error;
+    const AudioFileContents file = readAudioFile(target);
+    ASSERT_TRUE(file.readable);
+    EXPECT_EQ(file.frames(), 2);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"link.wav", "song.wav"}));
+
+    // Something that is not a regular file is never replaced.
+    EXPECT_FALSE(writeWholeFile(scratch.folder(), precious, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
+TEST(FileBytes, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    ScratchFolder scratch;
+    const std::string fifo = scratch.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = scratch.file("big");
+    ASSERT_TRUE(writeBytes(big, std::vector<uint8_t>(2048, 1)));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(readWholeFile(fifo, "MIDI file", 1024, bytes, error)) << "a FIFO must not block";
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(readWholeFile(scratch.folder(), "MIDI file", 1024, bytes, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(readWholeFile(big, "MIDI file", 1024, bytes, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_TRUE(readWholeFile(big, "MIDI file", 2048, bytes, error)) << error;
+    EXPECT_EQ(bytes.size(), 2048u);
 }
 
 } // namespace

@@ -15,8 +15,6 @@
 
 extern char** environ;
 
-namespace {
-
 void appendVariableLength(std::vector<uint8_t>& data, uint32_t value)
 {
     uint8_t groups[5];
@@ -30,6 +28,8 @@ void appendVariableLength(std::vector<uint8_t>& data, uint32_t value)
         data.push_back(uint8_t(groups[count] | (count > 0 ? 0x80 : 0)));
     }
 }
+
+namespace {
 
 void appendBigEndian(std::vector<uint8_t>& data, uint32_t value, int bytes)
 {
@@ -52,6 +52,13 @@ SmfTrack& SmfTrack::event(uint32_t deltaPulses, std::initializer_list<uint8_t> b
     return *this;
 }
 
+SmfTrack& SmfTrack::event(uint32_t deltaPulses, const std::vector<uint8_t>& bytes)
+{
+    appendVariableLength(data, deltaPulses);
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
 SmfTrack& SmfTrack::tempo(uint32_t deltaPulses, uint32_t microsecondsPerQuarter)
 {
     return event(deltaPulses, {0xFF, 0x51, 0x03, uint8_t(microsecondsPerQuarter >> 16),
@@ -65,9 +72,14 @@ SmfTrack& SmfTrack::endOfTrack(uint32_t deltaPulses)
 
 std::vector<uint8_t> SmfTrack::chunk() const
 {
-    std::vector<uint8_t> bytes = {'M', 'T', 'r', 'k'};
-    appendBigEndian(bytes, uint32_t(data.size()), 4);
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    return smfChunk("MTrk", data);
+}
+
+std::vector<uint8_t> smfChunk(const char* tag, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> bytes(tag, tag + 4);
+    appendBigEndian(bytes, uint32_t(payload.size()), 4);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
 }
 

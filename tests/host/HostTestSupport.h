@@ -11,6 +11,7 @@ class SmfTrack
 {
 public:
     SmfTrack& event(uint32_t deltaPulses, std::initializer_list<uint8_t> bytes);
+    SmfTrack& event(uint32_t deltaPulses, const std::vector<uint8_t>& bytes);
     SmfTrack& tempo(uint32_t deltaPulses, uint32_t microsecondsPerQuarter);
     SmfTrack& endOfTrack(uint32_t deltaPulses = 0);
     std::vector<uint8_t> chunk() const;  // "MTrk", length, events
@@ -20,6 +21,10 @@ private:
 };
 
 std::vector<uint8_t> smfFile(uint16_t format, uint16_t pulsesPerQuarter, const std::vector<SmfTrack>& tracks);
+// A chunk of any type: four letters, a 32-bit length, the payload.
+std::vector<uint8_t> smfChunk(const char* tag, const std::vector<uint8_t>& payload);
+// Bytes with a variable-length quantity appended.
+void appendVariableLength(std::vector<uint8_t>& data, uint32_t value);
 
 struct AudioFileContents
 {
