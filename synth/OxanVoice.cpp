@@ -122,10 +122,7 @@ OxanVoice::OxanVoice(Oxan* effect, int32_t)
       useLadder(false),
       hasRendered(false),
       fastReleased(false),
-      synth(effect),
-      pendingLeft(nullptr),
-      pendingRight(nullptr),
-      pendingFrames(0)
+      synth(effect)
 {
     ampEnvelope = new ADSRProcessor(effect->getAmpTemplate(0));
     filterEnvelope = new ADSRProcessor(effect->getFilterTemplate(0));

@@ -48,8 +48,6 @@ public:
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);
-    // Ladder blocks that waited for partners, rendered together, oldest first.
-    static void renderLadderGroup(OxanVoice* const* group, int32_t count);
     // Block set-up shared by both filters: activity flag, envelopes, glide step;
     // fills the per-sample increment ramps of a glide.
     void beginBlock(int32_t frames, double ramps[3]);
@@ -108,13 +106,7 @@ public:
 
 private:
     Oxan* synth;
-    float* pendingLeft;     // outputs of a block waiting for a partner voice
-    float* pendingRight;
-    int32_t pendingFrames;
     bool usesVectorLadder(const float* left, const float* right) const;
-    // Joins the voices waiting to render together; false when it must render alone now.
-    bool renderGrouped(float* left, float* right, int32_t frames);
-    void renderPending();
     void applyGlideStep(int32_t frames);
     // The output pair this voice may write to (folded into what the record declares).
     bool outputPair(float** outputs, float*& left, float*& right);

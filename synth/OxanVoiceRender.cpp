@@ -22,6 +22,8 @@
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
+#include "synth/VoiceLanes.h"
+#include "synth/VoiceRenderConstants.h"
 #include "synth/dsp/ADSR.h"
 #include "synth/dsp/Wavetables.h"
 
@@ -29,18 +31,6 @@ namespace Quillmark {
 
 namespace {
 
-constexpr float kSvfCoefficientLimit = 1.2f;   // 1.2000000476837158
-constexpr double kSvfCoefficientFactor = 1.4;
-constexpr double kLadderPoleScale = 0.7246376811594204;     // 1 / 1.38
-constexpr float kLadderPoleScaleSingle = 0.7246376872062683f;
-constexpr double kLadderResonanceScale = 4.5;
-constexpr double kLadderGainScale = 0.7692307692307692;     // 1 / 1.3
-constexpr double kLadderStageCarry = 0.3;
-// Phases stay far below 2^31 entries so that the table index conversion is exact.
-constexpr double kPhaseWrapLimit = 1073741824.0;  // 2^30
-constexpr double kTableLength = 4096.0;
-// Loops run in chunks short enough that no phase can pass 2^31 inside one.
-constexpr int32_t kPhaseChunk = 16384;
 // Filter states below this are flushed at block end; nothing audible lives there.
 constexpr double kStateFlushLimit = 1e-30;
 
@@ -594,42 +584,6 @@ void ladderBlock(OxanVoice& voice, float* left, float* right, int32_t frames, co
     }
 }
 
-// Up to four voices' blocks of the same length and case: the recursions
-// interleave, everything else runs as for one voice, and in each chunk the
-// earlier voices add into the outputs before the later ones.
-template <typename Passes, int kCount>
-void ladderGroupBlock(OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t frames, bool vector)
-{
-    const Ramps none;
-    const int32_t grouped = groupedEnd(frames, vector);
-    alignas(Passes) unsigned char storage[kCount][sizeof(Passes)];
-    Passes* passes[kCount];
-    for (int32_t phaseBegin = 0; phaseBegin < frames; phaseBegin += kPhaseChunk) {
-        const int32_t phaseEnd = std::min(frames, phaseBegin + kPhaseChunk);
-        for (int v = 0; v < kCount; ++v)
-            passes[v] = new (storage[v]) Passes(*group[v], lefts[v], rights[v], none, grouped);
-        for (int32_t begin = phaseBegin; begin < phaseEnd; begin += kLadderChunk) {
-            const int32_t end = std::min(phaseEnd, begin + kLadderChunk);
-            for (int v = 0; v < kCount; ++v)
-                passes[v]->prepare(begin, end);
-            for (int32_t i = 0; i < end - begin; ++i) {
-                float y4[kCount];
-                for (int v = 0; v < kCount; ++v)
-                    y4[v] = passes[v]->stage(i);
-                for (int v = 0; v < kCount; ++v)
-                    passes[v]->y4[i] = y4[v];
-            }
-            for (int v = 0; v < kCount; ++v)
-                passes[v]->output(begin, end);
-        }
-        for (int v = 0; v < kCount; ++v) {
-            passes[v]->store();
-            passes[v]->~Passes();
-            wrapVoicePhases(*group[v]);
-        }
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -769,125 +723,23 @@ struct LadderVectorKernel
     }
 };
 
-// Voices in one loop, for blocks of the same case (never glide).
-template <Form kForm, bool kFilterCurve, bool kAmpCurve>
-struct LadderGroupKernel
-{
-    static void run(OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t count,
-                    int32_t frames, bool vector)
-    {
-        using Passes = LadderPasses<kForm, kFilterCurve, kAmpCurve>;
-        switch (count) {
-        case 2: ladderGroupBlock<Passes, 2>(group, lefts, rights, frames, vector); break;
-        case 3: ladderGroupBlock<Passes, 3>(group, lefts, rights, frames, vector); break;
-        default: ladderGroupBlock<Passes, 4>(group, lefts, rights, frames, vector); break;
-        }
-    }
-};
-
-void dispatchGroup(int caseIndex, OxanVoice* const* group, float* const* lefts, float* const* rights, int32_t count,
-                   int32_t frames, bool vector)
-{
-    switch (caseIndex) {
-    case 4: LadderGroupKernel<Form::kFull, false, false>::run(group, lefts, rights, count, frames, vector); break;
-    case 5: LadderGroupKernel<Form::kFull, false, true>::run(group, lefts, rights, count, frames, vector); break;
-    case 6: LadderGroupKernel<Form::kFull, true, false>::run(group, lefts, rights, count, frames, vector); break;
-    case 7: LadderGroupKernel<Form::kFull, true, true>::run(group, lefts, rights, count, frames, vector); break;
-    case 8: LadderGroupKernel<Form::kFast, false, false>::run(group, lefts, rights, count, frames, vector); break;
-    case 9: LadderGroupKernel<Form::kFast, false, true>::run(group, lefts, rights, count, frames, vector); break;
-    case 10: LadderGroupKernel<Form::kFast, true, false>::run(group, lefts, rights, count, frames, vector); break;
-    default: LadderGroupKernel<Form::kFast, true, true>::run(group, lefts, rights, count, frames, vector); break;
-    }
-}
-
 }  // namespace
-
-void OxanVoice::renderPending()
-{
-    if (usesVectorLadder(pendingLeft, pendingRight))
-        renderLadderVector(pendingLeft, pendingRight, pendingFrames);
-    else
-        renderLadderScalar(pendingLeft, pendingRight, pendingFrames);
-}
-
-bool OxanVoice::renderGrouped(float* left, float* right, int32_t frames)
-{
-    OxanVoices& bank = *voices;
-    // Whole blocks only: the voice manager does nothing more with such a voice
-    // in this block, so its sound may wait for the next voices.
-    if (!bank.groupLadderVoices || frames <= 0 || frames != bank.blockFrames || gliding)
-        return false;
-    pendingLeft = left;
-    pendingRight = right;
-    pendingFrames = frames;
-    const bool vector = usesVectorLadder(left, right);
-    bool joins = bank.pendingLadderCount > 0;
-    for (int32_t v = 0; v < bank.pendingLadderCount; ++v) {
-        const OxanVoice& waiting = *bank.pendingLadderVoices[v];
-        // Voices of one channel share envelope buffers: they cannot render at once.
-        joins = joins && waiting.channel != channel && waiting.pendingFrames == frames &&
-                waiting.usesVectorLadder(waiting.pendingLeft, waiting.pendingRight) == vector;
-    }
-    if (!joins)
-        bank.flushPendingLadderVoices();
-    bank.pendingLadderVoices[bank.pendingLadderCount++] = this;
-    if (bank.pendingLadderCount == OxanVoices::kLadderGroupSize)
-        bank.flushPendingLadderVoices();
-    return true;
-}
-
-void OxanVoice::renderLadderGroup(OxanVoice* const* group, int32_t count)
-{
-    if (count == 1) {
-        group[0]->renderPending();
-        return;
-    }
-    const int32_t frames = group[0]->pendingFrames;
-    const bool vector = group[0]->usesVectorLadder(group[0]->pendingLeft, group[0]->pendingRight);
-    float* lefts[OxanVoices::kLadderGroupSize] = {};
-    float* rights[OxanVoices::kLadderGroupSize] = {};
-    bool sameCase = true;
-    int firstCase = 0;
-    for (int32_t v = 0; v < count; ++v) {
-        OxanVoice& voice = *group[v];
-        double noRamps[3];
-        voice.beginBlock(frames, noRamps);
-        lefts[v] = voice.pendingLeft;
-        rights[v] = voice.pendingRight;
-        const int voiceCase = blockCase(voice, false);
-        if (v == 0)
-            firstCase = voiceCase;
-        sameCase = sameCase && voiceCase == firstCase;
-    }
-    if (sameCase) {
-        dispatchGroup(firstCase, group, lefts, rights, count, frames, vector);
-    } else {
-        const Ramps none;
-        for (int32_t v = 0; v < count; ++v) {
-            if (vector)
-                dispatch<LadderVectorKernel>(*group[v], lefts[v], rights[v], frames, none, false);
-            else
-                dispatch<LadderScalarKernel>(*group[v], lefts[v], rights[v], frames, none, false);
-        }
-    }
-    for (int32_t v = 0; v < count; ++v)
-        group[v]->endBlock();
-}
 
 bool OxanVoice::usesVectorLadder(const float* left, const float* right) const
 {
     return vectorLadderEnabled && isAligned16(left) && isAligned16(right);
 }
 
-void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t)
+void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t offset)
 {
     float* left = nullptr;
     float* right = nullptr;
     const bool canWrite = outputPair(outputs, left, right);
-    if (useLadder && canWrite && renderGrouped(left, right, frames))
+    VoiceLanes& lanes = *voices->voiceLanes;
+    if (canWrite && lanes.defer(*this, left, right, frames, offset))
         return;
     // Whatever renders now adds after the waiting voices, as the voice order asks.
-    voices->flushPendingLadderVoices();
+    lanes.flush();
     if (useLadder && canWrite) {
         if (usesVectorLadder(left, right))
             renderLadderVector(left, right, frames);

@@ -14,6 +14,7 @@
 
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
+#include "synth/VoiceLanes.h"
 #include "synth/dsp/ADSR.h"
 #include "synth/dsp/NoteMemory.h"
 #include "synth/dsp/VoiceLimitList.h"
@@ -129,10 +130,7 @@ OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
       angularScale(kInitialAngularScale),
       polyphonyValue(kInitialPolyphonyValue),
       editorChannel(0),
-      groupLadderVoices(true),
-      blockFrames(0),
-      pendingLadderVoices{},
-      pendingLadderCount(0)
+      voiceLanes(new VoiceLanes(voiceCount))
 {
     initProgram(clipboardProgram);
     initProgram(compareProgram);
@@ -153,6 +151,7 @@ OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
     compareProgram = *programs[0];
     for (int32_t i = 0; i < voiceCount; ++i)
         addVoice(new OxanVoice(effect, i));
+    voiceLanes->reserve(filterTemplates[0]->getBufferSize());
     polyphonyValue = kInitialPolyphonyValue;
     setPolyphonyLimit(kDefaultVoiceLimit);
     for (int32_t c = 0; c < kChannelCount; ++c) {
@@ -174,6 +173,7 @@ OxanVoices::~OxanVoices()
         delete limitLists[c];
     }
     releaseWavetableBank();
+    delete voiceLanes;
 }
 
 // ---------------------------------------------------------------------------
@@ -467,22 +467,14 @@ void OxanVoices::setSampleRate(int32_t blockSize, double sampleRate)
         filterTemplates[c]->setBufferSize(blockSize);
         ampTemplates[c]->setBufferSize(blockSize);
     }
+    voiceLanes->reserve(blockSize);
 }
 
 void OxanVoices::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
-    blockFrames = frames;
+    voiceLanes->beginBlock(frames);
     Voicer::renderVoices(inputs, outputs, frames);
-    flushPendingLadderVoices();
-    blockFrames = 0;
-}
-
-void OxanVoices::flushPendingLadderVoices()
-{
-    const int32_t count = pendingLadderCount;
-    pendingLadderCount = 0;
-    if (count > 0)
-        OxanVoice::renderLadderGroup(pendingLadderVoices, count);
+    voiceLanes->endBlock();
 }
 
 void OxanVoices::resetChannelLists()

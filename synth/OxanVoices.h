@@ -15,6 +15,7 @@ class Oxan;
 class OxanADSR;
 class OxanVoice;
 class NoteMemory;
+class VoiceLanes;
 class VoiceLimitList;
 
 // Bank chunk layout (little-endian).
@@ -38,7 +39,7 @@ public:
     void onProgramChange(int32_t channel, int32_t program) override;
     // Replaces the base handling with the controller-to-parameter map.
     void onController(int32_t channel, int32_t controller, int32_t value) override;
-    // Renders the voices, then a ladder voice still waiting for a partner.
+    // Renders the voices; those that waited to render side by side add in at the end.
     void renderVoices(float** inputs, float** outputs, int32_t frames) override;
     virtual void resetChannelLists();
 
@@ -94,15 +95,7 @@ public:
     NoteMemory* noteMemories[kChannelCount];    // owned
     VoiceLimitList* limitLists[kChannelCount];  // owned
     int32_t editorChannel;
-    // Ladder voices of different channels that render a whole block go in
-    // groups of up to four: their filter recursions run side by side, each
-    // with its own arithmetic, and earlier voices still add into the outputs first.
-    static constexpr int32_t kLadderGroupSize = 4;  // measured best of 2, 4, 6 and 8
-    bool groupLadderVoices;
-    int32_t blockFrames;                // frames of the block being rendered, 0 outside
-    OxanVoice* pendingLadderVoices[kLadderGroupSize];  // waiting for partners, or for the block's end
-    int32_t pendingLadderCount;
-    void flushPendingLadderVoices();
+    VoiceLanes* voiceLanes;     // owned: renders the block's voices side by side
 
 private:
     // Every sounding voice that plays this program.

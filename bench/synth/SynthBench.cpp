@@ -194,23 +194,6 @@ void renderArguments(benchmark::internal::Benchmark* bench)
 }
 BENCHMARK(BM_Render)->Apply(renderArguments);
 
-// The ladder with every voice rendered on its own, for comparison with the
-// voices in groups of four that BM_Render measures.
-void BM_RenderLadderOneByOne(benchmark::State& state)
-{
-    const FilterKind filter = static_cast<FilterKind>(state.range(0));
-    Rig rig(256, filter, false, false);
-    rig.synth->getPatchBank()->groupLadderVoices = false;
-    rig.startNotes(64, 0);
-    for (int i = 0; i < 8; ++i)
-        rig.process();
-    double voiceSamples = 0.0;
-    for (auto _ : state)
-        voiceSamples += static_cast<double>(rig.process()) * 256;
-    reportVoiceSeconds(state, voiceSamples / kRate, 0);
-}
-BENCHMARK(BM_RenderLadderOneByOne)->Arg(kLadderVector)->Arg(kLadderScalar)->ArgName("filter");
-
 // 592 parameter changes before every block, 64 ladder voices sounding.
 void BM_ParameterSweep(benchmark::State& state)
 {

@@ -7,34 +7,13 @@
 #include "SynthHarness.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
+#include "synth/VoiceLanes.h"
 
+using SynthTest::AlignedOutputs;
 using SynthTest::Harness;
 using namespace Quillmark;
 
 namespace {
-
-// Eight output buffers inside one aligned allocation, optionally one float
-// past a 16-byte boundary.
-class Outputs
-{
-public:
-    Outputs(int32_t frames, bool misaligned) : storage(new float[8 * stride(frames) + 4]())
-    {
-        float* base = storage.get();
-        while ((reinterpret_cast<uintptr_t>(base) & 15u) != 0)
-            ++base;
-        for (int32_t o = 0; o < 8; ++o)
-            pointers[o] = base + o * stride(frames) + (misaligned ? 1 : 0);
-    }
-    float** get() { return pointers; }
-
-private:
-    // A multiple of four floats, so that every buffer starts on a 16-byte boundary.
-    static int32_t stride(int32_t frames) { return (frames + 8 + 3) & ~3; }
-
-    std::unique_ptr<float[]> storage;
-    float* pointers[8];
-};
 
 struct LadderSetup
 {
@@ -65,7 +44,7 @@ std::vector<float> renderLadder(const LadderSetup& setup, bool misaligned, int32
     host.noteOn(0, 50, 100);
     host.noteOn(0, 57, 90, setup.blockSize / 2);
     host.flushEvents();
-    Outputs outputs(setup.blockSize, misaligned);
+    AlignedOutputs outputs(setup.blockSize, misaligned);
     std::vector<float> left;
     for (int32_t block = 0; block < blocks; ++block) {
         if (block == blocks / 2) {
@@ -160,11 +139,11 @@ namespace {
 // Ladder voices on several channels, some sharing a channel, one gliding, one
 // with noise, one with the wheel up, one state-variable channel among them;
 // notes start and end inside blocks.
-std::vector<float> renderEnsemble(bool grouping, bool misaligned, int32_t blockSize)
+std::vector<float> renderEnsemble(LanePath path, bool misaligned, int32_t blockSize)
 {
     Harness host(blockSize);
     Oxan& synth = host.synth();
-    synth.getPatchBank()->groupLadderVoices = grouping;
+    synth.getPatchBank()->voiceLanes->setPath(path);
     synth.setEditorParameter(kPolyphony, 1.0f);
     for (int32_t c = 0; c < 8; ++c) {
         synth.setParameter(37 * c + kLadder, c == 5 ? 0.0f : 1.0f);
@@ -178,7 +157,7 @@ std::vector<float> renderEnsemble(bool grouping, bool misaligned, int32_t blockS
     for (int32_t i = 0; i < 40; ++i)
         host.noteOn(i % 8, 30 + i, 60 + i, (i * 37) % blockSize);
     host.flushEvents();
-    Outputs outputs(blockSize, misaligned);
+    AlignedOutputs outputs(blockSize, misaligned);
     std::vector<float> all;
     for (int32_t block = 0; block < 40; ++block) {
         if (block == 10)
@@ -196,12 +175,16 @@ std::vector<float> renderEnsemble(bool grouping, bool misaligned, int32_t blockS
 
 }  // namespace
 
-TEST(SynthLadder, VoicesRenderedTogetherSoundExactlyAsOneByOne)
+TEST(SynthLadder, VoicesRenderedInLanesSoundExactlyAsOneByOne)
 {
     for (bool misaligned : {false, true})
         for (int32_t blockSize : {64, 257}) {
-            const std::vector<float> alone = renderEnsemble(false, misaligned, blockSize);
-            EXPECT_EQ(renderEnsemble(true, misaligned, blockSize), alone)
-                << "misaligned " << misaligned << " block " << blockSize;
+            const std::vector<float> alone = renderEnsemble(LanePath::kScalar, misaligned, blockSize);
+            for (LanePath path : {LanePath::kSse2, LanePath::kAvx2}) {
+                if (!lanePathAvailable(path))
+                    continue;
+                EXPECT_EQ(renderEnsemble(path, misaligned, blockSize), alone)
+                    << lanePathName(path) << " misaligned " << misaligned << " block " << blockSize;
+            }
         }
 }

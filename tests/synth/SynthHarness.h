@@ -72,6 +72,29 @@ private:
     int32_t blockSize;
 };
 
+// Eight output buffers inside one aligned allocation, optionally one float
+// past a 16-byte boundary.
+class AlignedOutputs
+{
+public:
+    AlignedOutputs(int32_t frames, bool misaligned) : storage(new float[8 * stride(frames) + 4]())
+    {
+        float* base = storage.get();
+        while ((reinterpret_cast<uintptr_t>(base) & 15u) != 0)
+            ++base;
+        for (int32_t o = 0; o < 8; ++o)
+            pointers[o] = base + o * stride(frames) + (misaligned ? 1 : 0);
+    }
+    float** get() { return pointers; }
+
+private:
+    // A multiple of four floats, so that every buffer starts on a 16-byte boundary.
+    static int32_t stride(int32_t frames) { return (frames + 8 + 3) & ~3; }
+
+    std::unique_ptr<float[]> storage;
+    float* pointers[8];
+};
+
 // Fundamental frequency from upward zero crossings (linear interpolation).
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
 

@@ -1,0 +1,135 @@
+// Voices rendered side by side in vector lanes against the one-voice
+// renderers: every form, block size and voice count, with notes starting and
+// ending inside blocks, a steal and fast releases; the outputs agree to the bit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "SynthHarness.h"
+#include "synth/OxanVoice.h"
+#include "synth/OxanVoices.h"
+#include "synth/VoiceLanes.h"
+
+using SynthTest::AlignedOutputs;
+using SynthTest::Harness;
+using namespace Quillmark;
+
+namespace {
+
+struct LaneForm
+{
+    const char* name;
+    bool ladder;
+    bool full;          // the modulation wheel up on every channel, noise on some
+    bool glide;
+    bool misaligned;    // ladder: the one-voice scalar form instead of the vector one
+};
+
+const LaneForm kForms[] = {
+    {"state-variable fast", false, false, false, false},
+    {"state-variable full", false, true, false, false},
+    {"state-variable glide", false, false, true, false},
+    {"state-variable full glide", false, true, true, false},
+    {"ladder fast", true, false, false, false},
+    {"ladder full", true, true, false, false},
+    {"ladder glide", true, false, true, false},
+    {"ladder full glide", true, true, true, false},
+    {"ladder fast, scalar form", true, false, false, true},
+    {"ladder full, scalar form", true, true, false, true},
+};
+
+// Every output of every block, for voiceCount notes spread over the channels.
+std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize, int32_t voiceCount)
+{
+    Harness host(blockSize);
+    Oxan& synth = host.synth();
+    synth.getPatchBank()->voiceLanes->setPath(path);
+    synth.setEditorParameter(kPolyphony, static_cast<float>(voiceCount - 1) / 63.0f);
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        const int32_t base = c * kParametersPerChannel;
+        synth.setParameter(base + kLadder, form.ladder ? 1.0f : 0.0f);
+        synth.setParameter(base + kMono, 0.0f);
+        synth.setParameter(base + kGlide, form.glide ? 0.2f + 0.03f * c : 0.0f);
+        synth.setParameter(base + kOscMod, 1.0f);
+        synth.setParameter(base + kVcfMod, 1.0f);
+        synth.setParameter(base + kO3Vol, 0.4f);
+        synth.setParameter(base + kNoiseVol, form.full && c % 3 == 0 ? 0.3f : 0.0f);
+        synth.setParameter(base + kReson, 0.06f * c);
+        synth.setParameter(base + kAmount, 0.7f);
+        // Some filter envelopes still move while others sit at their sustain;
+        // some voices decay to silence and end inside a block.
+        synth.setParameter(base + kVcfAttck, c % 4 == 0 ? 0.6f : 0.05f);
+        synth.setParameter(base + kVcaDecay, 0.1f);
+        synth.setParameter(base + kVcaSustn, c % 5 == 4 ? 0.0f : 0.8f);
+        if (form.full)
+            host.controller(c, 1, 40 + 5 * c);
+    }
+    for (int32_t i = 0; i < voiceCount; ++i)
+        host.noteOn(i % kChannelCount, 36 + i % 50, 60 + i % 60, (i * 37) % blockSize);
+    host.flushEvents();
+    AlignedOutputs outputs(blockSize, form.misaligned);
+    const int32_t blocks = std::max(6, 3072 / blockSize);
+    std::vector<float> all;
+    for (int32_t block = 0; block < blocks; ++block) {
+        if (block == blocks / 3) {
+            // Releases inside the block, and a new note on a full bank: a steal.
+            for (int32_t i = 0; i < voiceCount; i += 2)
+                host.noteOff(i % kChannelCount, 36 + i % 50, (i * 13) % blockSize);
+            host.noteOn(7, 100, 100, blockSize / 2);
+        }
+        if (block == blocks / 2) {
+            host.noteOn(2, 90, 110, blockSize / 3);
+            if (form.glide)
+                host.noteOn(2, 95, 110, blockSize - 1);
+        }
+        if (block == 2 * blocks / 3) {
+            // Fewer voices allowed: the oldest are released fast, one per block.
+            synth.setEditorParameter(kPolyphony, static_cast<float>(voiceCount / 2) / 63.0f);
+        }
+        host.flushEvents();
+        for (int32_t o = 0; o < 8; ++o)
+            std::fill(outputs.get()[o], outputs.get()[o] + blockSize, 0.25f);
+        host.record()->processEntry(host.record(), nullptr, outputs.get(), blockSize);
+        for (int32_t o = 0; o < 8; ++o)
+            all.insert(all.end(), outputs.get()[o], outputs.get()[o] + blockSize);
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(SynthVoiceLanes, EveryPathMatchesTheOneVoiceRenderersBitForBit)
+{
+    std::vector<LanePath> paths = {LanePath::kSse2};
+    if (lanePathAvailable(LanePath::kAvx2))
+        paths.push_back(LanePath::kAvx2);
+    for (LanePath path : paths)
+        std::printf("[ lanes    ] checking the %s path\n", lanePathName(path));
+    for (const LaneForm& form : kForms)
+        for (int32_t blockSize : {1, 31, 256, 1024})
+            for (int32_t voices : {1, 3, 4, 5, 8, 17, 64}) {
+                const std::vector<float> reference = render(form, LanePath::kScalar, blockSize, voices);
+                for (LanePath path : paths) {
+                    const std::vector<float> lanes = render(form, path, blockSize, voices);
+                    ASSERT_EQ(lanes.size(), reference.size());
+                    size_t first = 0;
+                    while (first < lanes.size() &&
+                           std::memcmp(&lanes[first], &reference[first], sizeof(float)) == 0)
+                        ++first;
+                    EXPECT_EQ(first, lanes.size()) << form.name << ", " << lanePathName(path) << ", block "
+                                                   << blockSize << ", " << voices << " voices: first difference at "
+                                                   << first << " of " << lanes.size();
+                }
+            }
+}
+
+TEST(SynthVoiceLanes, UnavailablePathFallsBackToTheOneVoiceRenderers)
+{
+    Harness host(64);
+    VoiceLanes& lanes = *host.synth().getPatchBank()->voiceLanes;
+    EXPECT_TRUE(lanePathAvailable(lanes.getPath()));
+    EXPECT_EQ(lanes.getPath(), fastestLanePath());
+    lanes.setPath(LanePath::kAvx2);
+    EXPECT_EQ(lanes.getPath(), lanePathAvailable(LanePath::kAvx2) ? LanePath::kAvx2 : LanePath::kScalar);
+}
