@@ -15,19 +15,6 @@ const std::string kResources = std::string(AXO_BUNDLE_DIR) + "/RQ-7.bundle/Conte
 const char* const kArtworkFiles[] = {"bmp00229.bmp", "bmp00230.png", "bmp00231.png",
                                      "bmp00233.bmp", "bmp00236.png", "bmp00237.bmp"};
 
-std::vector<unsigned char> readFile(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-    return bytes;
-}
-
 uint32_t little(const std::vector<unsigned char>& b, size_t at, int bytes)
 {
     uint32_t v = 0;
@@ -53,7 +40,7 @@ struct ImageHeader
 
 ImageHeader headerOf(const std::string& name)
 {
-    const std::vector<unsigned char> b = readFile(kResources + name);
+    const std::vector<unsigned char> b = readBytes(kResources + name);
     ImageHeader h;
     static const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() > 33 && std::equal(kPngSignature, kPngSignature + 8, b.begin()) &&
@@ -185,7 +172,7 @@ TEST(BassArtwork, TwoRunsWriteIdenticalFiles)
         const std::vector<unsigned char> a = first.read(name);
         ASSERT_FALSE(a.empty()) << name;
         EXPECT_EQ(a, second.read(name)) << name;
-        EXPECT_EQ(a, readFile(kResources + name)) << name;
+        EXPECT_EQ(a, readBytes(kResources + name)) << name;
     }
 }
 

@@ -190,13 +190,7 @@ void drawString(Canvas& panel, const Slot& pick, const Slot& pickup)
     setSource(cr, rgb(0, 0, 0, 0.55));
     roundedRectPath(cr, {bar.x + 1, bar.y + 2, bar.w, bar.h}, 4);
     cairo_fill(cr);
-    cairo_pattern_t* cover = cairo_pattern_create_linear(0, bar.y, 0, bar.bottom());
-    cairo_pattern_add_color_stop_rgb(cover, 0, 0.22, 0.22, 0.24);
-    cairo_pattern_add_color_stop_rgb(cover, 1, 0.08, 0.08, 0.09);
-    cairo_set_source(cr, cover);
-    roundedRectPath(cr, bar, 4);
-    cairo_fill(cr);
-    cairo_pattern_destroy(cover);
+    gradientBlock(panel, bar, 4, Axis::vertical, {{0, rgb(56, 56, 61)}, {1, rgb(20, 20, 23)}});
     setSource(cr, rgb(255, 255, 255, 0.12));
     cairo_set_line_width(cr, 1);
     roundedRectPath(cr, bar.inset(0.5), 3.5);
@@ -204,15 +198,8 @@ void drawString(Canvas& panel, const Slot& pick, const Slot& pickup)
     // Two rows of pole pieces, one each side of the string, along its reach.
     for (int i = 0; i <= kScaleDivisions; ++i) {
         const double x = pickup.first + (pickup.last - pickup.first) * i / kScaleDivisions;
-        for (double y : {stringY - 6.5, stringY + 6.5}) {
-            cairo_pattern_t* pole = cairo_pattern_create_radial(x - 0.7, y - 0.9, 0, x, y, 2.6);
-            cairo_pattern_add_color_stop_rgb(pole, 0, 0.90, 0.90, 0.88);
-            cairo_pattern_add_color_stop_rgb(pole, 1, 0.34, 0.34, 0.36);
-            cairo_set_source(cr, pole);
-            cairo_arc(cr, x, y, 2.2, 0, 2 * M_PI);
-            cairo_fill(cr);
-            cairo_pattern_destroy(pole);
-        }
+        for (double y : {stringY - 6.5, stringY + 6.5})
+            litDisc(panel, x, y, 2.2, rgb(230, 230, 224), rgb(87, 87, 92));
     }
     engravedText(panel, kSmallFont, "PICKUP", bar.x + bar.w / 2, bar.bottom() + 9, Align::centre,
                  withAlpha(kEngraving, 0.7));
@@ -220,24 +207,12 @@ void drawString(Canvas& panel, const Slot& pick, const Slot& pickup)
     // Nut (bone) and bridge saddle (steel).
     const Rect nut{nutX - 5, stringY - 22, 6, 44};
     fillRect(panel, {nut.x + 1, nut.y + 2, nut.w, nut.h}, rgb(0, 0, 0, 0.5));
-    cairo_pattern_t* bone = cairo_pattern_create_linear(nut.x, 0, nut.right(), 0);
-    cairo_pattern_add_color_stop_rgb(bone, 0, 0.93, 0.90, 0.80);
-    cairo_pattern_add_color_stop_rgb(bone, 1, 0.66, 0.62, 0.52);
-    cairo_set_source(cr, bone);
-    roundedRectPath(cr, nut, 1.5);
-    cairo_fill(cr);
-    cairo_pattern_destroy(bone);
+    gradientBlock(panel, nut, 1.5, Axis::horizontal, {{0, rgb(237, 230, 204)}, {1, rgb(168, 158, 133)}});
 
     const Rect bridge{bridgeX - 4, stringY - 14, 8, 28};
     fillRect(panel, {bridge.x + 1, bridge.y + 2, bridge.w, bridge.h}, rgb(0, 0, 0, 0.5));
-    cairo_pattern_t* steel = cairo_pattern_create_linear(bridge.x, 0, bridge.right(), 0);
-    cairo_pattern_add_color_stop_rgb(steel, 0, 0.88, 0.89, 0.90);
-    cairo_pattern_add_color_stop_rgb(steel, 0.5, 0.56, 0.57, 0.60);
-    cairo_pattern_add_color_stop_rgb(steel, 1, 0.30, 0.31, 0.33);
-    cairo_set_source(cr, steel);
-    roundedRectPath(cr, bridge, 1.5);
-    cairo_fill(cr);
-    cairo_pattern_destroy(steel);
+    gradientBlock(panel, bridge, 1.5, Axis::horizontal,
+                  {{0, rgb(224, 227, 230)}, {0.5, rgb(143, 145, 153)}, {1, rgb(77, 79, 84)}});
     fillRect(panel, {bridge.x + 2, stringY - 1, 3, 2}, rgb(20, 20, 22));
 
     // Beyond the nut the string turns round its tuning post.
@@ -245,13 +220,7 @@ void drawString(Canvas& panel, const Slot& pick, const Slot& pickup)
     setSource(cr, rgb(0, 0, 0, 0.5));
     cairo_arc(cr, postX + 1, stringY + 2, 7, 0, 2 * M_PI);
     cairo_fill(cr);
-    cairo_pattern_t* post = cairo_pattern_create_radial(postX - 2.5, stringY - 2.5, 0, postX, stringY, 8);
-    cairo_pattern_add_color_stop_rgb(post, 0, 0.90, 0.90, 0.88);
-    cairo_pattern_add_color_stop_rgb(post, 1, 0.28, 0.28, 0.30);
-    cairo_set_source(cr, post);
-    cairo_arc(cr, postX, stringY, 6.5, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_pattern_destroy(post);
+    litDisc(panel, postX, stringY, 6.5, rgb(230, 230, 224), rgb(71, 71, 77));
     setSource(cr, rgb(10, 10, 12, 0.9));
     cairo_arc(cr, postX, stringY, 2, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -263,14 +232,8 @@ void drawString(Canvas& panel, const Slot& pick, const Slot& pickup)
     setSource(cr, rgb(0, 0, 0, 0.35));
     cairo_rectangle(cr, left, stringY + 3, right - left, 3);
     cairo_fill(cr);
-    cairo_pattern_t* core = cairo_pattern_create_linear(0, stringY - thickness / 2, 0, stringY + thickness / 2);
-    cairo_pattern_add_color_stop_rgb(core, 0, 0.55, 0.52, 0.46);
-    cairo_pattern_add_color_stop_rgb(core, 0.3, 0.93, 0.90, 0.82);
-    cairo_pattern_add_color_stop_rgb(core, 1, 0.30, 0.28, 0.24);
-    cairo_set_source(cr, core);
-    cairo_rectangle(cr, left, stringY - thickness / 2, right - left, thickness);
-    cairo_fill(cr);
-    cairo_pattern_destroy(core);
+    gradientBlock(panel, {left, stringY - thickness / 2, right - left, thickness}, 0, Axis::vertical,
+                  {{0, rgb(140, 133, 117)}, {0.3, rgb(237, 230, 209)}, {1, rgb(77, 71, 61)}});
     cairo_save(cr);
     cairo_rectangle(cr, left, stringY - thickness / 2, right - left, thickness);
     cairo_clip(cr);
@@ -392,15 +355,10 @@ void drawSliderHandle(Canvas& handle, const Colour& top, const Colour& bottom)
 {
     cairo_t* cr = handle.cr();
     const Rect body{0.5, 0.5, kSliderHandleWidth - 1.0, kSliderHandleHeight - 1.0};
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, body.y, 0, body.bottom());
-    cairo_pattern_add_color_stop_rgb(fill, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(fill, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, fill);
-    roundedRectPath(cr, body, 2);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
+    gradientBlock(handle, body, 2, Axis::vertical, {{0, top}, {1, bottom}});
     setSource(cr, rgb(12, 12, 14, 0.95));
     cairo_set_line_width(cr, 1);
+    roundedRectPath(cr, body, 2);
     cairo_stroke(cr);
     // A lit upper edge, grip ridges and the centre line that reads the scale.
     fillRect(handle, {2, 1, kSliderHandleWidth - 4.0, 1}, rgb(255, 255, 255, 0.55));
@@ -460,20 +418,13 @@ void drawCap(Canvas& canvas, const Rect& cap, bool pressed)
 {
     cairo_t* cr = canvas.cr();
     const Rect body = pressed ? Rect{cap.x, cap.y + 1, cap.w, cap.h} : cap;
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, body.y, 0, body.bottom());
-    if (pressed) {
-        cairo_pattern_add_color_stop_rgb(fill, 0, 0.20, 0.20, 0.22);
-        cairo_pattern_add_color_stop_rgb(fill, 1, 0.34, 0.34, 0.36);
-    } else {
-        cairo_pattern_add_color_stop_rgb(fill, 0, 0.62, 0.63, 0.66);
-        cairo_pattern_add_color_stop_rgb(fill, 1, 0.30, 0.31, 0.33);
-    }
-    cairo_set_source(cr, fill);
-    roundedRectPath(cr, body, 2);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
+    if (pressed)
+        gradientBlock(canvas, body, 2, Axis::vertical, {{0, rgb(51, 51, 56)}, {1, rgb(87, 87, 92)}});
+    else
+        gradientBlock(canvas, body, 2, Axis::vertical, {{0, rgb(158, 161, 168)}, {1, rgb(77, 79, 84)}});
     setSource(cr, rgb(6, 6, 7));
     cairo_set_line_width(cr, 1);
+    roundedRectPath(cr, body, 2);
     cairo_stroke(cr);
     if (!pressed)
         fillRect(canvas, {body.x + 2, body.y + 1, body.w - 4, 1}, rgb(255, 255, 255, 0.45));

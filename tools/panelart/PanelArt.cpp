@@ -138,14 +138,34 @@ void fillRect(Canvas& canvas, const Rect& r, const Colour& c)
 
 void verticalGradient(Canvas& canvas, const Rect& r, const Colour& top, const Colour& bottom)
 {
+    gradientBlock(canvas, r, 0, Axis::vertical, {{0, top}, {1, bottom}});
+}
+
+void gradientBlock(Canvas& canvas, const Rect& r, double radius, Axis axis, std::initializer_list<Stop> stops)
+{
     cairo_t* cr = canvas.cr();
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, r.y, 0, r.bottom());
-    cairo_pattern_add_color_stop_rgba(gradient, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(gradient, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_pattern_t* gradient = axis == Axis::vertical ? cairo_pattern_create_linear(0, r.y, 0, r.bottom())
+                                                       : cairo_pattern_create_linear(r.x, 0, r.right(), 0);
+    for (const Stop& stop : stops)
+        cairo_pattern_add_color_stop_rgba(gradient, stop.at, stop.colour.r, stop.colour.g, stop.colour.b,
+                                          stop.colour.a);
     cairo_set_source(cr, gradient);
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    roundedRectPath(cr, r, radius);
     cairo_fill(cr);
     cairo_pattern_destroy(gradient);
+}
+
+void litDisc(Canvas& canvas, double cx, double cy, double radius, const Colour& light, const Colour& dark)
+{
+    cairo_t* cr = canvas.cr();
+    cairo_pattern_t* shade =
+        cairo_pattern_create_radial(cx - radius * 0.35, cy - radius * 0.45, 0, cx, cy, radius * 1.2);
+    cairo_pattern_add_color_stop_rgba(shade, 0, light.r, light.g, light.b, light.a);
+    cairo_pattern_add_color_stop_rgba(shade, 1, dark.r, dark.g, dark.b, dark.a);
+    cairo_set_source(cr, shade);
+    circlePath(cr, cx, cy, radius);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
 }
 
 void brushedTexture(Canvas& canvas, const Rect& r, uint32_t seed, double depth, int streak)
@@ -239,13 +259,7 @@ void screw(Canvas& canvas, double cx, double cy, double radius, double slotDegre
     circlePath(cr, cx + 0.5, cy + 0.8, radius + 0.6);
     cairo_fill(cr);
 
-    cairo_pattern_t* head = cairo_pattern_create_radial(cx - radius * 0.4, cy - radius * 0.5, 0, cx, cy, radius * 1.2);
-    cairo_pattern_add_color_stop_rgb(head, 0, 0.78, 0.79, 0.80);
-    cairo_pattern_add_color_stop_rgb(head, 1, 0.30, 0.31, 0.33);
-    cairo_set_source(cr, head);
-    circlePath(cr, cx, cy, radius);
-    cairo_fill(cr);
-    cairo_pattern_destroy(head);
+    litDisc(canvas, cx, cy, radius, rgb(199, 201, 204), rgb(77, 79, 84));
 
     setSource(cr, rgb(10, 10, 12, 0.8));
     cairo_set_line_width(cr, 0.6);
@@ -326,13 +340,7 @@ void knobFace(Canvas& canvas, double cx, double cy, const KnobFace& face)
         }
     }
 
-    cairo_pattern_t* metal = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.45, 0, cx, cy, r * 1.25);
-    cairo_pattern_add_color_stop_rgb(metal, 0, face.metalLight.r, face.metalLight.g, face.metalLight.b);
-    cairo_pattern_add_color_stop_rgb(metal, 1, face.metalDark.r, face.metalDark.g, face.metalDark.b);
-    cairo_set_source(cr, metal);
-    circlePath(cr, cx, cy, body);
-    cairo_fill(cr);
-    cairo_pattern_destroy(metal);
+    litDisc(canvas, cx, cy, body, face.metalLight, face.metalDark);
 
     // Turning rings of the machined top.
     cairo_set_line_width(cr, 0.5);

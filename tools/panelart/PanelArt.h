@@ -18,6 +18,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace PanelArt {
@@ -89,6 +90,22 @@ private:
 void roundedRectPath(cairo_t* cr, const Rect& r, double radius);
 void fillRect(Canvas& canvas, const Rect& r, const Colour& c);
 void verticalGradient(Canvas& canvas, const Rect& r, const Colour& top, const Colour& bottom);
+
+// One colour of a gradient, at 0 (start) to 1 (end).
+struct Stop
+{
+    double at;
+    Colour colour;
+};
+enum class Axis
+{
+    vertical,     // top to bottom
+    horizontal,   // left to right
+};
+// r, its corners rounded by radius, filled with a gradient across it.
+void gradientBlock(Canvas& canvas, const Rect& r, double radius, Axis axis, std::initializer_list<Stop> stops);
+// A disc lit from the upper left: light at the lit spot, dark at the far rim.
+void litDisc(Canvas& canvas, double cx, double cy, double radius, const Colour& light, const Colour& dark);
 
 // Fine horizontal brushing over what is already drawn in r: each row's
 // brightness drifts slowly along x and differs from its neighbours, by at
