@@ -1,5 +1,6 @@
 #include "bass/RiDovada.h"
 
+#include "bass/RQ7Version.h"
 #include "bass/RiDovadaVoice.h"
 #include "common/axoutils/AxoUtilities.h"
 
@@ -379,7 +380,7 @@ bool RiDovada::getProductTitle(char* text)
 
 int32_t RiDovada::getVersionNumber()
 {
-    return makeVersionNumber(1, 1, 1, 51, kStageRelease);
+    return makeVersionNumber(kRq7VersionMajor, kRq7VersionMinor, kRq7VersionSub, kRq7VersionBuild, kRq7VersionStage);
 }
 
 intptr_t RiDovada::handleVendorRequest(int32_t index, intptr_t value, void*, float option)

@@ -10,6 +10,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The whole file; empty when it cannot be read.
+inline std::vector<unsigned char> readBytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return bytes;
+}
+
 class TempFolder
 {
 public:
@@ -39,18 +53,7 @@ public:
         std::fclose(f);
     }
 
-    std::vector<unsigned char> read(const std::string& name) const
-    {
-        std::vector<unsigned char> bytes;
-        FILE* f = std::fopen(file(name).c_str(), "rb");
-        if (!f)
-            return bytes;
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            bytes.push_back(static_cast<unsigned char>(c));
-        std::fclose(f);
-        return bytes;
-    }
+    std::vector<unsigned char> read(const std::string& name) const { return readBytes(file(name)); }
 
     bool exists(const std::string& name) const
     {
