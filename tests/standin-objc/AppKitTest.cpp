@@ -1,4 +1,5 @@
 #include "common/objc/Cocoa.h"
+#include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
 #include <AxoStandin/Input.h>
@@ -40,13 +41,7 @@ id array(std::initializer_list<id> objects) {
 
 class AppKit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    axo::standin::resetModal();
-    axo::standin::resetPasteboards();
-    axo::standin::resetCursor();
-  }
-  void TearDown() override { axo::standin::resetModal(); }
-  axo::standin::AutoreleasePoolScope pool;
+  AxoTest::StandinScope world;
 };
 
 TEST_F(AppKit, ApplicationScreensEventsAndCursors) {
@@ -271,7 +266,6 @@ class Menus : public AppKit {
   }
   void TearDown() override {
     send<void>(target, sel("release"));
-    AppKit::TearDown();
   }
 
   id popUp(bool pullsDown, bool autoenablesBeforeMenu = false) {
@@ -373,8 +367,10 @@ TEST_F(Menus, AnItemThatIsNotEnabledClosesTheMenuWithNothingChosen) {
     EXPECT_EQ(records[0].outcome.rfind(c.chosen ? "chose" : "not enabled", 0), 0u) << c.name << ": " << records[0].outcome;
     send<void>(chosenItem, sel("setEnabled:"), YES);
   }
-  EXPECT_THROW(send<id>(alloc("NSMenuItem"), sel("initWithTitle:action:keyEquivalent:"), nil, SEL(nullptr), str("")),
+  id untitled = alloc("NSMenuItem");
+  EXPECT_THROW(send<id>(untitled, sel("initWithTitle:action:keyEquivalent:"), nil, SEL(nullptr), str("")),
                ObjCException);
+  send<void>(untitled, sel("release"));
 }
 
 // A run-time panel delegate: records the did-end call.
@@ -450,6 +446,68 @@ TEST_F(AppKit, PanelsAnswerFromTheScriptAndSheetsWaitForTheTest) {
   EXPECT_EQ(records[0].window, NSApp);
   send<void>(delegate, sel("release"));
   objc_disposeClassPair(delegateClass);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppKit, GraphicsContextsStackAndTheSetterReplacesTheTop) {
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef first = CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kCGImageAlphaPremultipliedLast);
+  CGContextRef second = CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kCGImageAlphaPremultipliedLast);
+  axo::standin::pushGraphicsContext(first, true);
+  id current = send<id>(cls("NSGraphicsContext"), sel("currentContext"));
+  EXPECT_EQ(send<void*>(current, sel("graphicsPort")), first);
+  EXPECT_TRUE(send<BOOL>(current, sel("isFlipped")));
+  id made = send<id>(cls("NSGraphicsContext"), sel("graphicsContextWithGraphicsPort:flipped:"),
+                     static_cast<void*>(second), NO);
+  send<void>(cls("NSGraphicsContext"), sel("setCurrentContext:"), made);
+  EXPECT_EQ(axo::standin::graphicsContextDepth(), 1u);
+  EXPECT_EQ(send<void*>(send<id>(cls("NSGraphicsContext"), sel("currentContext")), sel("graphicsPort")), second);
+  axo::standin::popGraphicsContext();
+  EXPECT_EQ(axo::standin::graphicsContextDepth(), 0u);
+  CGContextRelease(first);
+  CGContextRelease(second);
+  CGColorSpaceRelease(space);
+}
+
+TEST_F(AppKit, TheRestOfTheFoundationSelectors) {
+  id line = send<id>(cls("NSMutableString"), sel("string"));
+  sendVariadic<void>(line, sel("appendFormat:"), str("%03d "), 7);
+  EXPECT_EQ(text(send<id>(line, sel("stringByAppendingString:"), str("Saw"))), "007 Saw");
+  id mutableCopy = send<id>(str("x"), sel("mutableCopy"));
+  EXPECT_TRUE(send<BOOL>(mutableCopy, sel("isKindOfClass:"), cls("NSMutableString")));
+  EXPECT_EQ(send<NSUInteger>(mutableCopy, sel("hash")), send<NSUInteger>(str("x"), sel("hash")));
+  send<void>(mutableCopy, sel("release"));
+
+  id table = send<id>(cls("NSMutableDictionary"), sel("dictionary"));
+  send<void>(table, sel("setObject:forKey:"), send<id>(cls("NSNumber"), sel("numberWithBool:"), YES), str("on"));
+  EXPECT_TRUE(send<BOOL>(send<id>(table, sel("objectForKey:"), str("on")), sel("boolValue")));
+  EXPECT_THROW(send<void>(table, sel("setObject:forKey:"), nil, str("off")), ObjCException);
+
+  struct Heard {
+    int count = 0;
+  };
+  static Heard heard;
+  heard = Heard{};
+  Class listener = objc_allocateClassPair(cls("NSObject"), "AxoListener", 0);
+  class_addMethod(listener, sel("heard:"), reinterpret_cast<IMP>(+[](id, SEL, id) { ++heard.count; }), "v@:@");
+  objc_registerClassPair(listener);
+  id observer = send<id>(send<id>(listener, sel("alloc")), sel("init"));
+  id center = send<id>(cls("NSNotificationCenter"), sel("defaultCenter"));
+  id name = str("AxoSomething");
+  send<void>(center, sel("addObserver:selector:name:object:"), observer, sel("heard:"), name, nil);
+  send<void>(center, sel("addObserver:selector:name:object:"), observer, sel("heard:"), nil, nil);
+  id note = send<id>(cls("NSNotification"), sel("notificationWithName:object:"), name, nil);
+  send<void>(center, sel("postNotification:"), note);
+  EXPECT_EQ(heard.count, 2) << "by name and for every name";
+  send<void>(center, sel("removeObserver:name:object:"), observer, name, nil);
+  send<void>(center, sel("postNotification:"), note);
+  EXPECT_EQ(heard.count, 3) << "only the registration for every name is left";
+  send<void>(center, sel("removeObserver:"), observer);
+  send<void>(observer, sel("release"));
+  objc_disposeClassPair(listener);
 }
 
 }  // namespace
