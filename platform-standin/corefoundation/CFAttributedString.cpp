@@ -3,6 +3,8 @@
 
 #include <AxoStandin/CFRuntime.h>
 
+#include "corefoundation/CFAttributedStringInternal.h"
+
 struct AxoCFAttributedString : AxoCFObject {
   ~AxoCFAttributedString() {
     if (string != nullptr) CFRelease(string);
@@ -56,3 +58,14 @@ CFDictionaryRef CFAttributedStringGetAttributes(CFAttributedStringRef string, CF
 }
 
 }  // extern "C"
+
+void axoCFAttributedStringReplace(CFAttributedStringRef string, CFStringRef text, CFDictionaryRef attributes) {
+  auto* typed = const_cast<AxoCFAttributedString*>(AxoCFCast<AxoCFAttributedString>(string, attributedStringClass));
+  if (typed == nullptr || text == nullptr || attributes == nullptr) return;
+  CFRetain(text);
+  CFRetain(attributes);
+  CFRelease(typed->string);
+  CFRelease(typed->attributes);
+  typed->string = text;
+  typed->attributes = attributes;
+}

@@ -57,7 +57,22 @@ struct AxoCFDictionary : AxoCFObject {
 
 namespace {
 
-AxoCFClass dictionaryClass = AxoCFCppClass<AxoCFDictionary>("CFDictionary");
+// Equal when every key of one maps to an equal value in the other (CFEqual
+// for values with the CF type callbacks, identity otherwise).
+Boolean dictionariesEqual(CFTypeRef a, CFTypeRef b) {
+  auto* first = static_cast<AxoCFDictionary*>(const_cast<void*>(a));
+  auto* second = static_cast<AxoCFDictionary*>(const_cast<void*>(b));
+  if (first->entries.size() != second->entries.size()) return false;
+  for (const auto& entry : first->entries) {
+    const AxoCFDictionary::Entry* other = second->find(entry.key);
+    if (other == nullptr) return false;
+    if (other->value == entry.value) continue;
+    if (first->valueCallBacks.equal == nullptr || !first->valueCallBacks.equal(entry.value, other->value)) return false;
+  }
+  return true;
+}
+
+AxoCFClass dictionaryClass = AxoCFCppClass<AxoCFDictionary>("CFDictionary", &dictionariesEqual);
 
 AxoCFDictionary* createDictionary(const CFDictionaryKeyCallBacks* keyCallBacks,
                                   const CFDictionaryValueCallBacks* valueCallBacks) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 #include <mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -137,7 +139,14 @@ void fire(AxoCFRunLoopTimer* timer, std::unique_lock<std::mutex>& lock) {
   timer->firing = true;
   CFRetain(timer);
   lock.unlock();
-  timer->callout(timer, timer->context.info);
+  // A raise must not unwind through the loop's state: it is a fault here.
+  try {
+    timer->callout(timer, timer->context.info);
+  } catch (const std::exception& e) {
+    AxoStandinFault("timer callout", (std::string("an exception escaped: ") + e.what()).c_str());
+  } catch (...) {
+    AxoStandinFault("timer callout", "an exception escaped");
+  }
   lock.lock();
   timer->firing = false;
   std::vector<CFTypeRef> releases{timer};
@@ -351,6 +360,12 @@ int advance(double milliseconds, CFRunLoopMode mode) {
     return 0;
   }
   return advanceNanoseconds(uint64_t(std::nearbyint(milliseconds * 1e3)) * 1000u, mode);
+}
+
+bool advanceInProgress() {
+  AxoCFRunLoop* loop = currentRunLoop();
+  std::lock_guard<std::mutex> lock(runLoopMutex());
+  return loop->advancing;
 }
 
 size_t scheduledTimerCount() {

@@ -100,6 +100,18 @@ const std::string* axoCFStringUTF8(CFStringRef string) {
   return typed != nullptr ? &typed->utf8 : nullptr;
 }
 
+bool axoCFStringSetUTF8(CFStringRef string, const std::string& utf8) {
+  auto* typed = const_cast<AxoCFString*>(AxoCFCast<AxoCFString>(string, stringClass));
+  if (typed == nullptr) return false;
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  const CFIndex units = utf16LengthOfUTF8(text, utf8.size());
+  if (units < 0 || std::memchr(utf8.data(), 0, utf8.size()) != nullptr) return false;
+  typed->utf8 = utf8;
+  typed->utf16Length = units;
+  typed->ascii = size_t(units) == utf8.size();
+  return true;
+}
+
 extern "C" {
 
 CFTypeID CFStringGetTypeID(void) { return AxoCFRegisterClass(&stringClass); }

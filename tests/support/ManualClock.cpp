@@ -2,7 +2,7 @@
 
 #include <AxoStandin/RunLoop.h>
 
-namespace LatticeTest {
+namespace AxoTest {
 
 int ManualClock::advance(double milliseconds)
 {
@@ -19,4 +19,4 @@ size_t ManualClock::scheduledTimers() const
     return axo::standin::scheduledTimerCount();
 }
 
-} // namespace LatticeTest
+} // namespace AxoTest

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace LatticeTest {
+namespace AxoTest {
 
 class ManualClock
 {
@@ -27,4 +27,8 @@ private:
     axo::standin::VirtualClockScope scope;
 };
 
+} // namespace AxoTest
+
+namespace LatticeTest {
+using AxoTest::ManualClock;
 } // namespace LatticeTest

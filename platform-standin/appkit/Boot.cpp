@@ -1,0 +1,17 @@
+// Start-up of the AppKit classes, in dependency order.
+#include "appkit/AppKitInternal.h"
+
+namespace axo::standin::objc {
+
+AppKitClasses appkit{};
+
+void bootAppKit() {
+  registerApplication();
+  registerColorsAndPasteboards();
+  registerFonts();
+  registerImages();
+  registerMenus();
+  registerPanels();
+}
+
+}  // namespace axo::standin::objc
