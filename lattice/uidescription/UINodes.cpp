@@ -2,6 +2,7 @@
 
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/CFontDesc.h"
+#include "lattice/platform/mac/CoreTextFont.h"
 
 #include <algorithm>
 
@@ -82,12 +83,6 @@ namespace {
 const char* const kStyleWords[] = {"bold", "italic", "underline", "strike-through"};
 const int32 kStyleBits[] = {CFontDesc::kBoldFace, CFontDesc::kItalicFace, CFontDesc::kUnderlineFace,
                             CFontDesc::kStrikethroughFace};
-
-// The installed families are not known yet: the font name stays as written.
-bool installedFontFamilies(std::list<std::string>&)
-{
-    return false;
-}
 } // namespace
 
 UIFontNode::UIFontNode(const std::string& nodeName, UIAttributes* nodeAttributes) : UINode(nodeName, nodeAttributes) {}
@@ -122,7 +117,7 @@ CFontDesc* UIFontNode::getFont()
     std::string name = *fontName;
     if (attrs.hasAttribute("alternative-font-names")) {
         std::list<std::string> installed;
-        if (installedFontFamilies(installed) &&
+        if (platformFontFamilyNames(installed) &&
             std::find(installed.begin(), installed.end(), name) == installed.end()) {
             std::list<std::string> alternatives;
             attrs.getStringArrayAttribute("alternative-font-names", alternatives);
