@@ -9,13 +9,28 @@ namespace Lattice {
 namespace {
 constexpr CFIndex kMaxResourcePath = 1024;
 
-int64_t seekFile(FILE* file, int64_t position, int32 mode)
+} // namespace
+
+// ---------------------------------------------------------------------------
+// SeekableFile
+// ---------------------------------------------------------------------------
+int64_t SeekableFile::seek(int64_t position, SeekMode mode)
 {
     if (!file || fseeko(file, off_t(position), mode) != 0)
         return -1;
     return int64_t(ftello(file));
 }
-} // namespace
+
+int64_t SeekableFile::tell() const
+{
+    return file ? int64_t(ftello(file)) : -1;
+}
+
+void SeekableFile::rewind()
+{
+    if (file)
+        std::rewind(file);
+}
 
 // ---------------------------------------------------------------------------
 // CFileStream
@@ -92,22 +107,6 @@ int32 CFileStream::readRaw(void* buffer, int32 size)
     return int32(std::fread(buffer, 1, size_t(size), file));
 }
 
-int64_t CFileStream::seek(int64_t position, SeekMode mode)
-{
-    return seekFile(file, position, mode);
-}
-
-int64_t CFileStream::tell() const
-{
-    return file ? int64_t(ftello(file)) : -1;
-}
-
-void CFileStream::rewind()
-{
-    if (file)
-        std::rewind(file);
-}
-
 bool CFileStream::readString(std::string& string)
 {
     string.clear();
@@ -178,22 +177,6 @@ int32 CResourceInputStream::readRaw(void* buffer, int32 size)
         return -1;
     }
     return 0;
-}
-
-int64_t CResourceInputStream::seek(int64_t position, SeekMode mode)
-{
-    return seekFile(file, position, mode);
-}
-
-int64_t CResourceInputStream::tell() const
-{
-    return file ? int64_t(ftello(file)) : -1;
-}
-
-void CResourceInputStream::rewind()
-{
-    if (file)
-        std::rewind(file);
 }
 
 } // namespace Lattice

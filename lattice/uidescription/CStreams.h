@@ -48,7 +48,20 @@ protected:
     ~SeekableStream() = default;
 };
 
-class CFileStream : public OutputStream, public InputStream, public SeekableStream, public CBaseObject
+// Seeking over an open C file, shared by both streams below.
+class SeekableFile : public SeekableStream
+{
+public:
+    int64_t seek(int64_t position, SeekMode mode) override;
+    int64_t tell() const override;
+    void rewind() override;
+
+protected:
+    ~SeekableFile() = default;
+    FILE* file = nullptr;   // null while closed
+};
+
+class CFileStream : public OutputStream, public InputStream, public SeekableFile, public CBaseObject
 {
 public:
     enum Mode : int32
@@ -74,9 +87,6 @@ public:
     bool writeString(const std::string& string) override;
     int32 writeRaw(const void* buffer, int32 size) override;
     int32 readRaw(void* buffer, int32 size) override;
-    int64_t seek(int64_t position, SeekMode mode) override;
-    int64_t tell() const override;
-    void rewind() override;
     // Up to a zero byte or the end; always true.
     bool readString(std::string& string) override;
 
@@ -84,11 +94,10 @@ private:
     CFileStream(const CFileStream&) = delete;
     CFileStream& operator=(const CFileStream&) = delete;
 
-    FILE* file = nullptr;
     int32 openMode = 0;    // the bits of the last open
 };
 
-class CResourceInputStream : public InputStream, public SeekableStream
+class CResourceInputStream : public InputStream, public SeekableFile
 {
 public:
     CResourceInputStream() = default;
@@ -104,15 +113,10 @@ public:
     bool readString(std::string& string) override;   // not supported: false
     // 0 at the end, -1 on a read error (cleared) or without a file.
     int32 readRaw(void* buffer, int32 size) override;
-    int64_t seek(int64_t position, SeekMode mode) override;
-    int64_t tell() const override;
-    void rewind() override;
 
 private:
     CResourceInputStream(const CResourceInputStream&) = delete;
     CResourceInputStream& operator=(const CResourceInputStream&) = delete;
-
-    FILE* file = nullptr;
 };
 
 } // namespace Lattice

@@ -128,6 +128,16 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+// Past leading blanks and an optional sign; whether the sign was a minus.
+const char* skipBlanksAndSign(const char* p, bool& negative)
+{
+    while (isBlank(*p))
+        ++p;
+    negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    return p;
+}
 } // namespace
 
 int32 readLeadingInteger(const char* text, const char** end)
@@ -136,12 +146,8 @@ int32 readLeadingInteger(const char* text, const char** end)
         *end = text;
     if (!text)
         return 0;
-    const char* p = text;
-    while (isBlank(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    bool negative = false;
+    const char* p = skipBlanksAndSign(text, negative);
     if (!isDigit(*p))
         return 0;
     // Accumulated towards the sign's limit so that INT32_MIN itself reads.
@@ -163,12 +169,11 @@ double readLeadingDecimal(const char* text, const char** end)
         *end = text;
     if (!text)
         return 0;
-    const char* p = text;
-    while (isBlank(*p))
-        ++p;
-    const char* const start = p;
-    if (*p == '-' || *p == '+')
-        ++p;
+    const char* start = text;
+    while (isBlank(*start))
+        ++start;
+    bool negative = false;
+    const char* p = skipBlanksAndSign(start, negative);
     const char* const mantissa = p;
     while (isDigit(*p))
         ++p;

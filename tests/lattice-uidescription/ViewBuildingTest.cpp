@@ -15,6 +15,17 @@ using UIDescTest::wrap;
 
 namespace {
 
+// Views marked "drop" are given up.
+CView* dropMarked(CView* view, const UIAttributes& attributes)
+{
+    const std::string* const mark = attributes.getAttributeValue("mark");
+    if (mark && *mark == "drop") {
+        view->release();
+        return nullptr;
+    }
+    return view;
+}
+
 struct CountedController : CBaseObject, IController
 {
     explicit CountedController(int* destroyed) : destroyed(destroyed) {}
@@ -23,12 +34,7 @@ struct CountedController : CBaseObject, IController
     // A sub-controller in charge verifies its own node.
     CView* verifyView(CView* view, const UIAttributes& attributes, IUIDescription*) override
     {
-        const std::string* const mark = attributes.getAttributeValue("mark");
-        if (mark && *mark == "drop") {
-            view->release();
-            return nullptr;
-        }
-        return view;
+        return dropMarked(view, attributes);
     }
     int* destroyed;
 };
@@ -54,12 +60,7 @@ struct RecordingController : CBaseObject, IController
     }
     CView* verifyView(CView* view, const UIAttributes& attributes, IUIDescription*) override
     {
-        const std::string* const mark = attributes.getAttributeValue("mark");
-        if (mark && *mark == "drop") {
-            view->release();
-            return nullptr;
-        }
-        return view;
+        return dropMarked(view, attributes);
     }
     IController* createSubController(UTF8StringPtr, IUIDescription*) override
     {
