@@ -17,8 +17,12 @@ CBitmap::CBitmap(CCoord width, CCoord height)
 
 CBitmap::CBitmap(const ResourceDescription& description) : resourceDesc(description)
 {
+    if (description.type == ResourceDescription::kStringType && description.u.name) {
+        resourceName = description.u.name;
+        resourceDesc.u.name = resourceName.c_str();
+    }
     platformBitmap = IPlatformBitmap::create(nullptr);
-    if (platformBitmap && !platformBitmap->load(description)) {
+    if (platformBitmap && !platformBitmap->load(resourceDesc)) {
         platformBitmap->release();
         platformBitmap = nullptr;
     }

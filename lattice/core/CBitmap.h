@@ -4,6 +4,8 @@
 
 #include "lattice/core/IPlatformBitmap.h"
 
+#include <string>
+
 namespace Lattice {
 
 class CDrawContext;
@@ -13,7 +15,8 @@ class CBitmap : public CBaseObject
 public:
     // An empty bitmap of that size (zero-filled pixels).
     CBitmap(CCoord width, CCoord height);
-    // Loaded from the plug-in's resources; without a platform bitmap when that fails.
+    // Loaded from the plug-in's resources; without a platform bitmap when that
+    // fails. A resource name is copied, so the bitmap never refers to its caller's text.
     explicit CBitmap(const ResourceDescription& description);
     // A wrapper of a platform bitmap (retained), made from no resource.
     explicit CBitmap(IPlatformBitmap* platformBitmap);
@@ -38,7 +41,8 @@ private:
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;
 
-    ResourceDescription resourceDesc;
+    ResourceDescription resourceDesc;            // a name points into resourceName
+    std::string resourceName;
     IPlatformBitmap* platformBitmap = nullptr;   // one reference held
 };
 

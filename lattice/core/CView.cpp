@@ -40,8 +40,8 @@ CView::~CView()
     if (background)
         background->release();
     int32 controllerSize = 0;
-    if (getAttributeSize(kCViewControllerAttribute, controllerSize) && controllerSize > 0 &&
-        controllerSize <= kPointerSize) {
+    // Only a pointer-sized value can be a controller that this view owns.
+    if (getAttributeSize(kCViewControllerAttribute, controllerSize) && controllerSize == kPointerSize) {
         IController* const controller = controllerOf(false);
         if (controller) {
             if (CBaseObject* const object = dynamic_cast<CBaseObject*>(controller))
@@ -332,11 +332,10 @@ bool CView::removeAttribute(ViewAttributeTag tag)
 IController* CView::controllerOf(bool deep) const
 {
     const auto found = attributes.find(kCViewControllerAttribute);
-    const bool usable = found != attributes.end() && found->second.size <= kPointerSize;
+    const bool usable = found != attributes.end() && found->second.size == kPointerSize;
     if (usable) {
         IController* controller = nullptr;
-        if (found->second.size > 0)
-            std::memcpy(&controller, found->second.data, size_t(found->second.size));
+        std::memcpy(&controller, found->second.data, sizeof(controller));
         return controller;
     }
     if (deep && parent && parent != this)

@@ -286,19 +286,24 @@ TEST(View, ControllerIsFoundUpTheTreeAndGivenUpWithTheView)
     counted->release();
 }
 
-TEST(View, OversizedControllerEntryIsSkipped)
+TEST(View, ControllerEntryOfAnotherSizeThanAPointerIsSkipped)
 {
     RecordingParent parent;
     int deleted = 0;
     Controller* const parentController = new Controller(&deleted);
     storeController(parent, parentController);
-    CView view{CRect()};
-    view.attached(&parent);
-    const uint8_t tooLong[16] = {1};
-    view.setAttribute(kCViewControllerAttribute, 16, tooLong);
-    EXPECT_EQ(view.controllerOf(false), nullptr);
-    EXPECT_EQ(view.controllerOf(true), parentController);
-    view.removed(&parent);
+    // Seven bytes once read as a pointer with a garbage top byte, then released.
+    for (const int32 size : {16, 7, 1}) {
+        CView* const view = new CView(CRect());
+        view->attached(&parent);
+        const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7};
+        view->setAttribute(kCViewControllerAttribute, size, bytes);
+        EXPECT_EQ(view->controllerOf(false), nullptr) << size;
+        EXPECT_EQ(view->controllerOf(true), parentController) << size;
+        view->removed(&parent);
+        view->release();   // must not release the bytes as a controller
+    }
+    EXPECT_EQ(deleted, 0);
 }
 
 TEST(View, DrawShowsTheBackgroundAndCopiesShareIt)

@@ -6,6 +6,9 @@
 
 #include <CoreText/CoreText.h>
 
+#include <list>
+#include <string>
+
 namespace Lattice {
 
 class CoreTextFont : public IPlatformFont, public IFontPainter
@@ -37,5 +40,9 @@ private:
     CTFontRef ctFont = nullptr;   // owned; null when it could not be made
     int32 style = 0;
 };
+
+// Appends the UTF-8 names of the installed font families, in the shared font
+// manager's order, to `names`; always true.
+bool platformFontFamilyNames(std::list<std::string>& names);
 
 } // namespace Lattice
