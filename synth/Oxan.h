@@ -152,6 +152,7 @@ private:
     // refreshes the parameter values the host reads.
     void catchUpModel();
     void publishParameters();
+    void publishSharingChannels(int32_t channel);
     // Caller holds requestLock. Applies to the model at once and to the
     // engine at once or through the queue; false when the queue stayed full.
     bool submit(const OxanEngineRequest& request);

@@ -150,6 +150,19 @@ void Oxan::publishParameters()
         hostValues.publish(i, model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedSequence[i]);
 }
 
+void Oxan::publishSharingChannels(int32_t channel)
+{
+    const int32_t program = model->bank->channelPrograms[channel];
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        if (c == channel || model->bank->channelPrograms[c] != program)
+            continue;
+        for (int32_t p = 0; p < kParametersPerChannel; ++p) {
+            const int32_t i = c * kParametersPerChannel + p;
+            hostValues.publish(i, model->bank->getParameter(c, p), model->appliedSequence[i]);
+        }
+    }
+}
+
 void Oxan::reportController(int32_t channel, int32_t number, int32_t data)
 {
     if (model == nullptr || channel < 0 || channel >= kChannelCount || number < 0 || number >= kMidiControllerCount)
@@ -218,7 +231,7 @@ void Oxan::setParameter(int32_t index, float value)
         engineDirty.mark(index);
     }
     // Channels playing the same program answer the new value too.
-    publishParameters();
+    publishSharingChannels(channelOf(index));
 }
 
 float Oxan::getParameter(int32_t index)
