@@ -107,9 +107,13 @@ RiDovada::RiDovada(AxoCallback callback)
       programs(new ProgramRecord[kBassProgramCount]),
       parameterStore(new ParameterRecord[kBassProgramCount * kBassParameterCount]),
       voices(nullptr),
-      fader(nullptr)
+      fader(nullptr),
+      selectedProgram(0),
+      processing(false)
 {
     std::fill(shapeTable, shapeTable + kShapeTableLength, 0.5f);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        engineValues[i] = kParameters[i].defaultValue;
     for (int32_t p = 0; p < kBassProgramCount; ++p) {
         ProgramRecord& record = programs[p];
         copyText(record.name, "Bass", kProgramNameMax);
@@ -132,6 +136,7 @@ RiDovada::RiDovada(AxoCallback callback)
 
     for (int32_t p = 0; p < kBassProgramCount; ++p) {
         currentProgram = p;
+        selectedProgram.store(p);
         for (int32_t i = 0; i < kBassParameterCount; ++i)
             setParameter(i, programs[p].parameters[i]->value);
         copyText(programs[p].name, kFactoryPrograms[p].name, kProgramNameMax);
@@ -139,6 +144,7 @@ RiDovada::RiDovada(AxoCallback callback)
             setParameter(i, kFactoryPrograms[p].values[i]);
     }
     currentProgram = 0;
+    selectedProgram.store(0);
     for (int32_t i = 0; i < kBassParameterCount; ++i)
         setParameter(i, programs[0].parameters[i]->value);
 }
@@ -156,11 +162,87 @@ RiDovada::~RiDovada()
 // ===========================================================================
 void RiDovada::activate()
 {
+    {
+        const std::lock_guard<std::mutex> hold(requestLock);
+        drainRequests();
+        audioThread.clear();
+        processing.store(true, std::memory_order_release);
+    }
     requestMidiInput(1);
+}
+
+void RiDovada::deactivate()
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    processing.store(false, std::memory_order_release);
+    drainRequests();
+}
+
+void RiDovada::applyPendingRequests()
+{
+    audioThread.enter();
+    drainRequests();
+}
+
+void RiDovada::drainRequests()
+{
+    EngineRequest request;
+    while (engineRequests.pop(request))
+        applyToEngine(request);
+    engineDirty.take([this](int32_t index) {
+        applyParameterToEngine(index, current().parameters[index]->value.load(std::memory_order_relaxed));
+    });
+}
+
+bool RiDovada::ownsEngine() const
+{
+    return processing.load(std::memory_order_acquire) && audioThread.isCurrent();
+}
+
+void RiDovada::submit(const EngineRequest& request)
+{
+    if (ownsEngine()) {
+        // Earlier sets from other threads first, so the newest value wins.
+        drainRequests();
+        applyToEngine(request);
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (!processing.load(std::memory_order_acquire)) {
+        applyToEngine(request);
+        return;
+    }
+    if (engineRequests.push(request))
+        return;
+    if (request.kind == EngineRequest::kParameter) {
+        engineDirty.mark(request.index);
+        return;
+    }
+    // A whole program: the engine then takes the current program's values.
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        engineDirty.mark(i);
+}
+
+void RiDovada::applyToEngine(const EngineRequest& request)
+{
+    if (request.kind == EngineRequest::kParameter) {
+        applyParameterToEngine(request.index, request.values[0]);
+        return;
+    }
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        applyParameterToEngine(i, request.values[i]);
+}
+
+void RiDovada::applyParameterToEngine(int32_t index, float value)
+{
+    engineValues[index] = value;
+    if (index == kShape)
+        renderShape(value);
 }
 
 void RiDovada::processBlock(float** inputs, float** outputs, int32_t frames)
 {
+    applyPendingRequests();
     if (!outputs || frames <= 0)
         return;
     voices->processBlock(inputs, outputs, frames);
@@ -175,6 +257,7 @@ void RiDovada::renderVoices(float** inputs, float** outputs, int32_t frames)
 
 int32_t RiDovada::receiveEvents(AxoEventList* events)
 {
+    applyPendingRequests();
     if (events)
         voices->receiveEvents(events);
     return 1;
@@ -192,7 +275,7 @@ void RiDovada::setSampleRate(float rate)
 // ===========================================================================
 float RiDovada::parameterValue(int32_t index) const
 {
-    return isParameter(index) ? current().parameters[index]->value : 0.0f;
+    return isParameter(index) ? engineValues[index] : 0.0f;
 }
 
 void RiDovada::setParameter(int32_t index, float value)
@@ -200,15 +283,15 @@ void RiDovada::setParameter(int32_t index, float value)
     if (!isParameter(index))
         return;
     const float clamped = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
-    current().parameters[index]->value = clamped;
+    current().parameters[index]->value.store(clamped, std::memory_order_relaxed);
     refreshEditor(index, clamped);
-    if (index == kShape)
-        renderShape(clamped);
+    EngineRequest request{EngineRequest::kParameter, index, {clamped}};
+    submit(request);
 }
 
 float RiDovada::getParameter(int32_t index)
 {
-    return parameterValue(index);
+    return isParameter(index) ? current().parameters[index]->value.load(std::memory_order_relaxed) : 0.0f;
 }
 
 void RiDovada::refreshEditor(int32_t, float)
@@ -296,15 +379,26 @@ void RiDovada::setCurrentProgram(int32_t program)
 {
     if (!isProgram(program))
         return;
-    currentProgram = program;
+    // The engine takes the six values together, never half a program.
+    EngineRequest request{EngineRequest::kProgram, 0, {}};
+    {
+        const std::lock_guard<std::mutex> hold(requestLock);
+        currentProgram = program;
+        selectedProgram.store(program, std::memory_order_release);
+        for (int32_t i = 0; i < kBassParameterCount; ++i)
+            request.values[i] = current().parameters[i]->value.load(std::memory_order_relaxed);
+    }
     for (int32_t i = 0; i < kBassParameterCount; ++i)
-        setParameter(i, current().parameters[i]->value);
+        refreshEditor(i, request.values[i]);
+    submit(request);
 }
 
+// Names are the request side's alone: the engine never reads them.
 void RiDovada::setCurrentProgramName(char* text)
 {
     if (!text)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
     copyText(current().name, text, kProgramNameMax);
 }
 
@@ -312,9 +406,10 @@ void RiDovada::getCurrentProgramName(char* text)
 {
     if (!text)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
     if (std::strcmp(current().name, "Init") == 0) {
         char numbered[kProgramNameMax + 16];
-        std::snprintf(numbered, sizeof(numbered), "%s %d", current().name, currentProgram + 1);
+        std::snprintf(numbered, sizeof(numbered), "%s %d", current().name, selectedProgram.load() + 1);
         copyText(text, numbered, kProgramNameMax);
         return;
     }
@@ -325,6 +420,7 @@ bool RiDovada::getProgramNameAt(int32_t, int32_t index, char* text)
 {
     if (!isProgram(index) || !text)
         return false;
+    const std::lock_guard<std::mutex> hold(requestLock);
     copyText(text, programs[index].name, kProgramNameMax);
     return true;
 }
@@ -333,7 +429,9 @@ bool RiDovada::copyProgramTo(int32_t program)
 {
     if (!isProgram(program))
         return false;
-    programs[program] = current();
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (program != selectedProgram.load(std::memory_order_relaxed))
+        programs[program] = current();
     return true;
 }
 

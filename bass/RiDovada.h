@@ -3,8 +3,11 @@
 #pragma once
 
 #include "plugin-interface/AudioEffectX.h"
+#include "plugin-interface/RequestQueue.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class RiDovadaVoices;
 class ExcitationFader;
@@ -27,7 +30,7 @@ constexpr int32_t kVendorWheel = axoFourCC('W', 'h', 'e', 'e');
 
 struct ParameterRecord
 {
-    float value;       // 0..1
+    std::atomic<float> value;   // 0..1; set from any thread, read by getParameter
     int64_t index;     // parameter number
     char label[12];    // unit text
     char name[12];
@@ -45,7 +48,10 @@ public:
     explicit RiDovada(AxoCallback callback);
     ~RiDovada() override;
 
-    void deactivate() override {}
+    // The engine (values the voices read, shape table, crossfader) belongs to
+    // the audio thread from activate to deactivate; changes reach it through
+    // a queue emptied at the start of each process and event request.
+    void deactivate() override;
     void activate() override;
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     // Indices outside 0..5 are ignored; values are clamped to 0..1.
@@ -75,8 +81,11 @@ public:
     virtual void renderVoices(float** inputs, float** outputs, int32_t frames);   // adds, no clearing
     virtual bool copyProgramTo(int32_t program);
 
-    // What the voices read at note start.
+    // What the voices read at note start: the engine's values.
     float parameterValue(int32_t index) const;
+    // Applies every waiting change to the engine (the audio thread, or the
+    // caller while suspended).
+    void applyPendingRequests();
     const float* shape() const { return shapeTable; }
     RiDovadaVoices* voiceManager() { return voices; }
     ExcitationFader* excitationFader() { return fader; }
@@ -87,15 +96,36 @@ protected:
     virtual void refreshEditor(int32_t index, float value);
 
 private:
+    struct EngineRequest
+    {
+        enum Kind : int32_t { kParameter, kProgram };
+        int32_t kind;
+        int32_t index;                      // kParameter
+        float values[kBassParameterCount];  // kParameter: values[0]; kProgram: all six
+    };
+
     void renderShape(float value);
-    ProgramRecord& current() { return programs[currentProgram]; }
-    const ProgramRecord& current() const { return programs[currentProgram]; }
+    void applyToEngine(const EngineRequest& request);
+    void applyParameterToEngine(int32_t index, float value);
+    void drainRequests();
+    // To the engine at once when this thread may touch it, else through the queue.
+    void submit(const EngineRequest& request);
+    bool ownsEngine() const;
+    ProgramRecord& current() { return programs[selectedProgram.load(std::memory_order_acquire)]; }
+    const ProgramRecord& current() const { return programs[selectedProgram.load(std::memory_order_acquire)]; }
 
     float shapeTable[4096];
+    float engineValues[kBassParameterCount];  // the audio thread's while processing
     ProgramRecord* programs;                  // kBassProgramCount
     ParameterRecord* parameterStore;          // every program's records, owned here
     RiDovadaVoices* voices;
     ExcitationFader* fader;
+    std::atomic<int32_t> selectedProgram;     // currentProgram, readable from the audio thread
+    std::mutex requestLock;                   // requests off the audio thread only
+    std::atomic<bool> processing;
+    AudioThreadMark audioThread;
+    RequestQueue<EngineRequest, 256> engineRequests;
+    DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
 };
 
 // The class the bundle creates. Its editor comes with the bass editor; until

@@ -1,13 +1,16 @@
-# axo_add_gtest(NAME SOURCES src... [LIBS lib...] [SANITIZE] [LABELS l...])
+# axo_add_gtest(NAME SOURCES src... [LIBS lib...] [SANITIZE] [THREAD] [LABELS l...])
 # One CTest entry per executable. SANITIZE marks engine and parser tests that
-# the sanitizer build (target "sanitize-tests", label "sanitize") runs again.
+# the sanitizer build (target "sanitize-tests", label "sanitize") runs again;
+# THREAD marks engine and plug-in interface tests that the ThreadSanitizer
+# build (target "tsan-tests", label "tsan") runs again.
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 set_property(GLOBAL PROPERTY AXO_SANITIZE_TARGETS "")
+set_property(GLOBAL PROPERTY AXO_TSAN_TARGETS "")
 
 function(axo_add_gtest name)
-  cmake_parse_arguments(T "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE;THREAD" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -18,6 +21,10 @@ function(axo_add_gtest name)
   if(T_SANITIZE)
     list(APPEND labels sanitize)
     set_property(GLOBAL APPEND PROPERTY AXO_SANITIZE_TARGETS ${name})
+  endif()
+  if(T_THREAD)
+    list(APPEND labels tsan)
+    set_property(GLOBAL APPEND PROPERTY AXO_TSAN_TARGETS ${name})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -93,6 +100,11 @@ function(axo_finish)
   add_custom_target(sanitize-tests)
   if(targets)
     add_dependencies(sanitize-tests ${targets})
+  endif()
+  get_property(targets GLOBAL PROPERTY AXO_TSAN_TARGETS)
+  add_custom_target(tsan-tests)
+  if(targets)
+    add_dependencies(tsan-tests ${targets})
   endif()
   get_property(bundles GLOBAL PROPERTY AXO_BUNDLES)
   foreach(b ${bundles})

@@ -81,7 +81,14 @@ Oxan::Oxan(AxoCallback callback)
       cachedChannelPrograms{},
       parametersChanged(0),
       programNamesChanged(1),
-      bankChanged(0)
+      bankChanged(0),
+      model(nullptr),
+      processing(false),
+      engineSequence{},
+      engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      handOverState(kHandOverFree),
+      handOverGeneration(0),
+      handOverBank(new uint8_t[kOxanBankBufferSize]())
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -93,8 +100,11 @@ Oxan::Oxan(AxoCallback callback)
         setUniqueId(kOxanUniqueId);
     }
     buildEngine();
+    buildRequestModel();
     deactivate();
     loadFactoryBank();
+    // From here on the engine reports what it takes from MIDI.
+    patchBank->reportsMidi = true;
 }
 
 void Oxan::buildEngine()
@@ -128,6 +138,9 @@ void Oxan::loadFactoryBank()
 
 Oxan::~Oxan()
 {
+    destroyRequestModel();
+    delete[] handOverBank;
+    delete engineRequests;
     delete[] bankBuffer;
     delete patchBank;
     for (int32_t c = 0; c < kChannelCount; ++c) {
@@ -145,20 +158,29 @@ OxanEdit::~OxanEdit() {}
 // ---------------------------------------------------------------------------
 // Activation, rate and block size
 // ---------------------------------------------------------------------------
+// The host stops and starts its audio thread around these: the engine
+// belongs to the requests while suspended, to the audio thread while resumed.
 void Oxan::deactivate()
 {
+    const std::lock_guard<std::mutex> hold(requestLock);
+    processing.store(false, std::memory_order_release);
+    drainEngineRequests();
     if (patchBank != nullptr)
         patchBank->freeAllVoices();
 }
 
 void Oxan::activate()
 {
+    const std::lock_guard<std::mutex> hold(requestLock);
+    drainEngineRequests();
     // The lists hand their nodes back before the pool is rebuilt; the other
     // way round a node would sit in the free chain twice.
     if (patchBank != nullptr)
         patchBank->resetChannelLists();
     if (voiceNodePool != nullptr)
         voiceNodePool->resetPool();
+    audioThread.clear();
+    processing.store(true, std::memory_order_release);
 }
 
 int32_t Oxan::engineBlockSize() const
@@ -166,10 +188,13 @@ int32_t Oxan::engineBlockSize() const
     return blockSize > 0 ? blockSize : kDefaultBlockSize;
 }
 
+// A rate that is not finite and positive is refused: the voices divide by it.
 void Oxan::setSampleRate(float rate)
 {
+    if (!std::isfinite(rate) || rate <= 0.0f)
+        return;
     AudioEffect::setSampleRate(rate);
-    if (patchBank != nullptr && std::isfinite(rate) && rate > 0.0f)
+    if (patchBank != nullptr)
         patchBank->setSampleRate(engineBlockSize(), rate);
 }
 
@@ -187,6 +212,7 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
         channelActivity[c] = 0;
+    applyPendingRequests();
     if (patchBank == nullptr || frames < 0)
         return;
     const FlushDenormals flushDenormals;
@@ -213,6 +239,7 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
 {
+    applyPendingRequests();
     if (patchBank != nullptr && events != nullptr)
         patchBank->receiveEvents(events);
     return 1;
@@ -221,55 +248,6 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
 // ---------------------------------------------------------------------------
 // Parameters
 // ---------------------------------------------------------------------------
-void Oxan::setParameter(int32_t index, float value)
-{
-    if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
-        return;
-    patchBank->setParameter(index / kParametersPerChannel, index % kParametersPerChannel, value);
-    parametersChanged = 1;
-}
-
-float Oxan::getParameter(int32_t index)
-{
-    if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
-        return 0.0f;
-    return patchBank->getParameter(index / kParametersPerChannel, index % kParametersPerChannel);
-}
-
-void Oxan::setParameterAndNotify(int32_t index, float value)
-{
-    setEditorParameter(index, value);
-    if (hostCallback == nullptr || patchBank == nullptr || index < 0 || index >= kParametersPerChannel)
-        return;
-    // The channel itself, not one recomputed from its 0..1 value: 14/15 in
-    // single precision rounds up into channel 15.
-    const int32_t channel = patchBank->getEditorChannel();
-    callHost(kAxoHostAutomate, index + kParametersPerChannel * channel, 0, nullptr, value);
-}
-
-float Oxan::getEditorParameter(int32_t index)
-{
-    if (patchBank == nullptr)
-        return 0.0f;
-    return patchBank->getEditorParameter(index);
-}
-
-void Oxan::setEditorParameter(int32_t index, float value)
-{
-    if (patchBank == nullptr)
-        return;
-    patchBank->setEditorParameter(index, value);
-    parametersChanged = 1;
-}
-
-void Oxan::renameProgram(int32_t program, const char* text)
-{
-    if (patchBank == nullptr || program < 0 || program >= kProgramCount)
-        return;
-    patchBank->setProgramName(program, text);
-    raiseChangedFlags();
-}
-
 void Oxan::raiseChangedFlags()
 {
     parametersChanged = 1;
@@ -306,29 +284,6 @@ void Oxan::getParameterName(int32_t index, char* text)
 void Oxan::setCurrentProgram(int32_t program)
 {
     AudioEffect::setCurrentProgram(program);
-}
-
-void Oxan::setHostProgramName(const char* text)
-{
-    copyProgramName(hostProgramName, text);
-}
-
-void Oxan::setCurrentProgramName(char* text)
-{
-    setHostProgramName(text);
-}
-
-void Oxan::getCurrentProgramName(char* text)
-{
-    copyText(text, hostProgramName);
-}
-
-bool Oxan::getProgramNameAt(int32_t, int32_t index, char* text)
-{
-    if (patchBank == nullptr || text == nullptr || index < 0 || index >= kProgramCount)
-        return false;
-    patchBank->getProgramName(index, text);
-    return true;
 }
 
 bool Oxan::describeOutput(int32_t index, AxoPinProperties* properties)
@@ -388,20 +343,6 @@ int32_t Oxan::onRequest63(int32_t, void*)
 int32_t Oxan::onRequest64(int32_t, void*)
 {
     return 0;
-}
-
-bool Oxan::hasChannelProgramChanged(int32_t channel)
-{
-    if (channel < 0 || channel >= kChannelCount)
-        return false;
-    if (patchBank != nullptr) {
-        const int32_t program = patchBank->getChannelProgram(channel);
-        if (program != cachedChannelPrograms[channel]) {
-            cachedChannelPrograms[channel] = static_cast<int16_t>(program);
-            return true;
-        }
-    }
-    return bankChanged != 0;
 }
 
 }  // namespace Quillmark

@@ -4,9 +4,12 @@
 // creation, and keeps the plain flags the editor reads on its idle calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "plugin-interface/AudioEffectX.h"
+#include "plugin-interface/RequestQueue.h"
 #include "synth/OxanProgram.h"
 
 namespace Quillmark {
@@ -22,6 +25,43 @@ constexpr int32_t kOxanVoiceCount = 128;
 constexpr int32_t kOxanVersionNumber = 33554432;  // 2 in the top byte
 constexpr int32_t kOxanBankBufferSize = 65844;
 constexpr int32_t kFactoryBankIdentifier = 129;
+constexpr int32_t kOxanRecordSize = 512;
+
+// A change on its way to the engine on the audio thread.
+struct OxanEngineRequest
+{
+    enum Kind : int32_t
+    {
+        kHostParameter,     // index 0..591, value, sequence
+        kEditorParameter,   // index 0..46 of the editor channel, value
+        kRenameProgram,     // index: program; payload: the name
+        kLoadRecord,        // payload: one program record for the editor channel's program
+        kLoadBank,          // sequence: generation of the hand-over bank
+    };
+    int32_t kind;
+    int32_t index;
+    float value;
+    uint32_t sequence;
+    uint8_t payload[kOxanRecordSize];
+};
+
+// A change the model behind the request side has still to take: a host set
+// from any thread, or a controller or program change the engine took from MIDI.
+struct OxanModelChange
+{
+    enum Kind : int32_t
+    {
+        kHostParameter,     // index, value, sequence
+        kController,        // channel, number, data
+        kProgramChange,     // channel, program
+    };
+    int32_t kind;
+    int32_t index;
+    int32_t channel;
+    int32_t data;
+    float value;
+    uint32_t sequence;
+};
 
 class Oxan : public AudioEffectX
 {
@@ -79,6 +119,14 @@ public:
     // Raised by the effect, read and cleared by the editor; no locks.
     void raiseChangedFlags();
 
+    // The engine reports what it took from MIDI (audio thread); the request
+    // side's model replays it.
+    void reportController(int32_t channel, int32_t number, int32_t data);
+    void reportProgramChange(int32_t channel, int32_t program);
+    // Applies every waiting change to the engine; runs at the start of each
+    // process and event request.
+    void applyPendingRequests();
+
     char hostProgramName[kProgramNameSize];
     OxanADSR* filterTemplates[kChannelCount];   // first templates, owned
     OxanADSR* ampTemplates[kChannelCount];      // second templates (level factor 2), owned
@@ -88,15 +136,47 @@ public:
     uint8_t* bankBuffer;                        // kOxanBankBufferSize bytes, owned; first getStateData
     int32_t channelActivity[kChannelCount];     // 1 while a voice of the channel rendered this block
     int16_t cachedChannelPrograms[kChannelCount];
-    uint8_t parametersChanged;
-    uint8_t programNamesChanged;
-    uint8_t bankChanged;
+    std::atomic<uint8_t> parametersChanged;
+    std::atomic<uint8_t> programNamesChanged;
+    std::atomic<uint8_t> bankChanged;
 
 private:
+    // While resumed the audio thread owns the engine (patchBank and what it
+    // points to). The request side keeps its own model with the same programs
+    // and channel settings, which the state, text and editor requests read.
+    struct RequestModel;
     void buildEngine();
+    void buildRequestModel();
+    void destroyRequestModel();
+    // Caller holds requestLock: replays what waits for the model, then
+    // refreshes the parameter values the host reads.
+    void catchUpModel();
+    void publishParameters();
+    void publishSharingChannels(int32_t channel);
+    // Caller holds requestLock. Applies to the model at once and to the
+    // engine at once or through the queue; false when the queue stayed full.
+    bool submit(const OxanEngineRequest& request);
+    void applyToEngine(const OxanEngineRequest& request);
+    void drainEngineRequests();
+    void applyHostParameter(OxanVoices* target, int32_t index, float value);
+    bool isProcessing() const { return processing.load(std::memory_order_acquire); }
     void loadFactoryBank();
     // The block size the engine renders at most at once (the announced one, or the default).
     int32_t engineBlockSize() const;
+
+    RequestModel* model;                        // owned
+    std::mutex requestLock;                     // taken by requests off the audio thread only
+    std::atomic<bool> processing;               // resumed: the engine belongs to the audio thread
+    AudioThreadMark audioThread;
+    ParameterMirror<kHostParameterCount> hostValues;
+    DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
+    uint32_t engineSequence[kHostParameterCount];   // audio side: newest set applied
+    RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
+    // A bank on its way to the engine: filled on the request side, read at a block boundary.
+    enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
+    std::atomic<int32_t> handOverState;
+    std::atomic<uint32_t> handOverGeneration;
+    uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
 };
 
 // The class the bundle creates; the editor is attached in a later step.

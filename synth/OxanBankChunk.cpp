@@ -207,7 +207,8 @@ int32_t OxanVoices::readProgramRecord(const uint8_t* record, int32_t program)
     }
     target.flags = static_cast<uint32_t>(getI32(record + kRecordFlagsOffset));
     copyProgramName(target.name, reinterpret_cast<const char*>(record + kRecordNameOffset));
-    owner->renameProgram(number, target.name);
+    // This bank's own program: the engine's and the request side's banks read records alike.
+    owner->raiseChangedFlags();
     if (channelPrograms[editorChannel] == number) {
         reloadEditorChannel(false);
         compareProgram = target;
@@ -245,52 +246,31 @@ void OxanVoices::reloadAllChannels()
     compareProgram = *getChannelProgramRecord(editorChannel);
 }
 
-// ---------------------------------------------------------------------------
-// The effect's state requests
-// ---------------------------------------------------------------------------
-int32_t Oxan::getStateData(void** data, bool oneProgram)
+void OxanVoices::readBank(const uint8_t* block, bool withText)
 {
-    if (data == nullptr || patchBank == nullptr)
-        return 0;
-    if (bankBuffer == nullptr)
-        bankBuffer = new uint8_t[kOxanBankBufferSize]();
-    *data = bankBuffer;
-    if (oneProgram)
-        return patchBank->writeProgramRecord(bankBuffer, -1);
-    uint8_t* at = bankBuffer;
-    at[0] = 'O';
-    at[1] = 'x';
-    at[2] = 'n';
-    at[3] = 'B';
-    putI32(at + 4, 1);
-    putI32(at + 8, programCount);
-    putI32(at + 12, kProgramRecordSize);
-    int32_t size = kBankHeaderSize;
-    size += patchBank->writeChannelBlock(bankBuffer + size);
+    const uint8_t* at = block + kBankHeaderSize;
+    at += readChannelBlock(at);
     for (int32_t p = 0; p < kProgramCount; ++p)
-        size += patchBank->writeProgramRecord(bankBuffer + size, p);
-    size += patchBank->writeTextBlock(bankBuffer + size);
-    return size;
+        at += readProgramRecord(at, p);
+    if (withText)
+        readTextBlock(at);
+    reloadAllChannels();
 }
 
-int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
+int32_t OxanVoices::writeBank(uint8_t* block, int32_t hostProgramCount)
 {
-    if (patchBank == nullptr || data == nullptr)
-        return 0;
-    const uint8_t* const block = static_cast<const uint8_t*>(data);
-    if (oneProgram && size == kProgramRecordSize) {
-        if (!OxanVoices::isValidProgramRecord(block))
-            return 0;
-        return patchBank->readProgramRecord(block, -1);
-    }
-    if (!OxanVoices::isValidBank(block, size))
-        return 0;
-    const uint8_t* at = block + kBankHeaderSize;
-    at += patchBank->readChannelBlock(at);
+    block[0] = 'O';
+    block[1] = 'x';
+    block[2] = 'n';
+    block[3] = 'B';
+    putI32(block + 4, 1);
+    putI32(block + 8, hostProgramCount);
+    putI32(block + 12, kProgramRecordSize);
+    int32_t size = kBankHeaderSize;
+    size += writeChannelBlock(block + size);
     for (int32_t p = 0; p < kProgramCount; ++p)
-        at += patchBank->readProgramRecord(at, p);
-    patchBank->readTextBlock(at);
-    patchBank->reloadAllChannels();
+        size += writeProgramRecord(block + size, p);
+    size += writeTextBlock(block + size);
     return size;
 }
 

@@ -124,12 +124,20 @@ ControllerMapping mappingFor(int32_t controller)
 // Construction
 // ---------------------------------------------------------------------------
 OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
+    : OxanVoices(effect, voiceCount,
+                 OxanBankParts{effect->filterTemplates, effect->ampTemplates, effect->getNoteNodePool(),
+                               effect->getVoiceNodePool()})
+{
+}
+
+OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount, const OxanBankParts& parts)
     : Voicer(effect, 0),
       owner(effect),
       tableScale(static_cast<double>(static_cast<float>(kInitialTableScale))),
       angularScale(kInitialAngularScale),
       polyphonyValue(kInitialPolyphonyValue),
       editorChannel(0),
+      reportsMidi(false),
       voiceLanes(new VoiceLanes(voiceCount))
 {
     initProgram(clipboardProgram);
@@ -140,12 +148,12 @@ OxanVoices::OxanVoices(Oxan* effect, int32_t voiceCount)
         initProgram(*programs[p]);
     }
     for (int32_t c = 0; c < kChannelCount; ++c) {
-        filterTemplates[c] = effect->getFilterTemplate(c);
-        ampTemplates[c] = effect->getAmpTemplate(c);
+        filterTemplates[c] = parts.filterTemplates[c];
+        ampTemplates[c] = parts.ampTemplates[c];
         assignChannelProgram(c, c);
         outputPairValues[c] = 0.0f;
-        noteMemories[c] = new NoteMemory(effect->getNoteNodePool());
-        limitLists[c] = new VoiceLimitList(effect->getVoiceNodePool(), kVoiceLimitListSize);
+        noteMemories[c] = new NoteMemory(parts.notePool);
+        limitLists[c] = new VoiceLimitList(parts.voicePool, kVoiceLimitListSize);
     }
     clipboardProgram = *programs[0];
     compareProgram = *programs[0];
@@ -423,6 +431,8 @@ void OxanVoices::onProgramChange(int32_t channel, int32_t program)
     Voicer::onProgramChange(channel, program);
     if (!isValidChannel(channel) || program < 0 || program >= kProgramCount)
         return;
+    if (reportsMidi)
+        owner->reportProgramChange(channel, program);
     if (channelPrograms[channel] == program)
         return;
     releaseChannel(channel, true);
@@ -445,6 +455,8 @@ void OxanVoices::onController(int32_t channel, int32_t controller, int32_t value
     const ControllerMapping mapping = mappingFor(controller);
     if (mapping.parameter == kUnmapped)
         return;
+    if (reportsMidi)
+        owner->reportController(channel, controller, value);
     if (mapping.parameter >= 0) {
         const float amount = mapping.isSwitch ? (value > 63 ? 1.0f : 0.0f)
                                               : static_cast<float>(value & 0x7f) / 127.0f;

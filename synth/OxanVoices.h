@@ -28,10 +28,23 @@ constexpr int32_t kBankChunkSize =
 constexpr int32_t kDefaultVoiceLimit = 32;
 constexpr int32_t kMaxVoiceLimit = 64;
 
+class NoteNodePool;
+class VoiceNodePool;
+
+// The templates and pools a patch bank works with (the effect's own, unless given).
+struct OxanBankParts
+{
+    OxanADSR* const* filterTemplates;   // 16
+    OxanADSR* const* ampTemplates;      // 16
+    NoteNodePool* notePool;
+    VoiceNodePool* voicePool;
+};
+
 class OxanVoices : public Voicer
 {
 public:
     OxanVoices(Oxan* effect, int32_t voiceCount);
+    OxanVoices(Oxan* effect, int32_t voiceCount, const OxanBankParts& parts);
     ~OxanVoices() override;
 
     void onChannelVolume(int32_t channel, int32_t value) override;
@@ -64,6 +77,10 @@ public:
     int32_t writeTextBlock(uint8_t* block);
     int32_t readTextBlock(const uint8_t* block);
     void reloadAllChannels();
+    // A whole bank that passed isValidBank; the text block (the host program
+    // name) only when withText. writeBank answers the bytes written.
+    void readBank(const uint8_t* block, bool withText);
+    int32_t writeBank(uint8_t* block, int32_t hostProgramCount);
     // Checks a whole block before anything is read: sizes, magics, ranges, finite floats,
     // terminated names. The readers above assume a block that passed.
     static bool isValidBank(const uint8_t* block, int32_t size);
@@ -95,6 +112,8 @@ public:
     NoteMemory* noteMemories[kChannelCount];    // owned
     VoiceLimitList* limitLists[kChannelCount];  // owned
     int32_t editorChannel;
+    // The engine's bank tells the effect what it took from MIDI (see Oxan::reportController).
+    bool reportsMidi;
     VoiceLanes* voiceLanes;     // owned: renders the block's voices side by side
 
 private:

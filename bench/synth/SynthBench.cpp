@@ -217,6 +217,17 @@ void BM_ParameterSweep(benchmark::State& state)
 }
 BENCHMARK(BM_ParameterSweep)->Unit(benchmark::kMicrosecond);
 
+// What each process and event request pays to look for changes from other
+// threads when none are waiting.
+void BM_EmptyRequestDrain(benchmark::State& state)
+{
+    Rig rig(256, kLadderVector, false, false);
+    rig.process();
+    for (auto _ : state)
+        rig.synth->applyPendingRequests();
+}
+BENCHMARK(BM_EmptyRequestDrain);
+
 // 128 note-ons in one event list, then the block that starts them.
 void BM_NoteBurst(benchmark::State& state)
 {

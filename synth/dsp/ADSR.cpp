@@ -26,7 +26,8 @@ constexpr int32_t kOxanMinimumDecayLength = 2;      // a decay of one sample or 
 constexpr int32_t kOxanMinimumReleaseLength = 200;  // so the release step is never 0
 constexpr double kSilenceThreshold = 0.000000001;
 constexpr size_t kBufferAlignment = 16;             // the vector ladder reads four values at a time
-constexpr double kLongestSegment = 1 << 30;         // keeps absurd scales inside int range
+constexpr double kLongestSegment = 1 << 28;         // three of them and a block still fit 32 bits
+constexpr int64_t kLongestEnvelope = std::numeric_limits<int32_t>::max();
 
 float gRiseTable[kCurveTableLength + 1];
 float gFallTable[kCurveTableLength];
@@ -251,8 +252,10 @@ void ADSR::computeSegmentLengths(bool force, int32_t minimumDecay, int32_t minim
         releaseLength = releaseSamples;
         releaseStep = releaseSamples != 0 ? static_cast<double>(kCurveTableLength) / releaseSamples : 0.0;
     }
-    attackDecayLength = attackLength + decayLength;
-    totalLength = attackDecayLength + releaseLength;
+    // Three segments of the longest length would overflow 32 bits when added.
+    const int64_t attackDecay = std::min<int64_t>(int64_t{attackLength} + decayLength, kLongestEnvelope);
+    attackDecayLength = static_cast<int32_t>(attackDecay);
+    totalLength = static_cast<int32_t>(std::min<int64_t>(attackDecay + releaseLength, kLongestEnvelope));
 }
 
 ADSR::Segments ADSR::currentSegments() const

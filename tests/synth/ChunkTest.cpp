@@ -62,7 +62,7 @@ std::vector<float> renderPhrase(Harness& host)
 TEST(SynthChunk, BankRoundTripIsStable)
 {
     Harness host;
-    host.synth().getPatchBank()->channelVolume[0] = 0.78125;
+    host.engine()->channelVolume[0] = 0.78125;
     host.synth().setEditorParameter(kOutputPair, 1.0f);
     host.synth().renameProgram(7, "Seventh");
     const std::vector<uint8_t> first = host.saveState();
@@ -193,9 +193,9 @@ TEST(SynthChunk, OutOfRangeValuesAreClampedOnLoad)
 
     Harness host;
     ASSERT_EQ(host.loadState(block), 65828);
-    EXPECT_EQ(host.synth().getPatchBank()->getVoiceLimit(), 64);
-    EXPECT_EQ(host.synth().getPatchBank()->getParameter(4, kVolume), 1.0f);
-    EXPECT_EQ(host.synth().getPatchBank()->getParameter(4, kPan), 0.0f);
+    EXPECT_EQ(host.engine()->getVoiceLimit(), 64);
+    EXPECT_EQ(host.engine()->getParameter(4, kVolume), 1.0f);
+    EXPECT_EQ(host.engine()->getParameter(4, kPan), 0.0f);
     EXPECT_EQ(host.synth().getParameter(kO1Wave), 1.0f);
     EXPECT_EQ(host.synth().getParameter(kReson), 0.0f);
     // And it still plays.
@@ -230,14 +230,14 @@ TEST(SynthChunk, FactoryBankFromTheBundle)
     host.request(kAxoRequestGetProgramNameAt, 100, 0, name);
     EXPECT_STREQ(name, "Init 100");
     for (int32_t channel = 0; channel < 16; ++channel) {
-        EXPECT_EQ(host.synth().getPatchBank()->getChannelProgram(channel), channel);
-        EXPECT_EQ(host.synth().getPatchBank()->channelOutput[channel], 0) << channel;
+        EXPECT_EQ(host.engine()->getChannelProgram(channel), channel);
+        EXPECT_EQ(host.engine()->channelOutput[channel], 0) << channel;
     }
     // The sixteen parts differ from one another.
     for (int32_t a = 0; a < 16; ++a)
         for (int32_t b = a + 1; b < 16; ++b)
-            EXPECT_NE(std::memcmp(host.synth().getPatchBank()->getProgramRecord(a)->p,
-                                  host.synth().getPatchBank()->getProgramRecord(b)->p, sizeof(float) * 31),
+            EXPECT_NE(std::memcmp(host.engine()->getProgramRecord(a)->p,
+                                  host.engine()->getProgramRecord(b)->p, sizeof(float) * 31),
                       0)
                 << a << " and " << b;
 }

@@ -35,7 +35,7 @@ TEST(SynthIdentity, WithoutCallbackTheRecordKeepsItsDefaults)
     EXPECT_EQ(record->outputCount, 2);
     EXPECT_EQ(record->flags, 0x10);
     // The engine is built all the same.
-    EXPECT_NE(host.synth().getPatchBank(), nullptr);
+    EXPECT_NE(host.engine(), nullptr);
     EXPECT_FLOAT_EQ(host.synth().getParameter(0), 0.5f);
 }
 

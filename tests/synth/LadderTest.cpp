@@ -118,7 +118,7 @@ TEST(SynthLadder, CoefficientEdges)
     synth.setParameter(kVcfVelo, 0.0f);
     host.noteOn(0, 60, 100);
     host.process(512);
-    const OxanVoice* const voice = static_cast<const OxanVoice*>(synth.getPatchBank()->activeHead);
+    const OxanVoice* const voice = static_cast<const OxanVoice*>(host.engine()->activeHead);
     ASSERT_NE(voice, nullptr);
     // At note on the feedback holds 2 / (k0 + 1) - 1 of the base coefficient.
     const float k0 = static_cast<float>(voice->filterBase);
@@ -143,7 +143,7 @@ std::vector<float> renderEnsemble(LanePath path, bool misaligned, int32_t blockS
 {
     Harness host(blockSize);
     Oxan& synth = host.synth();
-    synth.getPatchBank()->voiceLanes->setPath(path);
+    host.engine()->voiceLanes->setPath(path);
     synth.setEditorParameter(kPolyphony, 1.0f);
     for (int32_t c = 0; c < 8; ++c) {
         synth.setParameter(37 * c + kLadder, c == 5 ? 0.0f : 1.0f);

@@ -18,10 +18,15 @@ namespace {
 // Factory programs differ from the defaults; start these tests from a default bank.
 void loadDefaultPrograms(Harness& host)
 {
-    OxanVoices& bank = *host.synth().getPatchBank();
+    OxanVoices& bank = *host.engine();
     for (int32_t p = 0; p < kProgramCount; ++p)
         initProgram(*bank.getProgramRecord(p));
     bank.reloadAllChannels();
+    // Through the state request, so the request side holds the same bank.
+    std::vector<uint8_t> block(kOxanBankBufferSize);
+    block.resize(static_cast<size_t>(bank.writeBank(block.data(), 1)));
+    host.loadState(block);
+    host.engine();
 }
 
 }  // namespace
@@ -104,12 +109,12 @@ TEST(SynthParameters, EditorPseudoParameters)
         synth.setEditorParameter(c.index, c.value);
         EXPECT_FLOAT_EQ(synth.getEditorParameter(c.index), c.readBack) << c.index << " " << c.value;
     }
-    EXPECT_EQ(synth.getPatchBank()->getEditorChannel(), 14);
+    EXPECT_EQ(host.engine()->getEditorChannel(), 14);
     synth.setEditorParameter(kPolyphony, 0.5f);
-    EXPECT_EQ(synth.getPatchBank()->getVoiceLimit(), 33);
+    EXPECT_EQ(host.engine()->getVoiceLimit(), 33);
     synth.setEditorParameter(kEditorChannel, 0.0f);
     synth.setEditorParameter(kOutputPair, 0.5f);
-    EXPECT_EQ(synth.getPatchBank()->channelOutput[0], 2);
+    EXPECT_EQ(host.engine()->channelOutput[0], 2);
     EXPECT_EQ(synth.getEditorParameter(37), 0.0f);
 }
 
@@ -121,7 +126,7 @@ TEST(SynthParameters, CopyPasteAndSwapPrograms)
     synth.setEditorParameter(kCutoff, 0.2f);
     synth.setEditorParameter(kCopyProgram, 1.0f);
     synth.setEditorParameter(kEditorChannel, 1.0f / 15.0f);
-    ASSERT_EQ(synth.getPatchBank()->getEditorChannel(), 1);
+    ASSERT_EQ(host.engine()->getEditorChannel(), 1);
     synth.setEditorParameter(kPasteProgram, 1.0f);
     EXPECT_FLOAT_EQ(synth.getEditorParameter(kCutoff), 0.2f);
     synth.setEditorParameter(kSwapProgram, 1.0f);  // back to what channel 1 had before the paste
@@ -196,15 +201,15 @@ TEST(SynthParameters, EnvelopeChangesReachEveryChannelPlayingTheProgram)
     host.programChange(5, 3);  // channels 3 and 5 now share program 3
     host.process(64);
     synth.setParameter(37 * 3 + kVcaAttck, 0.7f);
-    EXPECT_FLOAT_EQ(synth.getAmpTemplate(3)->getAttack(), 0.7f);
-    EXPECT_FLOAT_EQ(synth.getAmpTemplate(5)->getAttack(), 0.7f);
-    EXPECT_FLOAT_EQ(synth.getAmpTemplate(4)->getAttack(), 0.0f);
+    EXPECT_FLOAT_EQ((host.engine(), synth).getAmpTemplate(3)->getAttack(), 0.7f);
+    EXPECT_FLOAT_EQ((host.engine(), synth).getAmpTemplate(5)->getAttack(), 0.7f);
+    EXPECT_FLOAT_EQ((host.engine(), synth).getAmpTemplate(4)->getAttack(), 0.0f);
 
     synth.setParameter(37 * 5 + kRelease, 1.0f);
     synth.setParameter(37 * 5 + kVcaDecay, 0.6f);
     for (int32_t channel : {3, 5}) {
-        EXPECT_FLOAT_EQ(synth.getAmpTemplate(channel)->getRelease(), 0.6f) << channel;
-        EXPECT_FLOAT_EQ(synth.getFilterTemplate(channel)->getRelease(), 0.6f) << channel;
+        EXPECT_FLOAT_EQ((host.engine(), synth).getAmpTemplate(channel)->getRelease(), 0.6f) << channel;
+        EXPECT_FLOAT_EQ((host.engine(), synth).getFilterTemplate(channel)->getRelease(), 0.6f) << channel;
     }
 }
 
@@ -214,15 +219,15 @@ TEST(SynthParameters, ProgramChangeToTheSameProgramKeepsVoices)
     loadDefaultPrograms(host);
     host.noteOn(4, 60, 100);
     host.process(64);
-    ASSERT_EQ(host.synth().getPatchBank()->activeCount, 1);
+    ASSERT_EQ(host.engine()->activeCount, 1);
     host.programChange(4, 4);
     host.process(64);
-    EXPECT_EQ(host.synth().getPatchBank()->activeCount, 1);
+    EXPECT_EQ(host.engine()->activeCount, 1);
     host.programChange(4, 9);
     host.process(64);
-    EXPECT_EQ(host.synth().getPatchBank()->activeCount, 0);
+    EXPECT_EQ(host.engine()->activeCount, 0);
     EXPECT_FLOAT_EQ(host.synth().getEditorParameter(kEditorChannel), 0.0f);
-    EXPECT_FLOAT_EQ(host.synth().getPatchBank()->getParameter(4, kProgram), 9.0f / 127.0f);
+    EXPECT_FLOAT_EQ(host.engine()->getParameter(4, kProgram), 9.0f / 127.0f);
 }
 
 TEST(SynthParameters, AutomationReachesSoundingNotesAfterAProgramAssignment)
@@ -233,12 +238,13 @@ TEST(SynthParameters, AutomationReachesSoundingNotesAfterAProgramAssignment)
     synth.setEditorParameter(kProgram, 20.0f / 127.0f);  // channel 0 plays program 20
     host.noteOn(0, 60, 100);
     host.process(64);
-    Voice* const voice = synth.getPatchBank()->activeHead;
+    Voice* const voice = host.engine()->activeHead;
     ASSERT_NE(voice, nullptr);
     const double before = static_cast<OxanVoice*>(voice)->oscLevel1;
     synth.setParameter(kO1Vol, 0.1f);
+    host.engine();  // the next block takes it
     EXPECT_NE(static_cast<OxanVoice*>(voice)->oscLevel1, before);
-    EXPECT_EQ(synth.getPatchBank()->getChannelProgram(0), 20);
+    EXPECT_EQ(host.engine()->getChannelProgram(0), 20);
 }
 
 TEST(SynthParameters, ChannelProgramQueries)

@@ -196,6 +196,6 @@ TEST(SynthRender, EverySampleFromTheReleaseLengthOnIsZero)
         EXPECT_TRUE(soundAfterOff) << offDelta;
         for (size_t n = offDelta + kReleaseLength; n < left.size(); ++n)
             ASSERT_EQ(left[n], 0.0f) << "sample " << n << " after a note-off at " << offDelta;
-        EXPECT_EQ(host.synth().getPatchBank()->activeCount, 0);
+        EXPECT_EQ(host.engine()->activeCount, 0);
     }
 }

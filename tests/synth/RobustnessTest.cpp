@@ -112,7 +112,7 @@ TEST(SynthRobustness, DecayingVoicesLeaveNoSubnormals)
                 for (int32_t n = 0; n < 256; ++n)
                     ASSERT_FALSE(isSubnormal(host.output(o)[n])) << "ladder " << ladder << " block " << block;
         }
-        const OxanVoice* const voice = static_cast<const OxanVoice*>(synth.getPatchBank()->activeHead);
+        const OxanVoice* const voice = static_cast<const OxanVoice*>(host.engine()->activeHead);
         ASSERT_NE(voice, nullptr);
         const double states[] = {voice->svfBand, voice->svfHigh, voice->svfDrive, voice->filterOut,
                                  voice->ladderInputPrev, voice->ladderStage[0], voice->ladderStage[1],
@@ -168,8 +168,8 @@ TEST(SynthRobustness, RepeatedActivationWithMonoVoicesSounding)
     host.request(kAxoRequestSetActive, 0, 1);
     host.noteOn(0, 72, 100);
     host.renderOutput(0, 4096);
-    EXPECT_GE(host.synth().getPatchBank()->activeCount, 1);
+    EXPECT_GE(host.engine()->activeCount, 1);
     host.controller(0, 123, 0);
     host.renderOutput(0, 44100);
-    EXPECT_EQ(host.synth().getPatchBank()->activeCount, 0);
+    EXPECT_EQ(host.engine()->activeCount, 0);
 }

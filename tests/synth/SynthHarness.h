@@ -9,6 +9,7 @@
 
 #include "plugin-interface/AxoEffectRecord.h"
 #include "synth/Oxan.h"
+#include "synth/OxanVoices.h"
 
 namespace SynthTest {
 
@@ -34,6 +35,13 @@ public:
     explicit Harness(int32_t blockSize = 512, float sampleRate = 44100.0f, bool withCallback = true);
 
     Quillmark::Oxan& synth() { return *effect; }
+    // The engine's bank once it has taken every waiting change, as it does
+    // at the start of the next block.
+    Quillmark::OxanVoices* engine()
+    {
+        effect->applyPendingRequests();
+        return effect->getPatchBank();
+    }
     AxoEffectRecord* record() { return effect->getHostRecord(); }
     intptr_t request(int32_t code, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
                      float option = 0.0f);

@@ -1,0 +1,198 @@
+// What an instrument needs to take requests from any thread while its audio
+// thread renders: a bounded lock-free queue allocated up front, a set of
+// dirty flags for what a full queue could not take, and the host-visible
+// parameter values that a set stores at once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <type_traits>
+
+// Many producers, many consumers (one at a time in practice: the audio thread,
+// or the thread that suspends the instrument). Never allocates after construction.
+template <typename Entry, uint32_t Capacity>
+class RequestQueue
+{
+    static_assert((Capacity & (Capacity - 1)) == 0, "the capacity is a power of two");
+    static_assert(std::is_trivially_copyable<Entry>::value, "entries are copied as bytes");
+
+public:
+    RequestQueue() : slots(new Slot[Capacity])
+    {
+        for (uint32_t i = 0; i < Capacity; ++i)
+            slots[i].sequence.store(i, std::memory_order_relaxed);
+    }
+    RequestQueue(const RequestQueue&) = delete;
+    RequestQueue& operator=(const RequestQueue&) = delete;
+
+    // False when the queue is full.
+    bool push(const Entry& entry)
+    {
+        uint32_t position = tail.load(std::memory_order_relaxed);
+        Slot* slot = nullptr;
+        for (;;) {
+            slot = &slots[position & (Capacity - 1)];
+            const uint32_t sequence = slot->sequence.load(std::memory_order_acquire);
+            const int32_t difference = static_cast<int32_t>(sequence - position);
+            if (difference == 0) {
+                if (tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            } else if (difference < 0) {
+                return false;
+            } else {
+                position = tail.load(std::memory_order_relaxed);
+            }
+        }
+        slot->entry = entry;
+        slot->sequence.store(position + 1, std::memory_order_release);
+        return true;
+    }
+
+    // False when nothing is waiting; costs one atomic read then.
+    bool pop(Entry& entry)
+    {
+        uint32_t position = head.load(std::memory_order_relaxed);
+        Slot* slot = nullptr;
+        for (;;) {
+            slot = &slots[position & (Capacity - 1)];
+            const uint32_t sequence = slot->sequence.load(std::memory_order_acquire);
+            const int32_t difference = static_cast<int32_t>(sequence - (position + 1));
+            if (difference == 0) {
+                if (head.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    break;
+            } else if (difference < 0) {
+                return false;
+            } else {
+                position = head.load(std::memory_order_relaxed);
+            }
+        }
+        entry = slot->entry;
+        slot->sequence.store(position + Capacity, std::memory_order_release);
+        return true;
+    }
+
+private:
+    struct Slot
+    {
+        std::atomic<uint32_t> sequence;
+        Entry entry;
+    };
+    std::unique_ptr<Slot[]> slots;
+    alignas(64) std::atomic<uint32_t> tail{0};
+    alignas(64) std::atomic<uint32_t> head{0};
+};
+
+// One flag per index; a taker sees every index flagged since it last looked.
+template <int32_t Count>
+class DirtySet
+{
+public:
+    void mark(int32_t index)
+    {
+        words[index / 32].fetch_or(1u << (index % 32), std::memory_order_release);
+        any.store(true, std::memory_order_release);
+    }
+
+    // Calls action(index) for every flagged index and clears it.
+    template <typename Action>
+    void take(Action action)
+    {
+        if (!any.load(std::memory_order_acquire))
+            return;
+        any.store(false, std::memory_order_relaxed);
+        for (int32_t w = 0; w < kWords; ++w) {
+            uint32_t bits = words[w].exchange(0, std::memory_order_acq_rel);
+            while (bits != 0) {
+                const int32_t bit = __builtin_ctz(bits);
+                bits &= bits - 1;
+                action(w * 32 + bit);
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t kWords = (Count + 31) / 32;
+    std::atomic<uint32_t> words[kWords] = {};
+    std::atomic<bool> any{false};
+};
+
+// The values getParameter answers. Each word holds a value and the number of
+// sets so far, so a value worked out later from the model never covers a set
+// the model has not taken yet.
+template <int32_t Count>
+class ParameterMirror
+{
+public:
+    struct Reading
+    {
+        float value;
+        uint32_t sequence;
+    };
+
+    // A set: answers its sequence number (never 0).
+    uint32_t store(int32_t index, float value)
+    {
+        uint64_t word = words[index].load(std::memory_order_relaxed);
+        uint64_t next = 0;
+        do {
+            next = pack(value, sequenceOf(word) + 1);
+        } while (!words[index].compare_exchange_weak(word, next, std::memory_order_acq_rel));
+        return sequenceOf(next);
+    }
+
+    Reading read(int32_t index) const
+    {
+        const uint64_t word = words[index].load(std::memory_order_acquire);
+        return Reading{valueOf(word), sequenceOf(word)};
+    }
+
+    float value(int32_t index) const { return read(index).value; }
+
+    // Replaces the value only while no set newer than `sequence` came in.
+    void publish(int32_t index, float value, uint32_t sequence)
+    {
+        uint64_t word = words[index].load(std::memory_order_relaxed);
+        while (sequenceOf(word) == sequence && valueOf(word) != value) {
+            if (words[index].compare_exchange_weak(word, pack(value, sequence), std::memory_order_acq_rel))
+                return;
+        }
+    }
+
+    // Sequence numbers wrap; a is newer than b when it is less than half the range ahead.
+    static bool isNewer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+private:
+    static uint64_t pack(float value, uint32_t sequence)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return (static_cast<uint64_t>(sequence) << 32) | bits;
+    }
+    static uint32_t sequenceOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+    static float valueOf(uint64_t word)
+    {
+        const uint32_t bits = static_cast<uint32_t>(word);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
+    std::atomic<uint64_t> words[Count] = {};
+};
+
+// Which thread last entered the process or event request: sets made there
+// cannot wait for the request lock.
+class AudioThreadMark
+{
+public:
+    void enter() { owner.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+    bool isCurrent() const { return owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    // On resuming: the next thread to process is the audio thread.
+    void clear() { owner.store(std::thread::id(), std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::thread::id> owner{};
+};

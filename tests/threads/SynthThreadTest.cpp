@@ -1,0 +1,134 @@
+// Corvina with a host's two threads: the audio thread processes blocks with
+// notes, mapped controllers and program changes while another thread sets
+// every parameter, edits programs, saves and restores state and asks for texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "SynthHarness.h"
+#include "ThreadDriver.h"
+#include "synth/OxanVoices.h"
+
+using namespace Quillmark;
+using SynthTest::Harness;
+
+namespace {
+
+int32_t corvinaEvents(int32_t block, AxoMidiEvent* events)
+{
+    const int32_t channel = block % 4;
+    int32_t n = 0;
+    events[n++] = AudioThreadDriver::midi(0, 0x90 | channel, 36 + block % 48, 100);
+    events[n++] = AudioThreadDriver::midi(8, 0x80 | ((channel + 2) % 4), 36 + (block + 46) % 48, 0);
+    events[n++] = AudioThreadDriver::midi(16, 0xB0 | channel, 74, block);              // Cutoff
+    events[n++] = AudioThreadDriver::midi(24, 0xB0 | channel, 37, block * 3);          // VcfAttck
+    events[n++] = AudioThreadDriver::midi(32, 0xB0 | channel, 126, (block / 5) % 2 ? 100 : 0);  // Mono
+    events[n++] = AudioThreadDriver::midi(40, 0xB0 | channel, 7, 60 + block % 60);     // volume
+    events[n++] = AudioThreadDriver::midi(48, 0xE0 | channel, 0, block);
+    if (block % 8 == 0)
+        events[n++] = AudioThreadDriver::midi(56, 0xC0 | channel, block / 8, 0);
+    if (block % 64 == 63)
+        events[n++] = AudioThreadDriver::midi(100, 0xB0 | channel, 123, 0);  // all notes off
+    return n;
+}
+
+float stored(int32_t index, float value)
+{
+    return kParameterInfo[index % kParametersPerChannel].slot >= 0 ? value : (value != 0.0f ? 1.0f : 0.0f);
+}
+
+}  // namespace
+
+TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
+{
+    Harness host(AudioThreadDriver::kFrames);
+    Oxan& synth = host.synth();
+    const std::vector<uint8_t> initialBank = host.saveState();
+    AudioThreadDriver driver;
+    driver.record = host.record();
+    driver.outputCount = Harness::kOutputs;
+    driver.eventsFor = corvinaEvents;
+    std::thread audio([&driver] { driver.run(200); });
+
+    std::mt19937 random(30);
+    std::uniform_real_distribution<float> unit(-0.1f, 1.1f);
+    char text[256];
+    for (int32_t round = 0; round < 12; ++round) {
+        for (int32_t i = 0; i < kHostParameterCount; ++i) {
+            synth.setParameter(i, unit(random));
+            (void)synth.getParameter((i * 7) % kHostParameterCount);
+        }
+        for (int32_t i = 0; i < kParametersPerChannel; ++i) {
+            host.request(kAxoRequestGetParameterName, i, 0, text);
+            host.request(kAxoRequestGetParameterValueText, i, 0, text);
+            host.request(kAxoRequestGetProgramNameAt, round * 10 + i, 0, text);
+        }
+        synth.setEditorParameter(kEditorChannel, (round % 16) / 15.0f);
+        synth.setEditorParameter(kProgram, (round * 9 % 128) / 127.0f);
+        synth.setEditorParameter(kCopyProgram, 1.0f);
+        synth.setEditorParameter(kPasteProgram, 1.0f);
+        synth.setEditorParameter(kPolyphony, unit(random));
+        synth.setParameterAndNotify(kCutoff, unit(random));
+        synth.renameProgram(round, "Renamed while playing");
+        host.request(kAxoRequestSetProgramName, 0, 0, const_cast<char*>("Host name"));
+        host.request(kAxoRequestGetProgramName, 0, 0, text);
+        for (int32_t c = 0; c < 16; ++c)
+            host.request(kAxoRequestHasChannelProgramChanged, c);
+        const std::vector<uint8_t> program = host.saveState(true);
+        EXPECT_EQ(host.loadState(program, true), 512);
+        const std::vector<uint8_t> bank = host.saveState();
+        EXPECT_EQ(host.loadState(round % 3 == 0 ? initialBank : bank), 65828);
+    }
+    driver.stop.store(true);
+    audio.join();
+    EXPECT_TRUE(driver.allFinite.load());
+    EXPECT_GE(driver.blocks.load(), 200);
+
+    // Sixteen channels on sixteen programs, then one last value for each parameter.
+    ASSERT_EQ(host.loadState(initialBank), 65828);
+    std::vector<float> last(kHostParameterCount);
+    for (int32_t i = 0; i < kHostParameterCount; ++i) {
+        last[i] = stored(i, unit(random) > 0.5f ? static_cast<float>(i % 97) / 97.0f : 0.0f);
+        synth.setParameter(i, last[i]);
+    }
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        ASSERT_EQ(synth.getParameter(i), last[i]) << "host index " << i;
+    host.process(AudioThreadDriver::kFrames);
+    OxanVoices* const engine = host.engine();
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        ASSERT_EQ(engine->getParameter(i / kParametersPerChannel, i % kParametersPerChannel), last[i])
+            << "engine, host index " << i;
+    // The request side and the engine hold the same bank.
+    std::vector<uint8_t> engineBank(kOxanBankBufferSize);
+    engineBank.resize(static_cast<size_t>(engine->writeBank(engineBank.data(), 1)));
+    EXPECT_EQ(host.saveState(), engineBank);
+}
+
+TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
+{
+    const float rates[] = {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), 1e9f, 768000.0f};
+    for (float rate : rates) {
+        Harness host(256, rate);
+        for (int32_t c = 0; c < 2; ++c) {
+            host.synth().setParameter(c * kParametersPerChannel + kGlide, 0.4f);
+            host.synth().setParameter(c * kParametersPerChannel + kVcaAttck, 1.0f);
+            host.synth().setParameter(c * kParametersPerChannel + kVcaDecay, 1.0f);
+        }
+        host.noteOn(0, 40, 100);
+        host.noteOn(1, 70, 90);
+        host.process(256);
+        host.noteOn(0, 52, 100);  // glides from the previous key
+        for (int32_t block = 0; block < 20; ++block) {
+            if (block == 10)
+                host.noteOff(0, 52);
+            host.process(256);
+            for (int32_t o = 0; o < Harness::kOutputs; ++o)
+                for (float sample : host.output(o))
+                    ASSERT_TRUE(std::isfinite(sample)) << "rate " << rate << " output " << o;
+        }
+    }
+}
