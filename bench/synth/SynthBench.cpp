@@ -203,6 +203,7 @@ void BM_Render(benchmark::State& state)
         state.SetIterationTime(widest);
         voiceSamples += static_cast<double>(sounding) * blockSize;
     }
+    const long allocations = gHeapAllocations - allocationsBefore - eventAllocations;
     const double widestSeconds = seconds.back();
     state.counters["voice_s/cpu_s"] = benchmark::Counter(voiceSamples / kRate / widestSeconds);
     state.counters["ns/voice_sample"] = benchmark::Counter(widestSeconds * 1e9 / std::max(voiceSamples, 1.0));
@@ -211,7 +212,7 @@ void BM_Render(benchmark::State& state)
         state.counters["x_avx2"] = benchmark::Counter(seconds[0] / seconds[2]);
         state.counters["avx2/sse2"] = benchmark::Counter(seconds[1] / seconds[2]);
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gHeapAllocations - allocationsBefore - eventAllocations));
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations));
     state.SetLabel(lanePathName(paths.back()));
 }
 
