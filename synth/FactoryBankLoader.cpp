@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,6 +25,12 @@ CFBundleRef findOwnBundle()
 {
     Dl_info info;
     if (dladdr(reinterpret_cast<void*>(&findOwnBundle), &info) == 0 || info.dli_fname == nullptr)
+        return nullptr;
+    // Linked into a program rather than loaded from a bundle (tests, benchmarks): there is no bundle.
+    char self[PATH_MAX];
+    char code[PATH_MAX];
+    if (realpath("/proc/self/exe", self) != nullptr && realpath(info.dli_fname, code) != nullptr &&
+        std::strcmp(self, code) == 0)
         return nullptr;
     std::string path = info.dli_fname;
     for (int level = 0; level < kBundleLevelsAboveBinary; ++level) {

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <immintrin.h>
+
 #include "synth/VoiceLanes.h"
 #include "synth/VoiceRenderConstants.h"
 #include "synth/dsp/Wavetables.h"
@@ -67,19 +69,57 @@ struct LaneLoop
     using F = typename LaneTypes<W>::F;
     using I = typename LaneTypes<W>::I;
 
-    static LANE_INLINE D wide(F value) { return __builtin_convertvector(value, D); }
-    static LANE_INLINE F narrow(D value) { return __builtin_convertvector(value, F); }
+    typedef double Half __attribute__((vector_size(16)));
+
+    // Conversions as single instructions on four lanes: the compiler's own
+    // lowering of these goes through memory, on the loops' dependency chains.
+    static LANE_INLINE D wide(F value)
+    {
+        if constexpr (W == 4) {
+#if defined(__AVX__)
+            return (D)_mm256_cvtps_pd((__m128)value);
+#else
+            const __m128 f = (__m128)value;
+            const Half low = (Half)_mm_cvtps_pd(f);
+            const Half high = (Half)_mm_cvtps_pd(_mm_movehl_ps(f, f));
+            return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+#endif
+        } else {
+            return __builtin_convertvector(value, D);
+        }
+    }
+
+    static LANE_INLINE F narrow(D value)
+    {
+        if constexpr (W == 4) {
+#if defined(__AVX__)
+            return (F)_mm256_cvtpd_ps((__m256d)value);
+#else
+            const Half low = __builtin_shufflevector(value, value, 0, 1);
+            const Half high = __builtin_shufflevector(value, value, 2, 3);
+            return (F)_mm_movelh_ps(_mm_cvtpd_ps((__m128d)low), _mm_cvtpd_ps((__m128d)high));
+#endif
+        } else {
+            return __builtin_convertvector(value, F);
+        }
+    }
     static LANE_INLINE D splat(double value) { return D{} + value; }
     static LANE_INLINE F splat(float value) { return F{} + value; }
 
-    // One table entry per lane, each from its own table.
+    // One table entry per lane, each from its own table. The vector is built
+    // in registers: lane stores into memory followed by a vector load would
+    // stall on store forwarding.
+    template <int... kLanes>
+    static LANE_INLINE F gather(const float* const* tables, const int32_t* index, std::integer_sequence<int, kLanes...>)
+    {
+        return F{tables[kLanes][index[kLanes]]...};
+    }
+
     static LANE_INLINE D readTables(const float* const* tables, D phase)
     {
-        const I index = __builtin_convertvector(phase, I) & kWavetableMask;
-        F sample;
-        for (int lane = 0; lane < W; ++lane)
-            sample[lane] = tables[lane][index[lane]];
-        return wide(sample);
+        int32_t index[W];
+        storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
+        return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
     }
 
     static LANE_INLINE F svfCoefficient(F modTerm, F base, F envelope)

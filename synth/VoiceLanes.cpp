@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include "synth/OxanVoice.h"
 #include "synth/VoiceRenderConstants.h"
 #include "synth/dsp/ADSR.h"
@@ -25,6 +28,74 @@ void skipNoise(NoiseReader& reader, int32_t count)
         reader.ascending = !reader.ascending;
     }
     reader.position -= count;
+}
+
+void fill(float* target, float value, int32_t frames)
+{
+    const __m128 lanes = _mm_set1_ps(value);
+    int32_t n = 0;
+    for (; n + 4 <= frames; n += 4)
+        _mm_storeu_ps(target + n, lanes);
+    for (; n < frames; ++n)
+        target[n] = value;
+}
+
+// Rows of frames floats, four at a time, to interleaved samples (sample n of
+// row l at n * lanes + l) and back, in four-by-four transposes. lanes is a multiple of four.
+void interleaveRows(float* out, const float* const* rows, int32_t lanes, int32_t frames)
+{
+    const int32_t whole = frames & ~3;
+    for (int32_t l = 0; l < lanes; l += 4) {
+        const float* const* const four = rows + l;
+        for (int32_t n = 0; n < whole; n += 4) {
+            __m128 r0 = _mm_loadu_ps(four[0] + n);
+            __m128 r1 = _mm_loadu_ps(four[1] + n);
+            __m128 r2 = _mm_loadu_ps(four[2] + n);
+            __m128 r3 = _mm_loadu_ps(four[3] + n);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            float* const at = out + n * lanes + l;
+            _mm_storeu_ps(at, r0);
+            _mm_storeu_ps(at + lanes, r1);
+            _mm_storeu_ps(at + 2 * lanes, r2);
+            _mm_storeu_ps(at + 3 * lanes, r3);
+        }
+        for (int32_t n = whole; n < frames; ++n)
+            for (int32_t k = 0; k < 4; ++k)
+                out[n * lanes + l + k] = four[k][n];
+    }
+}
+
+void deinterleaveRows(float* const* rows, const float* in, int32_t lanes, int32_t frames)
+{
+    const int32_t whole = frames & ~3;
+    for (int32_t l = 0; l < lanes; l += 4) {
+        float* const* const four = rows + l;
+        for (int32_t n = 0; n < whole; n += 4) {
+            const float* const at = in + n * lanes + l;
+            __m128 r0 = _mm_loadu_ps(at);
+            __m128 r1 = _mm_loadu_ps(at + lanes);
+            __m128 r2 = _mm_loadu_ps(at + 2 * lanes);
+            __m128 r3 = _mm_loadu_ps(at + 3 * lanes);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(four[0] + n, r0);
+            _mm_storeu_ps(four[1] + n, r1);
+            _mm_storeu_ps(four[2] + n, r2);
+            _mm_storeu_ps(four[3] + n, r3);
+        }
+        for (int32_t n = whole; n < frames; ++n)
+            for (int32_t k = 0; k < 4; ++k)
+                four[k][n] = in[n * lanes + l + k];
+    }
+}
+
+// target[n] += source[n]: one addition per sample, as the one-voice renderers make it.
+void addInto(float* target, const float* source, int32_t frames)
+{
+    int32_t n = 0;
+    for (; n + 4 <= frames; n += 4)
+        _mm_storeu_ps(target + n, _mm_add_ps(_mm_loadu_ps(target + n), _mm_loadu_ps(source + n)));
+    for (; n < frames; ++n)
+        target[n] += source[n];
 }
 
 }  // namespace
@@ -64,15 +135,13 @@ struct VoiceLanes::Job
     float* right;
     int32_t frames;
     double ramps[3];
-    float filterLevel;      // used where the curve is null
-    float ampLevel;
-    const float* filterCurve;   // filterEnv, or null for a constant
-    const float* ampCurve;
-    // Buffers of capacity samples: the envelope curves as rendered at the
-    // voice's turn (the channel's template buffer holds the next voice's
-    // later), and the voice's samples until the flush.
+    float filterLevel;
+    // Buffers of capacity samples: the envelopes as rendered at the voice's
+    // turn (the channel's template buffer holds the next voice's later), a
+    // constant written out; the noise it reads; its samples until the flush.
     float* filterEnv;
     float* ampEnv;
+    float* noise;
     float* outLeft;
     float* outRight;
 };
@@ -96,6 +165,7 @@ VoiceLanes::VoiceLanes(int32_t maxVoices)
       jobs(new Job[static_cast<size_t>(maxJobs)]()),
       groups(new Group[kLaneFormCount]()),
       scratch(nullptr),
+      discard(nullptr),
       block(new LaneBlock())
 {
     for (int32_t key = 0; key < kLaneFormCount; ++key)
@@ -123,21 +193,25 @@ void VoiceLanes::reserve(int32_t frames)
         delete[] jobs[0].filterEnv;
     delete[] scratch;
     capacity = wanted;
-    const size_t perJob = 4 * static_cast<size_t>(capacity);
-    float* const storage = new float[perJob * static_cast<size_t>(maxJobs)]();
+    constexpr size_t kJobBuffers = 5;
+    const size_t size = static_cast<size_t>(capacity);
+    float* const storage = new float[kJobBuffers * size * static_cast<size_t>(maxJobs)]();
     for (int32_t j = 0; j < maxJobs; ++j) {
-        float* const own = storage + perJob * static_cast<size_t>(j);
+        float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
         jobs[j].filterEnv = own;
-        jobs[j].ampEnv = own + capacity;
-        jobs[j].outLeft = own + 2 * capacity;
-        jobs[j].outRight = own + 3 * capacity;
+        jobs[j].ampEnv = own + size;
+        jobs[j].noise = own + 2 * size;
+        jobs[j].outLeft = own + 3 * size;
+        jobs[j].outRight = own + 4 * size;
     }
-    scratch = new float[5 * static_cast<size_t>(kMaxLanes) * static_cast<size_t>(capacity)]();
+    // Five interleaved buffers of the group being rendered, and one for the samples of empty lanes.
+    scratch = new float[(5 * static_cast<size_t>(kMaxLanes) + 1) * size]();
     block->filterEnv = scratch;
-    block->ampEnv = scratch + kMaxLanes * capacity;
-    block->noise = scratch + 2 * kMaxLanes * capacity;
-    block->outLeft = scratch + 3 * kMaxLanes * capacity;
-    block->outRight = scratch + 4 * kMaxLanes * capacity;
+    block->ampEnv = scratch + kMaxLanes * size;
+    block->noise = scratch + 2 * kMaxLanes * size;
+    block->outLeft = scratch + 3 * kMaxLanes * size;
+    block->outRight = scratch + 4 * kMaxLanes * size;
+    discard = scratch + 5 * kMaxLanes * size;
 }
 
 void VoiceLanes::setPath(LanePath newPath)
@@ -196,18 +270,19 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     job.right = right;
     job.frames = frames;
     job.filterLevel = voice.filterEnvLevel;
-    job.ampLevel = voice.ampEnvLevel;
-    job.filterCurve = nullptr;
-    job.ampCurve = nullptr;
-    if (voice.filterEnvIsCurve) {
-        std::memcpy(job.filterEnv, voice.filterEnvCurve, sizeof(float) * static_cast<size_t>(frames));
-        job.filterCurve = job.filterEnv;
+    const int32_t key = formKey(voice, glide, left, right);
+    const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
+    if ((key & kLaneFilterConstant) == 0) {
+        if (voice.filterEnvIsCurve)
+            std::memcpy(job.filterEnv, voice.filterEnvCurve, bytes);
+        else
+            fill(job.filterEnv, voice.filterEnvLevel, frames);
     }
-    if (voice.ampEnvIsCurve) {
-        std::memcpy(job.ampEnv, voice.ampEnvCurve, sizeof(float) * static_cast<size_t>(frames));
-        job.ampCurve = job.ampEnv;
-    }
-    Group& group = groups[formKey(voice, glide, left, right)];
+    if (voice.ampEnvIsCurve)
+        std::memcpy(job.ampEnv, voice.ampEnvCurve, bytes);
+    else
+        fill(job.ampEnv, voice.ampEnvLevel, frames);
+    Group& group = groups[key];
     if (group.count > 0 && group.frames != frames)
         runGroup(group);
     group.frames = frames;
@@ -227,6 +302,11 @@ void VoiceLanes::runGroup(Group& group)
     const bool full = (group.key & kLaneFull) != 0;
     const bool glide = (group.key & kLaneGlide) != 0;
     b.frames = frames;
+    const float* filterRows[kMaxLanes];
+    const float* ampRows[kMaxLanes];
+    const float* noiseRows[kMaxLanes];
+    float* leftRows[kMaxLanes];
+    float* rightRows[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
     for (int32_t lane = 0; lane < lanes; ++lane) {
         const bool real = lane < count;
@@ -272,21 +352,27 @@ void VoiceLanes::runGroup(Group& group)
         b.ladderY3[lane] = v.ladderStage[2];
         b.ladderY4[lane] = v.ladderStage[3];
         b.ladderFeedback[lane] = v.ladderFeedback;
-        float* const filterEnv = scratch + lane;
-        float* const ampEnv = scratch + kMaxLanes * capacity + lane;
-        float* const noise = scratch + 2 * kMaxLanes * capacity + lane;
-        for (int32_t n = 0; n < frames; ++n) {
-            filterEnv[n * lanes] = job.filterCurve != nullptr ? job.filterCurve[n] : job.filterLevel;
-            ampEnv[n * lanes] = job.ampCurve != nullptr ? job.ampCurve[n] : job.ampLevel;
-        }
+        filterRows[lane] = job.filterEnv;
+        ampRows[lane] = job.ampEnv;
+        noiseRows[lane] = job.noise;
+        leftRows[lane] = real ? job.outLeft : discard;
+        rightRows[lane] = real ? job.outRight : discard;
+        if (!real)
+            continue;
         if (full) {
+            NoiseReader& reader = *v.noiseSource;
             for (int32_t n = 0; n < frames; ++n)
-                noise[n * lanes] = real ? v.noiseSource->next() : 0.0f;
-        } else if (glide && real) {
+                job.noise[n] = reader.next();
+        } else if (glide) {
             // The one-voice glide reads one noise value per sample.
             skipNoise(*v.noiseSource, frames);
         }
     }
+    if ((group.key & kLaneFilterConstant) == 0)
+        interleaveRows(scratch, filterRows, lanes, frames);
+    interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
+    if (full)
+        interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, lanes, frames);
     kernels[group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];
@@ -313,14 +399,10 @@ void VoiceLanes::runGroup(Group& group)
             v.svfDrive = b.svfDrive[lane];
             v.svfHigh = b.svfHigh[lane];
         }
-        const float* const outLeft = b.outLeft + lane;
-        const float* const outRight = b.outRight + lane;
-        for (int32_t n = 0; n < frames; ++n) {
-            job.outLeft[n] = outLeft[n * lanes];
-            job.outRight[n] = outRight[n * lanes];
-        }
         v.endBlock();
     }
+    deinterleaveRows(leftRows, b.outLeft, lanes, frames);
+    deinterleaveRows(rightRows, b.outRight, lanes, frames);
     group.count = 0;
 }
 
@@ -332,10 +414,8 @@ void VoiceLanes::flush()
     }
     for (int32_t j = 0; j < jobCount; ++j) {
         const Job& job = jobs[j];
-        for (int32_t n = 0; n < job.frames; ++n)
-            job.left[n] += job.outLeft[n];
-        for (int32_t n = 0; n < job.frames; ++n)
-            job.right[n] += job.outRight[n];
+        addInto(job.left, job.outLeft, job.frames);
+        addInto(job.right, job.outRight, job.frames);
     }
     jobCount = 0;
 }

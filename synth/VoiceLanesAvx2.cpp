@@ -4,7 +4,7 @@
 namespace Quillmark {
 
 namespace {
-constexpr int kWidth = 8;
+constexpr int kWidth = 4;
 }  // namespace
 
 const LaneKernel* avx2LaneKernels()

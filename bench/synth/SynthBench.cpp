@@ -4,9 +4,17 @@
 // the voices actually active in each block. allocs counts operator new calls
 // inside the timed loop: the audio path must keep it at 0.
 //
-//   build-synth/bin/synth_bench [--benchmark_filter=Render]
+// BM_Render renders every block once on each render path (one voice at a time,
+// SSE2 lanes, and AVX2 lanes where the CPU has them), one instance per path,
+// in turn inside the same iteration; its time and voice_s/cpu_s are the
+// fastest path's, and x_sse2, x_avx2 (speed-ups over one voice at a time) and
+// avx2/sse2 are ratios of times taken in the same run, which hold on a loaded
+// machine where the absolute figures drift.
+//
+//   taskset -c 3 build/bin/synth_bench [--benchmark_filter=Render]
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +25,7 @@
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
+#include "synth/VoiceLanes.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace {
@@ -69,9 +78,10 @@ struct EventBlock
 class Rig
 {
 public:
-    Rig(int32_t blockSize, FilterKind filter, bool fullForm, bool glide)
+    Rig(int32_t blockSize, FilterKind filter, bool fullForm, bool glide, LanePath path = fastestLanePath())
         : synth(new OxanEdit(&benchHost)), frames(blockSize), buffers(8)
     {
+        synth->getPatchBank()->voiceLanes->setPath(path);
         synth->setSampleRate(kRate);
         synth->setBlockSize(blockSize);
         synth->activate();
@@ -137,42 +147,73 @@ public:
     float* outputs[8];
 };
 
-void reportVoiceSeconds(benchmark::State& state, double voiceSeconds, long allocations)
-{
-    state.counters["voice_s/cpu_s"] = benchmark::Counter(voiceSeconds, benchmark::Counter::kIsRate);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations));
-}
-
 // Args: filter kind, full form, glide, voices, block size.
 void BM_Render(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const FilterKind filter = static_cast<FilterKind>(state.range(0));
     const bool fullForm = state.range(1) != 0;
     const bool glide = state.range(2) != 0;
     const int32_t voices = static_cast<int32_t>(state.range(3));
     const int32_t blockSize = static_cast<int32_t>(state.range(4));
-    Rig rig(blockSize, filter, fullForm, glide);
-    rig.startNotes(voices, 0);
-    for (int i = 0; i < 8; ++i)
-        rig.process();  // past the attack
+    std::vector<LanePath> paths = {LanePath::kScalar, LanePath::kSse2};
+    if (lanePathAvailable(LanePath::kAvx2))
+        paths.push_back(LanePath::kAvx2);
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (LanePath path : paths) {
+        rigs.emplace_back(new Rig(blockSize, filter, fullForm, glide, path));
+        rigs.back()->startNotes(voices, 0);
+        for (int i = 0; i < 8; ++i)
+            rigs.back()->process();  // past the attack
+    }
     // Glide: keys change every half second so that voices keep gliding.
     const int32_t blocksPerRetrigger = static_cast<int32_t>(kRate / 2) / blockSize;
     int32_t keyOffset = 0;
     int32_t blockCount = 0;
     double voiceSamples = 0.0;
+    std::vector<double> seconds(paths.size(), 0.0);
     const long allocationsBefore = gHeapAllocations;
+    long eventAllocations = 0;
     for (auto _ : state) {
         if (glide && ++blockCount % blocksPerRetrigger == 0) {
-            rig.stopNotes(voices, keyOffset);
+            // Event lists are built outside the audio path; they are the only allocations.
+            const long before = gHeapAllocations;
+            for (auto& rig : rigs) {
+                rig->stopNotes(voices, keyOffset);
+                rig->startNotes(voices, keyOffset == 0 ? 7 : 0);
+            }
             keyOffset = keyOffset == 0 ? 7 : 0;
-            rig.startNotes(voices, keyOffset);
+            eventAllocations += gHeapAllocations - before;
         }
-        voiceSamples += static_cast<double>(rig.process()) * blockSize;
-        benchmark::DoNotOptimize(rig.outputs[0][0]);
+        double widest = 0.0;
+        int32_t sounding = 0;
+        // Each iteration starts with another path, so that none always follows the same one.
+        for (size_t turn = 0; turn < rigs.size(); ++turn) {
+            const size_t p = (turn + static_cast<size_t>(blockCount)) % rigs.size();
+            const Clock::time_point start = Clock::now();
+            sounding = rigs[p]->process();
+            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds[p] += elapsed;
+            if (p == rigs.size() - 1)
+                widest = elapsed;
+            benchmark::DoNotOptimize(rigs[p]->outputs[0][0]);
+        }
+        if (!glide)
+            ++blockCount;
+        state.SetIterationTime(widest);
+        voiceSamples += static_cast<double>(sounding) * blockSize;
     }
-    // Event lists are built outside the audio path; they are the only allocations.
-    const long allocations = glide ? 0 : gHeapAllocations - allocationsBefore;
-    reportVoiceSeconds(state, voiceSamples / kRate, allocations);
+    const long allocations = gHeapAllocations - allocationsBefore - eventAllocations;
+    const double widestSeconds = seconds.back();
+    state.counters["voice_s/cpu_s"] = benchmark::Counter(voiceSamples / kRate / widestSeconds);
+    state.counters["ns/voice_sample"] = benchmark::Counter(widestSeconds * 1e9 / std::max(voiceSamples, 1.0));
+    state.counters["x_sse2"] = benchmark::Counter(seconds[0] / seconds[1]);
+    if (paths.size() > 2) {
+        state.counters["x_avx2"] = benchmark::Counter(seconds[0] / seconds[2]);
+        state.counters["avx2/sse2"] = benchmark::Counter(seconds[1] / seconds[2]);
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations));
+    state.SetLabel(lanePathName(paths.back()));
 }
 
 void renderArguments(benchmark::internal::Benchmark* bench)
@@ -184,13 +225,14 @@ void renderArguments(benchmark::internal::Benchmark* bench)
                 bench->Args({filter, full, glide, 64, 256});
     // Cost against voices.
     for (int filter : {kSvf, kLadderVector, kLadderScalar})
-        for (int voices : {1, 16})
+        for (int voices : {1, 16, 32})
             bench->Args({filter, 0, 0, voices, 256});
     // Cost against block size.
     for (int filter : {kSvf, kLadderVector})
         for (int block : {32, 1024})
             bench->Args({filter, 0, 0, 64, block});
     bench->ArgNames({"filter", "full", "glide", "voices", "block"});
+    bench->UseManualTime();
 }
 BENCHMARK(BM_Render)->Apply(renderArguments);
 
