@@ -353,6 +353,12 @@ int advance(double milliseconds, CFRunLoopMode mode) {
   return advanceNanoseconds(uint64_t(std::nearbyint(milliseconds * 1e3)) * 1000u, mode);
 }
 
+bool advanceInProgress() {
+  AxoCFRunLoop* loop = currentRunLoop();
+  std::lock_guard<std::mutex> lock(runLoopMutex());
+  return loop->advancing;
+}
+
 size_t scheduledTimerCount() {
   AxoCFRunLoop* loop = currentRunLoop();
   std::lock_guard<std::mutex> lock(runLoopMutex());

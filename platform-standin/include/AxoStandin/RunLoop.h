@@ -21,6 +21,9 @@ int runDueTimers(CFRunLoopMode mode = kCFRunLoopDefaultMode);
 // fires once for every interval that passes. Answers the number of callouts.
 int advance(double milliseconds, CFRunLoopMode mode = kCFRunLoopDefaultMode);
 int advanceNanoseconds(uint64_t nanoseconds, CFRunLoopMode mode = kCFRunLoopDefaultMode);
+// Whether an advance of the current run loop is firing a timer now (where a
+// further advance is refused).
+bool advanceInProgress();
 
 // What is scheduled on the current run loop: valid timers, and the clock
 // reading of the earliest fire date (UINT64_MAX when there is none).
