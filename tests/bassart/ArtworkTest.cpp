@@ -1,6 +1,7 @@
 // The six pictures of RQ-7's editor as the bundle carries them, read from
-// their file headers: formats, sizes and the layout rules the editor relies on.
-#include "bass/editor/ControlPlacements.h"
+// their file headers (the formats a loaded bitmap does not show), and the
+// generator's runs. Their sizes against the layout are checked where the
+// compact toolkit loads them (tests/extension-controls).
 #include "tests/axoutils/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,74 +89,6 @@ TEST(BassArtwork, FormatsAreRGBAPngsAndOpaqueBmps)
             EXPECT_FALSE(h.compressed) << name;
         }
     }
-}
-
-TEST(BassArtwork, SizesFitTheEditorLayout)
-{
-    const ImageHeader panel = checkedHeader("bmp00229.bmp");
-    const ImageHeader splash = checkedHeader("bmp00233.bmp");
-    const ImageHeader randomSwitch = checkedHeader("bmp00237.bmp");
-    const ImageHeader knobHandle = checkedHeader("bmp00236.png");
-    const ImageHeader shortHandle = checkedHeader("bmp00231.png");
-    const ImageHeader longHandle = checkedHeader("bmp00230.png");
-
-    // Every placed control lies inside the panel, the long slider's right end included.
-    for (const ControlPlacement* p = kControlPlacements; p->tag >= 0; ++p) {
-        int64_t right = p->x, bottom = p->y;
-        switch (p->kind) {
-        case kKnobKind:
-            right += kKnobSize, bottom += kKnobSize;
-            break;
-        case kShortSliderKind:
-            right += kShortSliderWidth, bottom += shortHandle.height;
-            break;
-        case kLongSliderKind:
-            right += kLongSliderWidth, bottom += longHandle.height;
-            break;
-        case kValueDisplayKind:
-            right += kValueDisplayWidth, bottom += kValueDisplayHeight;
-            break;
-        case kSplashKind:
-            right += kSplashAreaWidth, bottom += kSplashAreaHeight;
-            break;
-        case kRandomSwitchKind:
-            right += randomSwitch.width, bottom += randomSwitch.height / 2;
-            break;
-        }
-        EXPECT_LE(right, panel.width) << "tag " << p->tag;
-        EXPECT_LE(bottom, panel.height) << "tag " << p->tag;
-    }
-    EXPECT_GE(panel.width, 410);
-    EXPECT_GE(panel.height, 247);
-    EXPECT_GE(panel.height, kTopStripHeight);
-
-    // The splash is shown at (0, 0) as the modal view: anything smaller would
-    // leave part of the editor visible but dead.
-    EXPECT_EQ(splash.width, panel.width);
-    EXPECT_EQ(splash.height, panel.height);
-
-    // Two equal images stacked.
-    EXPECT_EQ(randomSwitch.height % 2, 0);
-    EXPECT_GT(randomSwitch.height, 0);
-
-    // Odd handle sizes centre exactly on the knob's handle point and the slider's centre line.
-    EXPECT_EQ(knobHandle.width % 2, 1);
-    EXPECT_EQ(knobHandle.width, knobHandle.height);
-    EXPECT_GT(shortHandle.width, 0);
-    EXPECT_EQ(longHandle.width, shortHandle.width);
-
-    // The Pick slider's rectangle, edges inclusive, stays clear of the PickUp slider's.
-    const ControlPlacement* pick = nullptr;
-    const ControlPlacement* pickup = nullptr;
-    for (const ControlPlacement* p = kControlPlacements; p->tag >= 0; ++p) {
-        if (p->kind == kLongSliderKind)
-            pick = p;
-        if (p->kind == kShortSliderKind)
-            pickup = p;
-    }
-    ASSERT_TRUE(pick && pickup);
-    EXPECT_LT(pick->y + longHandle.height, pickup->y);
-    EXPECT_LE(longHandle.height, 12);
 }
 
 // The generator is the source: two runs give the bytes the bundle carries.

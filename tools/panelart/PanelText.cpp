@@ -16,14 +16,39 @@ namespace {
 
 constexpr const char* kFamily = "DejaVu Sans";
 
-// The face of one style, made once and kept for the program's life.
+// The faces of the styles used so far, kept for the program's life and
+// released at its end, so that a leak checker sees nothing left.
+struct FaceCache
+{
+    struct Loaded
+    {
+        FT_Face ft;
+        cairo_font_face_t* face;
+    };
+    FT_Library library = nullptr;
+    std::map<std::string, Loaded> faces;
+
+    ~FaceCache()
+    {
+        for (auto& entry : faces)
+            cairo_font_face_destroy(entry.second.face);
+        // Cairo's font caches still refer to the faces until they are reset.
+        cairo_debug_reset_static_data();
+        for (auto& entry : faces)
+            FT_Done_Face(entry.second.ft);
+        if (library)
+            FT_Done_FreeType(library);
+        FcFini();
+    }
+};
+
 cairo_font_face_t* faceFor(const std::string& style)
 {
-    static std::map<std::string, cairo_font_face_t*> faces;
-    static FT_Library library = nullptr;
-    const auto found = faces.find(style);
-    if (found != faces.end())
-        return found->second;
+    static FaceCache cache;
+    FT_Library& library = cache.library;
+    const auto found = cache.faces.find(style);
+    if (found != cache.faces.end())
+        return found->second.face;
 
     if (!library && FT_Init_FreeType(&library) != 0) {
         std::fprintf(stderr, "panelart: FreeType does not start\n");
@@ -59,7 +84,7 @@ cairo_font_face_t* faceFor(const std::string& style)
     }
     FcPatternDestroy(match);
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
-    faces[style] = face;
+    cache.faces[style] = {ft, face};
     return face;
 }
 
