@@ -230,8 +230,10 @@ bool MidiSequence::loadBytes(const std::vector<uint8_t>& bytes, std::string& err
     }
 
     // Tracks merged by time; at the same pulse the earlier track, then file order.
-    std::stable_sort(read.events.begin(), read.events.end(),
-                     [](const TrackEvent& a, const TrackEvent& b) { return a.pulses < b.pulses; });
+    // A single track is in order already.
+    const auto earlier = [](const TrackEvent& a, const TrackEvent& b) { return a.pulses < b.pulses; };
+    if (!std::is_sorted(read.events.begin(), read.events.end(), earlier))
+        std::stable_sort(read.events.begin(), read.events.end(), earlier);
 
     // Pulses become exact fractions of a second:
     // sum(pulses x microseconds per quarter) / (pulses per quarter x 10^6).

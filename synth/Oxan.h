@@ -8,6 +8,7 @@
 
 #include "plugin-interface/AudioEffectX.h"
 #include "synth/OxanProgram.h"
+#include "synth/TimedEventQueue.h"
 
 namespace Quillmark {
 
@@ -34,7 +35,8 @@ public:
     void activate() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
-    // Renders in pieces no longer than the announced block size.
+    // Renders in pieces no longer than the announced block size, cut at the
+    // offset of every event received for the block.
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     void setParameter(int32_t index, float value) override;     // host index 0..591
     float getParameter(int32_t index) override;
@@ -51,6 +53,7 @@ public:
     int32_t setStateData(void* data, int32_t size, bool oneProgram) override;
     bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
     bool describeOutput(int32_t index, AxoPinProperties* properties) override;
+    // MIDI events are kept for the next processBlock (see TimedEventQueue).
     int32_t receiveEvents(AxoEventList* events) override;
     bool getPluginName(char* text) override;
     bool getMakerName(char* text) override;
@@ -93,6 +96,8 @@ public:
     uint8_t bankChanged;
 
 private:
+    TimedEventQueue blockEvents;
+
     void buildEngine();
     void loadFactoryBank();
     // The block size the engine renders at most at once (the announced one, or the default).
