@@ -171,6 +171,9 @@ std::string readMidiFile(const std::vector<uint8_t>& bytes, uint16_t& division, 
     if ((division & kFrameBasedDivision) != 0)
         return "frame-based (SMPTE) time division is not supported";
 
+    // One reservation covers most files (a message and its delta take three
+    // bytes or more but for running status): growing costs more than reading.
+    read.events.reserve(std::min(bytes.size() / 3, kMaximumMessages));
     size_t offset = kChunkHeaderSize + headerLength;
     int tracksFound = 0;
     while (offset < bytes.size()) {
