@@ -171,6 +171,9 @@ std::string readMidiFile(const std::vector<uint8_t>& bytes, uint16_t& division, 
     if ((division & kFrameBasedDivision) != 0)
         return "frame-based (SMPTE) time division is not supported";
 
+    // One reservation covers most files (a message and its delta take three
+    // bytes or more but for running status): growing costs more than reading.
+    read.events.reserve(std::min(bytes.size() / 3, kMaximumMessages));
     size_t offset = kChunkHeaderSize + headerLength;
     int tracksFound = 0;
     while (offset < bytes.size()) {
@@ -230,8 +233,10 @@ bool MidiSequence::loadBytes(const std::vector<uint8_t>& bytes, std::string& err
     }
 
     // Tracks merged by time; at the same pulse the earlier track, then file order.
-    std::stable_sort(read.events.begin(), read.events.end(),
-                     [](const TrackEvent& a, const TrackEvent& b) { return a.pulses < b.pulses; });
+    // A single track is in order already.
+    const auto earlier = [](const TrackEvent& a, const TrackEvent& b) { return a.pulses < b.pulses; };
+    if (!std::is_sorted(read.events.begin(), read.events.end(), earlier))
+        std::stable_sort(read.events.begin(), read.events.end(), earlier);
 
     // Pulses become exact fractions of a second:
     // sum(pulses x microseconds per quarter) / (pulses per quarter x 10^6).

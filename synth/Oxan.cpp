@@ -165,6 +165,7 @@ void Oxan::deactivate()
     const std::lock_guard<std::mutex> hold(requestLock);
     processing.store(false, std::memory_order_release);
     drainEngineRequests();
+    blockEvents.clear();
     if (patchBank != nullptr)
         patchBank->freeAllVoices();
 }
@@ -213,35 +214,54 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
     for (int32_t c = 0; c < kChannelCount; ++c)
         channelActivity[c] = 0;
     applyPendingRequests();
-    if (patchBank == nullptr || frames < 0)
-        return;
-    const FlushDenormals flushDenormals;
-    const int32_t piece = engineBlockSize();
-    if (frames <= piece) {
-        patchBank->processBlock(inputs, outputs, frames);
+    if (patchBank == nullptr || frames < 0) {
+        blockEvents.clear();
         return;
     }
+    const FlushDenormals flushDenormals;
+    const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
     // The envelopes render into buffers of the announced block size: longer
-    // host blocks are rendered in pieces no longer than that.
+    // host blocks are rendered in pieces no longer than that, and every piece
+    // also ends where the next event falls.
+    const int32_t piece = engineBlockSize();
     const int32_t inputCount = inputs != nullptr ? std::min(hostRecord.inputCount, kMaxPieceChannels) : 0;
     const int32_t outputCount = outputs != nullptr ? std::min(hostRecord.outputCount, kMaxPieceChannels) : 0;
     float* pieceInputs[kMaxPieceChannels] = {};
     float* pieceOutputs[kMaxPieceChannels] = {};
-    for (int32_t done = 0; done < frames; done += piece) {
-        const int32_t count = std::min(piece, frames - done);
+    for (int32_t done = 0; done < frames;) {
+        blockEvents.deliverUpTo(done, toVoices);
+        const int32_t count = std::min(std::min(piece, frames - done), blockEvents.nextOffset(frames) - done);
         for (int32_t i = 0; i < inputCount; ++i)
             pieceInputs[i] = inputs[i] != nullptr ? inputs[i] + done : nullptr;
         for (int32_t o = 0; o < outputCount; ++o)
-            pieceOutputs[o] = outputs[o] + done;
-        patchBank->processBlock(pieceInputs, pieceOutputs, count);
+            pieceOutputs[o] = outputs[o] != nullptr ? outputs[o] + done : nullptr;
+        patchBank->processBlock(inputs != nullptr ? pieceInputs : nullptr, outputs != nullptr ? pieceOutputs : nullptr,
+                                count);
+        done += count;
     }
+    // Events at or past the end take effect from the next block on.
+    blockEvents.deliverRest(frames, toVoices);
 }
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
 {
     applyPendingRequests();
-    if (patchBank != nullptr && events != nullptr)
-        patchBank->receiveEvents(events);
+    if (patchBank == nullptr || events == nullptr)
+        return 1;
+    const int32_t count = axoEventCount(events);
+    for (int32_t i = 0; i < count; ++i) {
+        AxoEvent* const event = axoEventAt(events, i);
+        if (event == nullptr || event->type != kAxoEventMidi)
+            continue;
+        const AxoMidiEvent& midi = *reinterpret_cast<const AxoMidiEvent*>(event);
+        if (blockEvents.push(midi))
+            continue;
+        // More than the queue holds: the rest reach the voices now, still at their offsets.
+        AxoEventList rest {};
+        rest.count = 1;
+        rest.events[0] = event;
+        patchBank->receiveEvents(&rest);
+    }
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "plugin-interface/AudioEffectX.h"
 #include "plugin-interface/RequestQueue.h"
 #include "synth/OxanProgram.h"
+#include "synth/TimedEventQueue.h"
 
 namespace Quillmark {
 
@@ -74,7 +75,8 @@ public:
     void activate() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
-    // Renders in pieces no longer than the announced block size.
+    // Renders in pieces no longer than the announced block size, cut at the
+    // offset of every event received for the block.
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     void setParameter(int32_t index, float value) override;     // host index 0..591
     float getParameter(int32_t index) override;
@@ -91,6 +93,7 @@ public:
     int32_t setStateData(void* data, int32_t size, bool oneProgram) override;
     bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
     bool describeOutput(int32_t index, AxoPinProperties* properties) override;
+    // MIDI events are kept for the next processBlock (see TimedEventQueue).
     int32_t receiveEvents(AxoEventList* events) override;
     bool getPluginName(char* text) override;
     bool getMakerName(char* text) override;
@@ -145,6 +148,8 @@ private:
     // points to). The request side keeps its own model with the same programs
     // and channel settings, which the state, text and editor requests read.
     struct RequestModel;
+    TimedEventQueue blockEvents;
+
     void buildEngine();
     void buildRequestModel();
     void destroyRequestModel();

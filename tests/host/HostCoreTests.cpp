@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -581,11 +581,12 @@ std::vector<HostileFile> hostileFiles()
 TEST(MidiSequence, AnswersHostileFilesQuicklyAndExactly)
 {
     for (const HostileFile& file : hostileFiles()) {
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, so that other work on a busy machine does not count.
+        const std::clock_t start = std::clock();
         MidiSequence sequence;
         std::string error;
         const bool loaded = sequence.loadBytes(file.bytes, error);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_LT(seconds, 1.0) << file.name;
         if (file.refusal[0] != '\0') {
             EXPECT_FALSE(loaded) << file.name;

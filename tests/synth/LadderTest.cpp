@@ -125,7 +125,7 @@ TEST(SynthLadder, CoefficientEdges)
     Harness fresh;
     fresh.synth().setParameter(kLadder, 1.0f);
     fresh.noteOn(0, 60, 100);
-    fresh.flushEvents();
+    fresh.process(0);  // events reach the voices with the block they belong to
     const OxanVoice* const started = static_cast<const OxanVoice*>(fresh.synth().getPatchBank()->activeHead);
     ASSERT_NE(started, nullptr);
     EXPECT_FLOAT_EQ(started->ladderFeedback, static_cast<float>(2.0 / (static_cast<float>(started->filterBase) + 1.0) - 1.0));
