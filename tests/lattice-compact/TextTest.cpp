@@ -59,9 +59,8 @@ TEST_F(CompactText, TheStandardFontsAreMadeInTheTablesOrder)
 
 TEST_F(CompactText, AlignmentAndBaselineFollowTheirFormulas)
 {
-    // A text made 40 pixels wide: a "W" string measured once.
-    COffscreenContext offscreen(nullptr, 100, 20, CColor(0, 0, 0, 0));
     CFontDesc font("Helvetica", 12, 0);
+    COffscreenContext offscreen(nullptr, 100, 20, CColor(0, 0, 0, 0));
     offscreen.setFont(&font);
     const int64_t width = offscreen.getStringWidth("MMMM");
     ASSERT_GT(width, 0);
