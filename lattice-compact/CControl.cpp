@@ -1,5 +1,6 @@
 #include "lattice-compact/CControl.h"
 
+#include "lattice-compact/CDrawContext.h"
 #include "lattice-compact/CFrame.h"
 
 #include <cmath>
@@ -104,6 +105,24 @@ void CControl::endEdit()
         frame->endEdit(tag);
     if (listener)
         listener->endEdit(this);
+}
+
+CPoint CControl::clickInContext(CDrawContext* context, const CPoint& where) const
+{
+    CPoint point = where;
+    if (parent && parent->notify(const_cast<CControl*>(this), kMsgCheckIfViewContainer) == 1)
+        parent->accumulateFrameOffset(point);
+    if (context)
+        point.offset(context->screenOffset.x, context->screenOffset.y);
+    return point;
+}
+
+CPoint CControl::pollPoint(CDrawContext* context, const CPoint& contextPoint)
+{
+    CPoint point = contextPoint;
+    if (context)
+        contextPointToLocal(context, point);
+    return point;
 }
 
 void CControl::notifyIfChanged()

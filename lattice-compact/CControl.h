@@ -76,6 +76,11 @@ protected:
     // The value-step rule of the wheel and the arrow keys.
     bool stepValueByWheel(const float& distance, const CButtonState& buttons);
     int64_t stepValueByKey(const KeyCodeRecord& key);
+    // The polling loops' point: the click (in the parent's coordinates) once
+    // in the context's coordinates, and each pass's conversion of a copy of it
+    // back, so a mouse held still stays where it was clicked.
+    CPoint clickInContext(CDrawContext* context, const CPoint& where) const;
+    CPoint pollPoint(CDrawContext* context, const CPoint& contextPoint);
     // Tells the listener of a change when the value differs from the drawn one.
     void notifyIfChanged();
 

@@ -273,25 +273,7 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     if (offscreenDrawing && static_cast<CView*>(frame) != this)
         remembered = CRect(0, 0, remembered.width(), remembered.height());
 
-    CRect drawClip = remembered;
-    drawClip.bound(local);
-    target->setClipRect(drawClip);
-
-    drawBackgroundRect(target, local);
-
-    for (ChildNode* node = firstChild; node; node = node->next) {
-        CView* child = node->view;
-        if (!isChildVisibleInRect(child, local))
-            continue;
-        CRect childClip = child->getViewSizeRef();
-        childClip.bound(drawClip);
-        if (childClip.width() == 0 || childClip.height() == 0)
-            continue;
-        target->setClipRect(childClip);
-        child->drawRect(target, local);
-    }
-
-    target->setClipRect(remembered);
+    drawContents(target, local, remembered, true);
 
     if (offscreenDrawing)
         offscreen->copyTo(context, clipped, local.topLeft());
@@ -316,24 +298,29 @@ void CViewContainer::drawRectDirect(CDrawContext* context, const CRect& updateRe
     local.offset(-size.left, -size.top);
     CRect remembered;
     context->getClipRect(remembered);
+    drawContents(context, local, remembered, false);
+    context->screenOffset = savedScreenOffset;
+    context->offset = savedOffset;
+}
+
+void CViewContainer::drawContents(CDrawContext* target, const CRect& local, const CRect& remembered, bool skipHidden)
+{
     CRect drawClip = remembered;
     drawClip.bound(local);
-    context->setClipRect(drawClip);
-    drawBackgroundRect(context, local);
+    target->setClipRect(drawClip);
+    drawBackgroundRect(target, local);
     for (ChildNode* node = firstChild; node; node = node->next) {
         CView* child = node->view;
-        if (!child->intersectsRect(local))
+        if (skipHidden ? !isChildVisibleInRect(child, local) : !child->intersectsRect(local))
             continue;
         CRect childClip = child->getViewSizeRef();
         childClip.bound(drawClip);
         if (childClip.width() == 0 || childClip.height() == 0)
             continue;
-        context->setClipRect(childClip);
-        child->drawRect(context, local);
+        target->setClipRect(childClip);
+        child->drawRect(target, local);
     }
-    context->setClipRect(remembered);
-    context->screenOffset = savedScreenOffset;
-    context->offset = savedOffset;
+    target->setClipRect(remembered);
 }
 
 void CViewContainer::shiftContextOffsets(CCoord saved[4], CDrawContext* context) const

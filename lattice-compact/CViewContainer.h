@@ -89,6 +89,9 @@ protected:
     };
 
     ChildNode* findNode(CView* view) const;
+    // Background and children clipped each to its own rectangle, the clip
+    // restored to remembered afterwards.
+    void drawContents(CDrawContext* target, const CRect& local, const CRect& remembered, bool skipHidden);
     void unlink(ChildNode* node);
     // Forgets the plain pointers to a view that leaves the list.
     void forgetChild(CView* view);

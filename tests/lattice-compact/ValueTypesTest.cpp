@@ -78,7 +78,8 @@ TEST(CompactBaseObject, CountsStartAtOneAndTheLastReleaseDestroys)
     EXPECT_EQ(deaths, 0);
     object->release();
     EXPECT_EQ(deaths, 1);
-    EXPECT_EQ((new CBaseObject)->notify(nullptr, kMsgNewFocusView), 0);
+    CBaseObject plain;
+    EXPECT_EQ(plain.notify(nullptr, kMsgNewFocusView), 0);
 }
 
 class CarbonButtons : public ::testing::Test
