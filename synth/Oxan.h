@@ -158,6 +158,7 @@ private:
     void catchUpModel();
     void publishParameters();
     void publishSharingChannels(int32_t channel);
+    int32_t editorChannel();    // the request side's
     // Caller holds requestLock. Applies to the model at once and to the
     // engine at once or through the queue; false when the queue stayed full.
     bool submit(const OxanEngineRequest& request);

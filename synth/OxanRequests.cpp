@@ -45,6 +45,16 @@ float storedValue(int32_t hostIndex, float value)
     return clamped != 0.0f ? 1.0f : 0.0f;
 }
 
+OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value, uint32_t sequence)
+{
+    OxanEngineRequest request;
+    request.kind = kind;
+    request.index = index;
+    request.value = value;
+    request.sequence = sequence;
+    return request;
+}
+
 }  // namespace
 
 struct Oxan::RequestModel
@@ -203,11 +213,7 @@ void Oxan::setParameter(int32_t index, float value)
     if (std::isnan(value))
         return;
     const uint32_t sequence = hostValues.store(index, storedValue(index, value));
-    OxanEngineRequest request;
-    request.kind = OxanEngineRequest::kHostParameter;
-    request.index = index;
-    request.value = value;
-    request.sequence = sequence;
+    OxanEngineRequest request = engineRequest(OxanEngineRequest::kHostParameter, index, value, sequence);
 
     // The audio thread itself (a host automating there) cannot wait for the
     // lock: the model takes the set later, from the queue.
@@ -302,22 +308,12 @@ void Oxan::setEditorParameter(int32_t index, float value)
     if (index >= 0 && index < kParametersPerChannel && !std::isnan(value)) {
         // A real parameter of the editor channel: the host's own path, so the
         // value it reads back is the one set.
-        int32_t channel = 0;
-        {
-            const std::lock_guard<std::mutex> hold(requestLock);
-            catchUpModel();
-            channel = model->bank->getEditorChannel();
-        }
-        setParameter(index + kParametersPerChannel * channel, clampUnit(value));
+        setParameter(index + kParametersPerChannel * editorChannel(), clampUnit(value));
         return;
     }
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    OxanEngineRequest request;
-    request.kind = OxanEngineRequest::kEditorParameter;
-    request.index = index;
-    request.value = value;
-    request.sequence = 0;
+    OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
     submit(request);
     parametersChanged = 1;
 }
@@ -329,12 +325,14 @@ void Oxan::setParameterAndNotify(int32_t index, float value)
         return;
     // The channel itself, not one recomputed from its 0..1 value: 14/15 in
     // single precision rounds up into channel 15.
-    int32_t channel = 0;
-    {
-        const std::lock_guard<std::mutex> hold(requestLock);
-        channel = model->bank->getEditorChannel();
-    }
-    callHost(kAxoHostAutomate, index + kParametersPerChannel * channel, 0, nullptr, value);
+    callHost(kAxoHostAutomate, index + kParametersPerChannel * editorChannel(), 0, nullptr, value);
+}
+
+int32_t Oxan::editorChannel()
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    catchUpModel();
+    return model->bank->getEditorChannel();
 }
 
 // ---------------------------------------------------------------------------
@@ -346,11 +344,7 @@ void Oxan::renameProgram(int32_t program, const char* text)
         return;
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    OxanEngineRequest request;
-    request.kind = OxanEngineRequest::kRenameProgram;
-    request.index = program;
-    request.value = 0.0f;
-    request.sequence = 0;
+    OxanEngineRequest request = engineRequest(OxanEngineRequest::kRenameProgram, program, 0.0f, 0);
     copyProgramName(reinterpret_cast<char*>(request.payload), text);
     submit(request);
     raiseChangedFlags();
@@ -428,11 +422,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     if (oneProgram && size == kProgramRecordSize) {
         if (!OxanVoices::isValidProgramRecord(block))
             return 0;
-        OxanEngineRequest request;
-        request.kind = OxanEngineRequest::kLoadRecord;
-        request.index = 0;
-        request.value = 0.0f;
-        request.sequence = 0;
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, 0, 0.0f, 0);
         std::memcpy(request.payload, block, kProgramRecordSize);
         return submit(request) ? kProgramRecordSize : 0;
     }
@@ -458,11 +448,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     const uint32_t generation = handOverGeneration.load(std::memory_order_relaxed) + 1;
     handOverGeneration.store(generation, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
-    OxanEngineRequest request;
-    request.kind = OxanEngineRequest::kLoadBank;
-    request.index = 0;
-    request.value = 0.0f;
-    request.sequence = generation;
+    OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadBank, 0, 0.0f, generation);
     const auto giveUp = std::chrono::steady_clock::now() + kQueueWaitLimit;
     while (!engineRequests->push(request)) {
         if (std::chrono::steady_clock::now() > giveUp)
