@@ -109,7 +109,7 @@ id cursorNamed(const char* name) {
     if (std::strcmp(known, name) == 0) return cursor;
   }
   id cursor = allocateInstance(appkit.cursor);
-  AxoCFMakeImmortal(cursor);
+  makePermanent(cursor);
   Cursor::of(cursor).name = name;
   cursors->emplace_back(name, cursor);
   return cursor;
@@ -134,7 +134,7 @@ void registerApplication() {
                                    {{"sharedApplication", imp(&sharedApplication)}});
   // Every process of the stand-in is an application.
   NSApp = allocateInstance(appkit.application);
-  AxoCFMakeImmortal(NSApp);
+  makePermanent(NSApp);
 
   appkit.screen = allocateClass("NSScreen", foundation.object, {{"frame", imp(&screenFrame)}},
                                 {{"screens", imp(&screens)}, {"mainScreen", imp(&mainScreen)}});

@@ -118,7 +118,7 @@ id pasteboardWithName(id self, SEL cmd, id name) {
   auto it = boards().find(key);
   if (it != boards().end()) return it->second;
   id board = allocateInstance(appkit.pasteboard);
-  AxoCFMakeImmortal(board);
+  makePermanent(board);
   Pasteboard::of(board).name = send<id>(name, sel("copy"));
   boards().emplace(key, board);
   return board;

@@ -60,7 +60,7 @@ CGFloat descriptorPointSize(id self, SEL) {
 id sharedFontManager(id, SEL) {
   static id manager = [] {
     id made = allocateInstance(appkit.fontManager);
-    AxoCFMakeImmortal(made);
+    makePermanent(made);
     return made;
   }();
   return manager;

@@ -47,7 +47,7 @@ using Center = NativeState<CenterState>;
 id defaultCenter(id, SEL) {
   static id center = [] {
     id made = allocateInstance(foundation.notificationCenter);
-    AxoCFMakeImmortal(made);
+    makePermanent(made);
     return made;
   }();
   return center;

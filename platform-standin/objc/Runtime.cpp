@@ -415,6 +415,12 @@ void freeInstance(id object) {
   std::free(object);
 }
 
+void makePermanent(id object) {
+  if (object == nil || CFGetRetainCount(object) >= kAxoCFImmortalCount) return;
+  AxoCFMakeImmortal(object);
+  static_cast<objc_class*>(reinterpret_cast<AxoCFObject*>(object)->isa)->liveInstances.fetch_sub(1);
+}
+
 AxoCFClass* instanceCFClass() { return &runtimeInstanceCFClass; }
 
 bool isClassObject(id object) {

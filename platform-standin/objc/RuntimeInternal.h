@@ -49,6 +49,9 @@ struct NativeState {
 id allocateInstance(Class cls);
 // Frees an instance (what the root -dealloc does).
 void freeInstance(id object);
+// Makes an instance live for the whole process (shared objects such as NSApp
+// and the default centre); it no longer counts as a live instance.
+void makePermanent(id object);
 
 // The class every runtime instance's CF header names.
 AxoCFClass* instanceCFClass();

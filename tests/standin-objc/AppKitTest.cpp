@@ -1,4 +1,5 @@
 #include "common/objc/Cocoa.h"
+#include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
 #include <AxoStandin/Input.h>
@@ -40,13 +41,7 @@ id array(std::initializer_list<id> objects) {
 
 class AppKit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    axo::standin::resetModal();
-    axo::standin::resetPasteboards();
-    axo::standin::resetCursor();
-  }
-  void TearDown() override { axo::standin::resetModal(); }
-  axo::standin::AutoreleasePoolScope pool;
+  AxoTest::StandinScope world;
 };
 
 TEST_F(AppKit, ApplicationScreensEventsAndCursors) {
@@ -271,7 +266,6 @@ class Menus : public AppKit {
   }
   void TearDown() override {
     send<void>(target, sel("release"));
-    AppKit::TearDown();
   }
 
   id popUp(bool pullsDown, bool autoenablesBeforeMenu = false) {
@@ -373,8 +367,10 @@ TEST_F(Menus, AnItemThatIsNotEnabledClosesTheMenuWithNothingChosen) {
     EXPECT_EQ(records[0].outcome.rfind(c.chosen ? "chose" : "not enabled", 0), 0u) << c.name << ": " << records[0].outcome;
     send<void>(chosenItem, sel("setEnabled:"), YES);
   }
-  EXPECT_THROW(send<id>(alloc("NSMenuItem"), sel("initWithTitle:action:keyEquivalent:"), nil, SEL(nullptr), str("")),
+  id untitled = alloc("NSMenuItem");
+  EXPECT_THROW(send<id>(untitled, sel("initWithTitle:action:keyEquivalent:"), nil, SEL(nullptr), str("")),
                ObjCException);
+  send<void>(untitled, sel("release"));
 }
 
 // A run-time panel delegate: records the did-end call.

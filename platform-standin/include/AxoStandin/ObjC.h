@@ -27,7 +27,8 @@ class __attribute__((visibility("default"))) ObjCException : public std::excepti
 };
 
 // Live instances of exactly this class (not its subclasses), and of every
-// class together. Bridged Core Foundation objects are not counted here.
+// class together. Bridged Core Foundation objects are not counted here, nor
+// the process-wide ones (NSApp, the default centre, cursors, named boards).
 long liveInstanceCount(Class cls);
 long liveInstanceCountTotal();
 
