@@ -40,6 +40,17 @@ void invalidateWindowRect(id window, CGRect baseRect);
 // Called before a view leaves its window: a first responder inside it
 // resigns (its answer cannot keep the focus) and the window takes over.
 void resignFirstResponderInside(id window, id view);
+// The window's backing store (NULL for an empty window) and the region to
+// draw, taken: the window is clean afterwards.
+CGContextRef windowBackingContext(id window);
+// Its memory: premultiplied native ARGB words, rows from the top.
+const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width);
+std::vector<CGRect> takeWindowDirtyRects(id window);
+// The window's background colour as R, G, B, A (opaque white by default).
+void windowBackgroundRGBA(id window, CGFloat rgba[4]);
+// The rectangles the display pass is drawing for the view, in its
+// coordinates; false when it is not drawing that view.
+bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 

@@ -252,6 +252,15 @@ void addSubview(id self, SEL cmd, id view) {
   send<void>(view, sel("setNeedsDisplay:"), YES);
 }
 
+// Outside the display pass's drawing of this view: no rectangles.
+void getRectsBeingDrawn(id self, SEL, const NSRect** rects, NSInteger* count) {
+  const NSRect* list = nullptr;
+  NSInteger n = 0;
+  rectsBeingDrawn(self, &list, &n);
+  if (rects != nullptr) *rects = list;
+  if (count != nullptr) *count = n;
+}
+
 void viewDidMoveToWindow(id, SEL) {}
 void drawRect(id, SEL, NSRect) {}
 
@@ -330,6 +339,7 @@ void registerViews() {
                                {"setNeedsDisplay:", imp(&setNeedsDisplay)},
                                {"setNeedsDisplayInRect:", imp(&setNeedsDisplayInRect)},
                                {"drawRect:", imp(&drawRect)},
+                               {"getRectsBeingDrawn:count:", imp(&getRectsBeingDrawn)},
                                {"focusRingType", imp(&focusRingType)},
                                {"setFocusRingType:", imp(&setFocusRingType)},
                                {"nextKeyView", imp(&nextKeyView)},

@@ -6,6 +6,7 @@
 #include "appkit/AppKitInternal.h"
 
 #include <AxoStandin/Display.h>
+#include <AxoStandin/CGProbe.h>
 #include <AxoStandin/Input.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ struct WindowState {
   bool ignoresMouseEvents = false;
   bool releasedWhenClosed = true;
   bool visible = false;
+  std::vector<uint32_t> pixels;  // the backing store, cairo's native words
+  CGContextRef backing = nullptr;
 };
 using Window = NativeState<WindowState>;
 
@@ -55,6 +58,17 @@ void resignKey(id window) {
 
 CGRect contentBounds(id self) { return CGRect{{0, 0}, Window::of(self).frame.size}; }
 
+// One point is one pixel; a fractional size is cut to whole pixels.
+void makeBacking(id self) {
+  WindowState& w = Window::of(self);
+  if (w.backing != nullptr) CGContextRelease(w.backing);
+  w.backing = nullptr;
+  const size_t width = size_t(std::max<CGFloat>(0, w.frame.size.width));
+  const size_t height = size_t(std::max<CGFloat>(0, w.frame.size.height));
+  w.pixels.assign(width * height, 0);
+  if (width > 0 && height > 0) w.backing = AxoCGWindowContextCreate(w.pixels.data(), width, height, width * 4);
+}
+
 void setContentView(id self, SEL, id view) {
   WindowState& w = Window::of(self);
   if (view == w.contentView) return;
@@ -79,6 +93,7 @@ void setContentView(id self, SEL, id view) {
 
 id initWithContentRect(id self, SEL, NSRect rect, NSUInteger, NSUInteger, BOOL) {
   Window::of(self).frame = CGRectStandardize(rect);
+  makeBacking(self);
   windows().push_back(self);
   id content = send<id>(send<id>(toId(appkit.view), sel("alloc")), sel("initWithFrame:"), contentBounds(self));
   setContentView(self, nullptr, content);
@@ -95,6 +110,7 @@ void setFrameDisplay(id self, SEL, NSRect rect, BOOL) {
   w.frame = CGRectStandardize(rect);
   if (old.size.width == w.frame.size.width && old.size.height == w.frame.size.height) return;
   w.dirty.clear();
+  makeBacking(self);
   if (w.contentView != nil) send<void>(w.contentView, sel("setFrame:"), contentBounds(self));
   invalidateWindowRect(self, contentBounds(self));
 }
@@ -202,6 +218,7 @@ void windowDealloc(id self, SEL cmd) {
     CFRelease(content);
   }
   send<void>(w.backgroundColor, sel("release"));
+  if (w.backing != nullptr) CGContextRelease(w.backing);
   sendSuper<void>(appkit.window, self, cmd);
 }
 
@@ -210,6 +227,29 @@ void windowDealloc(id self, SEL cmd) {
 void invalidateWindowRect(id window, CGRect baseRect) {
   const CGRect r = CGRectIntersection(CGRectStandardize(baseRect), contentBounds(window));
   if (!CGRectIsEmpty(r)) Window::of(window).dirty.push_back(r);
+}
+
+CGContextRef windowBackingContext(id window) { return Window::of(window).backing; }
+
+const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width) {
+  const WindowState& w = Window::of(window);
+  *width = w.backing != nullptr ? size_t(std::max<CGFloat>(0, w.frame.size.width)) : 0;
+  return w.pixels;
+}
+
+std::vector<CGRect> takeWindowDirtyRects(id window) {
+  std::vector<CGRect> rects;
+  rects.swap(Window::of(window).dirty);
+  return rects;
+}
+
+void windowBackgroundRGBA(id window, CGFloat rgba[4]) {
+  const id color = Window::of(window).backgroundColor;
+  for (int i = 0; i < 4; ++i) rgba[i] = 1;
+  if (color != nil) {
+    send<void>(send<id>(color, sel("colorUsingColorSpaceName:"), NSDeviceRGBColorSpace),
+               sel("getRed:green:blue:alpha:"), &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  }
 }
 
 void resignFirstResponderInside(id window, id view) {

@@ -18,9 +18,11 @@
 //   out or goes away resigns.
 #pragma once
 
+#include <CoreGraphics/CGContext.h>
 #include <CoreGraphics/CGGeometry.h>
 #include <objc/objc.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,5 +44,25 @@ std::vector<CGRect> windowDirtyRects(id window);
 
 // The key window, nil when none.
 id keyWindow();
+
+// The display pass of one window, in its own autorelease pool: the dirty
+// region is cleared to the background colour (opaque white unless set),
+// then each visible view meeting it gets drawRect: with the union of its
+// dirty rectangles (getRectsBeingDrawn:count: lists them), back to front,
+// with the current NSGraphicsContext's port the window's context moved to
+// the view's origin (flipped for a flipped view), the text matrix the
+// identity and the clip its visible part within the region. Then the window
+// is clean; what is invalidated while drawing waits for the next pass. A
+// raise that escapes drawRect: is a fault, and the pass goes on.
+void displayWindow(id window);
+
+// The window's backing store, y up, one pixel per point (for the CGProbe
+// counters, the golden comparisons and PNG snapshots); NULL for nil or an
+// empty window. Owned by the window.
+CGContextRef windowContext(id window);
+bool writeWindowPNG(id window, const std::string& path);
+// The window's pixels as straight R, G, B, A bytes, rows from the top;
+// empty for nil or an empty window.
+std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 
 }  // namespace axo::standin
