@@ -9,7 +9,7 @@ namespace axo::standin::objc {
 
 struct AppKitClasses {
   Class responder, application, screen, event, cursor, color, font, fontDescriptor, fontManager, graphicsContext,
-      image, pasteboard, menu, menuItem, popUpButtonCell, savePanel, openPanel;
+      image, pasteboard, menu, menuItem, popUpButtonCell, savePanel, openPanel, view, window;
 };
 // Filled by bootAppKit.
 extern AppKitClasses appkit;
@@ -25,6 +25,34 @@ void registerFonts();
 void registerImages();
 void registerMenus();
 void registerPanels();
+void registerViews();
+void registerWindows();
+
+// What views and windows ask of each other. The window a view is in (nil
+// outside one).
+id viewWindow(id view);
+// Puts a view and its subtree in a window (nil: out of one), then sends
+// viewDidMoveToWindow to each in tree order; what they invalidated outside a
+// window goes to the new one.
+void moveSubtreeToWindow(id view, id window);
+// A rectangle in the window's base coordinates to draw at the next pass.
+void invalidateWindowRect(id window, CGRect baseRect);
+// Called before a view leaves its window: a first responder inside it
+// resigns (its answer cannot keep the focus) and the window takes over.
+void resignFirstResponderInside(id window, id view);
+// The window's backing store (NULL for an empty window) and the region to
+// draw, taken: the window is clean afterwards.
+CGContextRef windowBackingContext(id window);
+// Its memory: premultiplied native ARGB words, rows from the top.
+const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width);
+std::vector<CGRect> takeWindowDirtyRects(id window);
+// The window's background colour as R, G, B, A (opaque white by default).
+void windowBackgroundRGBA(id window, CGFloat rgba[4]);
+// The rectangles the display pass is drawing for the view, in its
+// coordinates; false when it is not drawing that view.
+bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
+// Whether `view` is `ancestor` or lies inside it.
+bool isDescendantOf(id view, id ancestor);
 
 }  // namespace axo::standin::objc
 

@@ -12,6 +12,8 @@ void bootAppKit() {
   registerImages();
   registerMenus();
   registerPanels();
+  registerViews();
+  registerWindows();
 }
 
 }  // namespace axo::standin::objc

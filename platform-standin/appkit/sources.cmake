@@ -4,4 +4,6 @@ list(APPEND AXOPLATFORM_SOURCES
   appkit/ColorsAndPasteboards.cpp
   appkit/FontsAndImages.cpp
   appkit/Menus.cpp
-  appkit/Panels.cpp)
+  appkit/Panels.cpp
+  appkit/Views.cpp
+  appkit/Windows.cpp)

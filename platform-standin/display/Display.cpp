@@ -1,0 +1,141 @@
+// The display pass: a window's dirty region drawn into its backing store,
+// the background first, then every visible view that meets the region, back
+// to front, each clipped to its visible part within the region and given
+// those rectangles in its own coordinates.
+#include "appkit/AppKitInternal.h"
+
+#include <AxoStandin/AppKit.h>
+#include <AxoStandin/Display.h>
+#include <AxoStandin/ObjC.h>
+#include <AxoStandin/PNG.h>
+
+#include <CoreText/CoreText.h>
+
+namespace axo::standin::objc {
+
+namespace {
+
+struct Drawing {
+  id view;
+  std::vector<NSRect> rects;  // view coordinates
+};
+// Innermost last: a view may display another window from drawRect:.
+std::vector<Drawing>& drawings() {
+  static auto* stack = new std::vector<Drawing>();
+  return *stack;
+}
+
+void drawView(id view, CGContextRef context, const std::vector<CGRect>& dirty, CGRect visibleInParent) {
+  if (send<BOOL>(view, sel("isHidden"))) return;
+  const CGRect inBase = send<NSRect>(view, sel("convertRect:toView:"), send<NSRect>(view, sel("bounds")), nil);
+  const CGRect visible = CGRectIntersection(inBase, visibleInParent);
+  if (CGRectIsEmpty(visible)) return;
+
+  std::vector<CGRect> baseRects;
+  for (const CGRect& d : dirty) {
+    const CGRect r = CGRectIntersection(d, visible);
+    if (!CGRectIsEmpty(r)) baseRects.push_back(r);
+  }
+  if (baseRects.empty()) return;
+
+  Drawing drawing{view, {}};
+  NSRect all = CGRectNull;
+  for (const CGRect& r : baseRects) {
+    drawing.rects.push_back(send<NSRect>(view, sel("convertRect:fromView:"), r, nil));
+    all = CGRectUnion(all, drawing.rects.back());
+  }
+  // Where the view's origin lies and which way its y runs, whatever mix of
+  // flipped ancestors lies between.
+  const CGPoint origin = send<NSPoint>(view, sel("convertPoint:toView:"), NSPoint{0, 0}, nil);
+  const CGPoint up = send<NSPoint>(view, sel("convertPoint:toView:"), NSPoint{0, 1}, nil);
+  const bool flipped = send<BOOL>(view, sel("isFlipped"));
+
+  CGContextSaveGState(context);
+  CGContextBeginPath(context);
+  for (const CGRect& r : baseRects) CGContextAddRect(context, r);
+  CGContextClip(context);
+  CGContextTranslateCTM(context, origin.x, origin.y);
+  if (up.y < origin.y) CGContextScaleCTM(context, 1, -1);
+  CGContextSetTextMatrix(context, CGAffineTransformIdentity);
+  pushGraphicsContext(context, flipped);
+  drawings().push_back(std::move(drawing));
+  try {
+    send<void>(view, sel("drawRect:"), all);
+  } catch (const std::exception& e) {
+    AxoStandinFault("-[NSView drawRect:]", (std::string(class_getName(object_getClass(view))) +
+                                            " raised while drawing: " + e.what()).c_str());
+  }
+  drawings().pop_back();
+  popGraphicsContext();
+  CGContextRestoreGState(context);
+
+  const std::vector<id> children = objectsOf(send<id>(view, sel("subviews")));
+  for (id child : children) drawView(child, context, dirty, visible);
+}
+
+}  // namespace
+
+bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count) {
+  auto& stack = drawings();
+  if (stack.empty() || stack.back().view != view) return false;
+  *rects = stack.back().rects.data();
+  *count = NSInteger(stack.back().rects.size());
+  return true;
+}
+
+}  // namespace axo::standin::objc
+
+namespace axo::standin {
+
+void displayWindow(id window) {
+  if (window == nil || !objc::isKindOf(window, objc::appkit.window)) return;
+  AutoreleasePoolScope pool;
+  const std::vector<CGRect> dirty = objc::takeWindowDirtyRects(window);
+  CGContextRef context = objc::windowBackingContext(window);
+  if (dirty.empty() || context == nullptr) return;
+  CGFloat rgba[4];
+  objc::windowBackgroundRGBA(window, rgba);
+  CGContextSaveGState(context);
+  for (const CGRect& r : dirty) CGContextClearRect(context, r);
+  CGContextSetRGBFillColor(context, rgba[0], rgba[1], rgba[2], rgba[3]);
+  for (const CGRect& r : dirty) CGContextFillRect(context, r);
+  CGContextRestoreGState(context);
+  const id content = objc::send<id>(window, objc::sel("contentView"));
+  const NSRect frame = objc::send<NSRect>(window, objc::sel("frame"));
+  if (content != nil) objc::drawView(content, context, dirty, CGRect{{0, 0}, frame.size});
+}
+
+CGContextRef windowContext(id window) {
+  if (window == nil || !objc::isKindOf(window, objc::appkit.window)) return nullptr;
+  return objc::windowBackingContext(window);
+}
+
+bool writeWindowPNG(id window, const std::string& path) {
+  CGContextRef context = windowContext(window);
+  return context != nullptr && AxoCGContextWritePNG(context, path.c_str());
+}
+
+std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height) {
+  if (width != nullptr) *width = 0;
+  if (height != nullptr) *height = 0;
+  CGContextRef context = windowContext(window);
+  if (context == nullptr) return {};
+  CGContextFlush(context);
+  size_t w = 0;
+  const std::vector<uint32_t>& words = objc::windowBackingPixels(window, &w);
+  std::vector<uint8_t> rgba(words.size() * 4);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uint32_t word = words[i];
+    const unsigned a = word >> 24;
+    const unsigned premultiplied[3] = {(word >> 16) & 0xff, (word >> 8) & 0xff, word & 0xff};
+    for (int c = 0; c < 3; ++c) {
+      rgba[i * 4 + c] = uint8_t(a == 0 ? 0 : (premultiplied[c] * 255 + a / 2) / a);
+    }
+    rgba[i * 4 + 3] = uint8_t(a);
+  }
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = w == 0 ? 0 : words.size() / w;
+  return rgba;
+}
+
+}  // namespace axo::standin

@@ -1,0 +1,68 @@
+// The harness face of the headless display: what tests read of views and
+// windows beyond their own messages.
+//
+// The responder order, fixed because editors' tests depend on it:
+// - makeFirstResponder: with the current first responder does nothing and
+//   answers YES. Otherwise it sends resignFirstResponder to the current one
+//   while the window still answers it as firstResponder; a NO keeps it and
+//   answers NO. Then the window itself is first responder while
+//   becomeFirstResponder goes to the new one; a YES makes the new one first
+//   responder, a NO leaves the window (answer NO), nil leaves the window
+//   (answer YES).
+// - Removing the first responder, or a view containing it, from its window
+//   sends it resignFirstResponder, whose answer cannot keep the focus, and
+//   makes the window first responder.
+// - One window is key at a time: a window that becomes key first posts the
+//   resigned-key notification of the one before it, then its own became-key
+//   notification, each with the window as object. A key window that orders
+//   out or goes away resigns.
+#pragma once
+
+#include <CoreGraphics/CGContext.h>
+#include <CoreGraphics/CGGeometry.h>
+#include <objc/objc.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace axo::standin {
+
+// An event that went up the responder chain and found no responder (the
+// platform beeps for keys): the selector, the event's type and window.
+struct UnhandledEvent {
+  std::string selector;
+  unsigned long type;
+  id window;  // not retained
+};
+// The records since the last call, oldest first; clears them.
+std::vector<UnhandledEvent> takeUnhandledEvents();
+
+// What a window will draw at its next display pass, in base coordinates
+// (y up from its bottom left), in the order invalidated, clipped to it.
+std::vector<CGRect> windowDirtyRects(id window);
+
+// The key window, nil when none.
+id keyWindow();
+
+// The display pass of one window, in its own autorelease pool: the dirty
+// region is cleared to the background colour (opaque white unless set),
+// then each visible view meeting it gets drawRect: with the union of its
+// dirty rectangles (getRectsBeingDrawn:count: lists them), back to front,
+// with the current NSGraphicsContext's port the window's context moved to
+// the view's origin (flipped for a flipped view), the text matrix the
+// identity and the clip its visible part within the region. Then the window
+// is clean; what is invalidated while drawing waits for the next pass. A
+// raise that escapes drawRect: is a fault, and the pass goes on.
+void displayWindow(id window);
+
+// The window's backing store, y up, one pixel per point (for the CGProbe
+// counters, the golden comparisons and PNG snapshots); NULL for nil or an
+// empty window. Owned by the window.
+CGContextRef windowContext(id window);
+bool writeWindowPNG(id window, const std::string& path);
+// The window's pixels as straight R, G, B, A bytes, rows from the top;
+// empty for nil or an empty window.
+std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
+
+}  // namespace axo::standin

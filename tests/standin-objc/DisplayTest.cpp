@@ -1,0 +1,175 @@
+// The display pass as a run-time view meets it: where nested flipped and
+// unflipped views land in the window's pixels, and what a partial redraw
+// draws and lists.
+#include "common/objc/Cocoa.h"
+#include "tests/support/StandinScope.h"
+
+#include <AxoStandin/CGProbe.h>
+#include <AxoStandin/Display.h>
+
+#include "tests/support/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using axo::objc::sel;
+using axo::objc::send;
+
+namespace {
+
+Class cls(const char* name) { return objc_getClass(name); }
+
+struct Paint {
+  CGFloat r, g, b;
+};
+std::map<id, Paint>& paints() {
+  static std::map<id, Paint> all;
+  return all;
+}
+struct DrawRecord {
+  id view;
+  NSRect argument;
+  std::vector<NSRect> listed;
+  bool flippedContext;
+};
+std::vector<DrawRecord>& draws() {
+  static std::vector<DrawRecord> log;
+  return log;
+}
+std::map<id, bool>& flips() {
+  static std::map<id, bool> all;
+  return all;
+}
+
+BOOL paintIsFlipped(id self, SEL) { return flips()[self] ? YES : NO; }
+
+// Fills what it is asked to draw, rectangle by rectangle as the frame views
+// do, and marks its own origin with a dark square.
+void paintDrawRect(id self, SEL, NSRect argument) {
+  const NSRect* rects = nullptr;
+  NSInteger count = 0;
+  send<void>(self, sel("getRectsBeingDrawn:count:"), &rects, &count);
+  id current = send<id>(cls("NSGraphicsContext"), sel("currentContext"));
+  draws().push_back(DrawRecord{self, argument, std::vector<NSRect>(rects, rects + count),
+                               bool(send<BOOL>(current, sel("isFlipped")))});
+  CGContextRef context = send<CGContextRef>(current, sel("graphicsPort"));
+  const Paint p = paints()[self];
+  CGContextSetRGBFillColor(context, p.r, p.g, p.b, 1);
+  for (NSInteger i = 0; i < count; ++i) CGContextFillRect(context, rects[i]);
+  CGContextSetRGBFillColor(context, 0.1, 0.1, 0.1, 1);
+  CGContextFillRect(context, CGRect{{0, 0}, {6, 4}});
+}
+
+Class paintViewClass() {
+  static Class made = [] {
+    Class c = objc_allocateClassPair(cls("NSView"), "AxoPaintView", 0);
+    class_addMethod(c, sel("isFlipped"), reinterpret_cast<IMP>(&paintIsFlipped), "c@:");
+    class_addMethod(c, sel("drawRect:"), reinterpret_cast<IMP>(&paintDrawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    objc_registerClassPair(c);
+    return c;
+  }();
+  return made;
+}
+
+bool same(NSRect a, NSRect b) {
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+         a.size.height == b.size.height;
+}
+
+// The straight R, G, B at a pixel, given from the top left as a user sees it.
+std::vector<int> pixelAt(id window, size_t x, size_t yFromTop) {
+  size_t width = 0, height = 0;
+  const std::vector<uint8_t> rgba = axo::standin::windowPixelsRGBA(window, &width, &height);
+  if (x >= width || yFromTop >= height) return {};
+  const uint8_t* p = &rgba[(yFromTop * width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override { draws().clear(); }
+  void TearDown() override {
+    send<void>(window, sel("release"));
+    paints().clear();
+    flips().clear();
+  }
+  id paintView(Paint paint, NSRect frame, bool flipped, id parent) {
+    id v = send<id>(send<id>(paintViewClass(), sel("alloc")), sel("initWithFrame:"), frame);
+    paints()[v] = paint;
+    flips()[v] = flipped;
+    send<void>(parent, sel("addSubview:"), v);
+    return send<id>(v, sel("autorelease"));
+  }
+  void makeWindow() {
+    window = send<id>(send<id>(cls("NSWindow"), sel("alloc")), sel("initWithContentRect:styleMask:backing:defer:"),
+                      NSRect{{0, 0}, {120, 90}}, NSUInteger(0), NSUInteger(2), BOOL(NO));
+    id content = send<id>(window, sel("contentView"));
+    outer = paintView(Paint{0.2, 0.4, 0.9}, NSRect{{10, 10}, {100, 70}}, true, content);
+    middle = paintView(Paint{0.3, 0.8, 0.3}, NSRect{{10, 10}, {60, 40}}, false, outer);
+    inner = paintView(Paint{0.9, 0.2, 0.2}, NSRect{{5, 5}, {30, 20}}, true, middle);
+  }
+
+  AxoTest::StandinScope world;
+  id window = nil;
+  id outer = nil, middle = nil, inner = nil;
+};
+
+TEST_F(Display, NestedFlippedAndUnflippedViewsDrawWhereAUserSeesThem) {
+  makeWindow();
+  axo::standin::displayWindow(window);
+  ASSERT_EQ(draws().size(), 3u) << "back to front, each once";
+  EXPECT_EQ(draws()[0].view, outer);
+  EXPECT_EQ(draws()[2].view, inner);
+  EXPECT_TRUE(draws()[0].flippedContext);
+  EXPECT_FALSE(draws()[1].flippedContext);
+  EXPECT_TRUE(axo::standin::windowDirtyRects(window).empty()) << "clean after the pass";
+  LatticeTest::RGBAImage image;
+  size_t width = 0, height = 0;
+  image.pixels = axo::standin::windowPixelsRGBA(window, &width, &height);
+  image.width = int(width);
+  image.height = int(height);
+  EXPECT_TRUE(LatticeTest::matchesGolden(image, AXO_SOURCE_DIR "/tests/standin-objc/golden/view-tree.png", 2));
+}
+
+TEST_F(Display, APartialRedrawDrawsAndListsOnlyTheDirtyRectangles) {
+  makeWindow();
+  axo::standin::displayWindow(window);
+  CGContextRef context = axo::standin::windowContext(window);
+  AxoCGContextResetCallCounts(context);
+  draws().clear();
+  paints()[outer] = Paint{1, 1, 0};
+  // Two strips of the flipped outer view: its top rows, and a corner that
+  // the middle view also covers.
+  send<void>(outer, sel("setNeedsDisplayInRect:"), NSRect{{0, 0}, {100, 4}});
+  send<void>(outer, sel("setNeedsDisplayInRect:"), NSRect{{80, 60}, {20, 10}});
+  axo::standin::displayWindow(window);
+
+  ASSERT_EQ(draws().size(), 1u) << "the middle and inner views do not meet the region";
+  const DrawRecord& d = draws()[0];
+  ASSERT_EQ(d.listed.size(), 2u);
+  EXPECT_TRUE(same(d.listed[0], NSRect{{0, 0}, {100, 4}}));
+  EXPECT_TRUE(same(d.listed[1], NSRect{{80, 60}, {20, 10}}));
+  EXPECT_TRUE(same(d.argument, NSRect{{0, 0}, {100, 70}})) << "drawRect: gets the union";
+  // Background and two rectangles of fill, the marker.
+  EXPECT_EQ(AxoCGContextGetCallCount(context, kAxoCGCallFill), 2u + 2u + 1u);
+
+  // Inside the dirty rectangles the new colour; outside them the old one,
+  // also where the same view lies.
+  const std::vector<int> yellow{255, 255, 0};
+  const std::vector<int> blue{51, 102, 230};
+  EXPECT_EQ(pixelAt(window, 60, 11), yellow) << "the outer view's top strip";
+  EXPECT_EQ(pixelAt(window, 105, 75), yellow) << "its bottom right corner";
+  EXPECT_EQ(pixelAt(window, 60, 16), blue) << "below the strip";
+  EXPECT_EQ(pixelAt(window, 85, 75), blue) << "left of the corner";
+
+  // Outside the pass a view is drawing nothing.
+  const NSRect* rects = nullptr;
+  NSInteger count = 7;
+  send<void>(outer, sel("getRectsBeingDrawn:count:"), &rects, &count);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
