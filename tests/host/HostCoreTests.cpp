@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
