@@ -1,4 +1,6 @@
-// The lane loops for AVX2 (built with -mavx2 and no fused multiply-add): eight voices. Only called where the CPU has AVX2.
+// The lane loops for AVX2 (built with -mavx2 and no fused multiply-add): four
+// voices in 256-bit registers (eight measured no faster). Only called where
+// the CPU has AVX2.
 #include "synth/VoiceLaneKernel.h"
 
 namespace Quillmark {

@@ -1,4 +1,5 @@
-// The lane loops for the x86-64 baseline: four voices, each double-precision vector in two SSE2 registers.
+// The lane loops for the x86-64 baseline: four voices, each double-precision
+// vector in two SSE2 registers.
 #include "synth/VoiceLaneKernel.h"
 
 namespace Quillmark {
