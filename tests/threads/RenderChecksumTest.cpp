@@ -165,7 +165,9 @@ TEST(RenderChecksums, SingleThreadedRendersAreUnchanged)
     };
     const Case cases[] = {
         {"Corvina demo", "play '" + bundle("Corvina") + "'", 0xc64cb1767b511154ull},
-        {"Corvina MIDI file", "render '" + bundle("Corvina") + "' --midi '" + corvinaMidi + "' --block 200", 0xe623639460694701ull},
+        // Remade once when controllers inside a block began to take effect at
+        // their own sample rather than at the block start.
+        {"Corvina MIDI file", "render '" + bundle("Corvina") + "' --midi '" + corvinaMidi + "' --block 200", 0x319799181e54c194ull},
         {"RQ-7 MIDI file", "render '" + bundle("RQ-7") + "' --midi '" + bassMidi + "' --block 128", 0x15a8ca7988e166a9ull},
     };
     for (const Case& c : cases) {
