@@ -1,5 +1,6 @@
 #include "lattice-compact/CControl.h"
 
+#include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CDrawContext.h"
 #include "lattice-compact/CFrame.h"
 
@@ -125,6 +126,16 @@ CPoint CControl::pollPoint(CDrawContext* context, const CPoint& contextPoint)
     return point;
 }
 
+void CControl::drawBackgroundFrom(CDrawContext* context, const CPoint& source)
+{
+    if (!background)
+        return;
+    if (transparent)
+        background->drawTransparent(context, size, source);
+    else
+        background->draw(context, size, source);
+}
+
 void CControl::notifyIfChanged()
 {
     if (isDirty() && listener) {
@@ -132,6 +143,25 @@ void CControl::notifyIfChanged()
         listener->valueChanged(this);
         endEdit();
     }
+}
+
+bool CControl::openTracking(CDrawContext* context, CButtonState& buttons) const
+{
+    if (!isMouseEnabled())
+        return false;
+    if (buttons == kReadCurrentButtons)
+        buttons = pollButtons(context);
+    return true;
+}
+
+CButtonState CControl::pollButtons(CDrawContext* context) const
+{
+    return context ? context->readCurrentButtons() : currentSystemButtons();
+}
+
+bool CControl::modifierClickTaken(CButtonState buttons)
+{
+    return listener && (buttons & 240) && listener->modifierClicked(this, buttons) != 0;
 }
 
 bool CControl::stepValueByWheel(const float& distance, const CButtonState& buttons)

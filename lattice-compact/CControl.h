@@ -81,8 +81,29 @@ protected:
     // back, so a mouse held still stays where it was clicked.
     CPoint clickInContext(CDrawContext* context, const CPoint& where) const;
     CPoint pollPoint(CDrawContext* context, const CPoint& contextPoint);
+    // The background drawn into the size rectangle from a source point, with
+    // its transparent colour masked when the view is transparent; nothing
+    // without a background.
+    void drawBackgroundFrom(CDrawContext* context, const CPoint& source);
     // Tells the listener of a change when the value differs from the drawn one.
     void notifyIfChanged();
+    // The opening every polling loop shares: false when the view takes no
+    // mouse; buttons -1 become the state polled now.
+    bool openTracking(CDrawContext* context, CButtonState& buttons) const;
+    CButtonState pollButtons(CDrawContext* context) const;
+    // A click with a modifier offered to the listener; true when it took it.
+    bool modifierClickTaken(CButtonState buttons);
+    // The passes of a polling loop. Each polls the buttons, runs pass (point,
+    // polled) and idles the editor; keepGoing (polled) is asked before the
+    // pass or after it. The point is the click, converted afresh each pass.
+    struct TrackingPasses
+    {
+        int passes = 0;
+        CButtonState firstPolled = 0;
+    };
+    template <typename KeepGoing, typename Pass>
+    TrackingPasses runTrackingPasses(CDrawContext* context, const CPoint& where, bool testBeforePass,
+                                     KeepGoing keepGoing, Pass pass);
 
     CControlListener* listener;  // not retained
     int64_t tag;
@@ -95,6 +116,38 @@ protected:
     int64_t lastClickTime = -1;  // milliseconds of CFrame::ticks
     int64_t doubleClickInterval = 500;  // milliseconds
     CPoint backOffset;
+};
+
+template <typename KeepGoing, typename Pass>
+CControl::TrackingPasses CControl::runTrackingPasses(CDrawContext* context, const CPoint& where, bool testBeforePass,
+                                                     KeepGoing keepGoing, Pass pass)
+{
+    TrackingPasses result;
+    const CPoint contextPoint = clickInContext(context, where);
+    CPoint point = where;
+    for (;;) {
+        const CButtonState polled = pollButtons(context);
+        if (result.passes == 0)
+            result.firstPolled = polled;
+        if (testBeforePass && !keepGoing(polled))
+            return result;
+        pass(point, polled);
+        ++result.passes;
+        point = context ? pollPoint(context, contextPoint) : where;
+        runEditorIdle();
+        if (!testBeforePass && !keepGoing(polled))
+            return result;
+    }
+}
+
+// Style bits shared by the sliders, the rocker switch and the VU meter.
+enum : int64_t {
+    kHorizontal = 1,
+    kVertical = 2,
+    kLeft = 8,     // sliders draw the value as it is (also kTop)
+    kRight = 16,   // sliders track inverted (also kBottom)
+    kTop = 32,
+    kBottom = 64,
 };
 
 // Every float-to-integer "truncate" of this toolkit: toward zero, NaN gives 0,

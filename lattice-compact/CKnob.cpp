@@ -149,12 +149,7 @@ float CKnob::valueForPoint(const CPoint& point) const
 
 void CKnob::draw(CDrawContext* context)
 {
-    if (background) {
-        if (transparent)
-            background->drawTransparent(context, size, offset);
-        else
-            background->draw(context, size, offset);
-    }
+    drawBackgroundFrom(context, offset);
     drawHandle(context);
     setDirty(false);
 }
@@ -274,15 +269,8 @@ int64_t CKnob::onKeyDown(KeyCodeRecord& key) { return stepValueByKey(key); }
 
 void CKnob::trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons)
 {
-    if (!isMouseEnabled())
-        return;
-    if (buttons == kReadCurrentButtons)
-        buttons = context ? context->readCurrentButtons() : currentSystemButtons();
-    if (!(buttons & kLButton))
-        return;
-    if (listener && (buttons & 240) && listener->modifierClicked(this, buttons))
-        return;
-    if (resetToDefaultOnClick(buttons))
+    if (!openTracking(context, buttons) || !(buttons & kLButton) || modifierClickTaken(buttons) ||
+        resetToDefaultOnClick(buttons))
         return;
     firstPoint = where;
     startValue = oldValue;
@@ -297,20 +285,15 @@ void CKnob::trackMouse(CDrawContext* context, CPoint& where, CButtonState button
         startValue = valueForPoint(CPoint(where.x - size.left, where.y - size.top));
     lastPoint = CPoint(-1, -1);
     beginEdit();
-    // Each pass converts a copy of the click point; converting the converted
-    // point again would walk it away from where the mouse is.
-    const CPoint contextPoint = clickInContext(context, where);
-    CPoint point = where;
-    do {
-        buttons = context ? context->readCurrentButtons() : currentSystemButtons();
-        if (point != lastPoint) {
-            dragTo(point, buttons);
+    runTrackingPasses(
+        context, where, false, [](CButtonState polled) { return (polled & kLButton) != 0; },
+        [this](const CPoint& point, CButtonState polled) {
+            if (point == lastPoint)
+                return;
+            dragTo(point, polled);
             if (isDirty() && listener)
                 listener->valueChanged(this);
-        }
-        point = context ? pollPoint(context, contextPoint) : where;
-        runEditorIdle();
-    } while (buttons & kLButton);
+        });
     endEdit();
 }
 
@@ -372,12 +355,7 @@ void CAnimKnob::draw(CDrawContext* context)
             y = std::max<CCoord>(0, y / heightOfOneImage * heightOfOneImage);
         source.y = y;
     }
-    if (background) {
-        if (transparent)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
-    }
+    drawBackgroundFrom(context, source);
     pointForValue(lastDrawnHandle);
     setDirty(false);
 }
