@@ -173,8 +173,7 @@ TEST_F(CompactTextEdit, ARemovedOrDestroyedEditLeavesNoFieldBehind)
     CTextEdit* removed = addEdit(CRect(0, 0, 80, 20), 7, "a");
     FakeTextField* field = open(removed);
     cocoa().type(field, "changed");
-    removed->retain();
-    native->removeView(removed, false);
+    native->removeView(removed, false);  // the creation's reference is the test's again
     removed->looseFocus();  // no frame any more
     EXPECT_EQ(cocoa().liveTextFields, 0);
     EXPECT_EQ(editor.ends, (std::vector<int64_t>{}));  // the frame is gone; the listener still hears the end
