@@ -224,3 +224,36 @@ TEST_F(CompactOptionMenu, DrawsTheCurrentTitleAndTheClickedBackgroundWhileFocuse
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompactOptionMenuScheme, MeasuresAndPaintsSelfDrawnItems)
+{
+    createStandardFonts();
+    auto* scheme = new COptionMenuScheme();
+    COffscreenContext surface(nullptr, 120, 40, kBlackCColor);
+    CPoint size;
+    scheme->measureItem("-", &surface, size);
+    EXPECT_EQ(size, CPoint(6, 18));
+    scheme->measureItem("Pluck", &surface, size);
+    EXPECT_EQ(size.x, surface.getStringWidth("Pluck") + 18);
+    EXPECT_EQ(size.y, 18);
+
+    // A checked, highlighted item: selection fill and a dot in the text colour.
+    scheme->paintItem("Pluck\tK", 0, COptionMenuScheme::kItemChecked | COptionMenuScheme::kItemHighlighted, &surface,
+                      CRect(0, 0, 120, 18));
+    // A separator: dark over light lines across the middle, on grey.
+    scheme->paintItem("-", 1, 0, &surface, CRect(0, 20, 120, 38));
+    const auto image = snapshot(surface);
+    EXPECT_EQ(pixelOf(image, 100, 2), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(image, 10, 8)[0], 255);  // the check dot, highlighted text colour
+    EXPECT_EQ(pixelOf(image, 60, 22), (std::array<int, 4>{127, 127, 127, 255}));
+    // The context lays a line's pixels on the row above its coordinate.
+    EXPECT_LT(pixelOf(image, 60, 27)[0], 127);
+    EXPECT_GT(pixelOf(image, 60, 28)[0], 127);
+    EXPECT_EQ(pixelOf(image, 60, 29)[0], 127);
+    scheme->release();
+    destroyStandardFonts();
+}
+
+} // namespace
