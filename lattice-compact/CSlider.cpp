@@ -8,16 +8,6 @@
 
 namespace Lattice {
 
-namespace {
-
-// The handle's pixel shift is a 32-bit quantity.
-CCoord truncateTo32Bits(double value)
-{
-    return std::clamp<int64_t>(truncateToInteger(value), INT32_MIN, INT32_MAX);
-}
-
-} // namespace
-
 CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, const CPoint& handleOffset,
                  int64_t handleRange, CBitmap* handle, CBitmap* background, const CPoint& bitmapOffset, int64_t style)
     : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), handleOffset(handleOffset),
@@ -102,13 +92,9 @@ CCoord CSlider::handleShift() const
 
 void CSlider::draw(CDrawContext* context)
 {
-    if (background) {
-        const CRect area(size.left, size.top, size.left + sliderWidth, size.top + sliderHeight);
-        if (transparent)
-            background->drawTransparent(context, area, bitmapOffset);
-        else
-            background->draw(context, area, bitmapOffset);
-    }
+    if (background)
+        drawBitmapFrom(context, background, CRect(size.left, size.top, size.left + sliderWidth, size.top + sliderHeight),
+                       bitmapOffset);
     const CCoord t = handleShift();
     CRect handle;
     if (horizontal()) {

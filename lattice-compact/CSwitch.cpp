@@ -16,10 +16,6 @@ namespace {
 
 bool named(const char* name, const char* own) { return name && std::strcmp(name, own) == 0; }
 
-// How many pieces of a length fit the strip's extent; at least one, also
-// without a strip or with a piece of no length.
-int64_t piecesOf(int64_t stripExtent, CCoord piece) { return piece > 0 ? std::max<int64_t>(1, stripExtent / piece) : 1; }
-
 // The top of sub-image index, held inside a strip of count images so that no
 // value, however far out, points the drawing outside it.
 CCoord subImageTop(int64_t index, int64_t count, CCoord heightOfOneImage)
@@ -135,8 +131,8 @@ CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, 
 
 CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, int64_t tag, CBitmap* background,
                                  const CPoint& offset)
-    : CMultiPositionSwitch(size, listener, tag, piecesOf(background ? background->getHeight() : 0, size.height()),
-                           size.height(), piecesOf(background ? background->getHeight() : 0, size.height()),
+    : CMultiPositionSwitch(size, listener, tag, subImageCount(background ? background->getHeight() : 0, size.height()),
+                           size.height(), subImageCount(background ? background->getHeight() : 0, size.height()),
                            background, offset, false)
 {
 }
@@ -155,8 +151,8 @@ CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listen
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int64_t tag, CBitmap* background,
                                      const CPoint& offset)
-    : CMultiPositionSwitch(size, listener, tag, piecesOf(background ? background->getWidth() : 0, size.width()),
-                           size.width(), piecesOf(background ? background->getWidth() : 0, size.width()), background,
+    : CMultiPositionSwitch(size, listener, tag, subImageCount(background ? background->getWidth() : 0, size.width()),
+                           size.width(), subImageCount(background ? background->getWidth() : 0, size.width()), background,
                            offset, true)
 {
 }
@@ -299,7 +295,7 @@ CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int64_
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int64_t tag, CBitmap* background,
                            const CPoint& offset)
-    : CMovieBitmap(size, listener, tag, piecesOf(background ? background->getHeight() : 0, size.height()),
+    : CMovieBitmap(size, listener, tag, subImageCount(background ? background->getHeight() : 0, size.height()),
                    size.height(), background, offset)
 {
 }
