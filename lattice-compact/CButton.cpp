@@ -208,12 +208,10 @@ void CMovieButton::draw(CDrawContext* context)
 
 void CMovieButton::followMouse(const CPoint& where)
 {
-    if (size.pointInsideClosed(where))
-        value = entryValue == 0 ? 1.0f : 0.0f;
-    else
+    if (!size.pointInsideClosed(where))
         value = entryValue;
-    if (isDirty() && listener)
-        listener->valueChanged(this);
+    else
+        value = entryValue == 0 ? 1.0f : 0.0f;
 }
 
 CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& buttons)
@@ -230,8 +228,7 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState& 
     if (!(buttons & kLButton))
         return kMouseEventHandled;
     followMouse(where);
-    if (isDirty())
-        invalidate();
+    tellAndInvalidateIfDirty();
     return kMouseEventHandled;
 }
 
@@ -251,8 +248,11 @@ void CMovieButton::trackMouse(CDrawContext* context, CPoint& where, CButtonState
     const TrackingPasses held = runTrackingPasses(
         context, where, false, [initial](CButtonState polled) { return polled == initial; },
         [this](const CPoint& point, CButtonState polled) {
-            if (polled & kLButton)
-                followMouse(point);
+            if (!(polled & kLButton))
+                return;
+            followMouse(point);
+            if (isDirty() && listener)
+                listener->valueChanged(this);
         });
     if (held.firstPolled == 0) {
         // Released before the first poll: a click toggles.

@@ -179,6 +179,14 @@ bool CControl::modifierClickTaken(CButtonState buttons)
     return listener && (buttons & 240) && listener->modifierClicked(this, buttons) != 0;
 }
 
+void CControl::tellAndInvalidateIfDirty()
+{
+    if (isDirty() && listener)
+        listener->valueChanged(this);
+    if (isDirty())
+        invalidate();
+}
+
 bool CControl::stepValueByWheel(const float& distance, const CButtonState& buttons)
 {
     if (!isMouseEnabled())

@@ -92,6 +92,9 @@ protected:
     void drawBitmapFrom(CDrawContext* context, CBitmap* bitmap, const CRect& rect, const CPoint& source);
     // Tells the listener of a change when the value differs from the drawn one.
     void notifyIfChanged();
+    // The end of a move on the event path: the listener hears of a change,
+    // then the view asks to be redrawn.
+    void tellAndInvalidateIfDirty();
     // The opening every polling loop shares: false when the view takes no
     // mouse; buttons -1 become the state polled now.
     bool openTracking(CDrawContext* context, CButtonState& buttons) const;

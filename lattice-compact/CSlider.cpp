@@ -11,13 +11,9 @@ namespace Lattice {
 CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, const CPoint& handleOffset,
                  int64_t handleRange, CBitmap* handle, CBitmap* background, const CPoint& bitmapOffset, int64_t style)
     : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), handleOffset(handleOffset),
-      handleBitmap(handle), style(style), sliderWidth(size.width()), sliderHeight(size.height())
+      style(style), sliderWidth(size.width()), sliderHeight(size.height())
 {
-    if (handleBitmap) {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
+    CSlider::setHandleBitmap(handle);
     setWantsFocus(true);
     travel = handleRange - extent();
     minPosition = 0;
@@ -27,14 +23,10 @@ CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, con
 
 CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, int64_t minPosition, int64_t maxPosition,
                  CBitmap* handle, CBitmap* background, const CPoint& bitmapOffset, int64_t style)
-    : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), handleBitmap(handle), style(style),
+    : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), style(style),
       sliderWidth(size.width()), sliderHeight(size.height())
 {
-    if (handleBitmap) {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
+    CSlider::setHandleBitmap(handle);
     setWantsFocus(true);
     travel = maxPosition - minPosition;
     this->minPosition = minPosition - (horizontal() ? size.left : size.top);
@@ -182,10 +174,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
         v = fineAnchor + (v - fineAnchor) / zoomFactor;
     value = minimum + v * (maximum - minimum);
     clampValue();
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalidate();
+    tellAndInvalidateIfDirty();
     return kMouseEventHandled;
 }
 

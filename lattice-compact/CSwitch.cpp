@@ -88,10 +88,7 @@ CMouseEventResult CMultiPositionSwitch::onMouseMoved(CPoint& where, const CButto
     if (!(buttons & kLButton))
         return kMouseEventHandled;
     value = valueAt(where);
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalidate();
+    tellAndInvalidateIfDirty();
     return kMouseEventHandled;
 }
 
@@ -233,10 +230,7 @@ CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const CButtonState&
     if (!(buttons & kLButton))
         return kMouseEventHandled;
     value = valueAt(where);
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalidate();
+    tellAndInvalidateIfDirty();
     return kMouseEventHandled;
 }
 
