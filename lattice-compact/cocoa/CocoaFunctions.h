@@ -9,6 +9,8 @@
 namespace Lattice {
 
 class CFrame;
+class COptionMenu;
+class CTextEdit;
 
 // The frame's Lattice_NSView.
 void* createFrameView(CFrame* frame, const CRect& size);
@@ -20,5 +22,23 @@ void setFrameViewSize(void* view, const CRect& rect);
 void scrollFrameViewRect(void* view, const CRect& rect, const CPoint& distance);
 void invalidateFrameViewRect(void* view, const CRect& rect);
 void setMouseCursor(int32_t type);
+
+// The native text field of a text edit: a Lattice_NSTextField laid over the
+// control in frame coordinates, holding the keyboard focus; null when none
+// could be made. It ends the edit itself: return sets the text edit's
+// return-pressed flag and calls its looseFocus, escape calls looseFocus, tab
+// and back-tab move the frame's focus with advanceNextFocusView.
+void* createTextField(CTextEdit* textEdit);
+// Lays the field out again over the control's current rectangle.
+void syncTextFieldSize(void* field);
+// Removes the field from its view and frees it.
+void removeTextField(void* field);
+// The field's text as UTF-8 into buffer, at most capacity bytes with the
+// terminator; answers 1.
+int32_t textFieldText(void* field, char* buffer, int64_t capacity);
+// Pops up the option menu's entries as a native menu and waits: the chosen
+// entry's index, with selectedMenu the menu (this one or a submenu) that
+// holds it; selectedMenu null (and 0) when the user cancels.
+int64_t popupOptionMenu(COptionMenu* menu, COptionMenu*& selectedMenu);
 
 } // namespace Lattice

@@ -1,6 +1,11 @@
 #include "tests/compact-support/RecordingCocoa.h"
 
+#include "lattice-compact/CFrame.h"
+#include "lattice-compact/COptionMenu.h"
+#include "lattice-compact/CTextEdit.h"
 #include "lattice-compact/cocoa/CocoaFunctions.h"
+
+#include <cstring>
 
 namespace CompactTest {
 
@@ -15,6 +20,9 @@ void RecordingCocoa::reset()
     calls.clear();
     log = nullptr;
     mouseLocation = Lattice::CPoint();
+    refuseTextFields = false;
+    popupChoice = PopupChoice();
+    poppedMenus.clear();
 }
 
 std::vector<CocoaCall> RecordingCocoa::callsTo(const std::string& function) const
@@ -36,7 +44,45 @@ void record(CocoaCall call)
     recording.calls.push_back(std::move(call));
 }
 
+void recordFunction(const char* function, void* view = nullptr)
+{
+    CocoaCall call;
+    call.function = function;
+    call.view = view;
+    record(call);
+}
+
+Lattice::CRect rectInFrame(const Lattice::CTextEdit* control)
+{
+    Lattice::CRect rect = control->getViewSizeRef();
+    const Lattice::CPoint corner = control->convertToFrame(rect.topLeft());
+    rect.moveTo(corner.x, corner.y);
+    return rect;
+}
+
+void advanceFocus(FakeTextField* field, bool reverse)
+{
+    Lattice::CTextEdit* control = field->control;
+    Lattice::CFrame* frame = control->getFrame();
+    if (!frame)
+        return;
+    if (!frame->advanceNextFocusView(control, reverse))
+        recordFunction(reverse ? "selectPreviousKeyView" : "selectNextKeyView");
+}
+
 } // namespace
+
+void RecordingCocoa::pressReturn(FakeTextField* field)
+{
+    field->control->returnPressed = true;
+    field->control->looseFocus();
+}
+
+void RecordingCocoa::pressEscape(FakeTextField* field) { field->control->looseFocus(); }
+
+void RecordingCocoa::pressTab(FakeTextField* field) { advanceFocus(field, false); }
+
+void RecordingCocoa::pressBacktab(FakeTextField* field) { advanceFocus(field, true); }
 
 } // namespace CompactTest
 
@@ -44,6 +90,7 @@ namespace Lattice {
 
 using CompactTest::CocoaCall;
 using CompactTest::FakeFrameView;
+using CompactTest::FakeTextField;
 using CompactTest::RecordingCocoa;
 
 void* createFrameView(CFrame* frame, const CRect& size)
@@ -133,6 +180,71 @@ void setMouseCursor(int32_t type)
     call.function = "setMouseCursor";
     call.cursor = type;
     CompactTest::record(call);
+}
+
+void* createTextField(CTextEdit* textEdit)
+{
+    RecordingCocoa& recording = RecordingCocoa::instance();
+    FakeTextField* field = nullptr;
+    if (textEdit && !recording.refuseTextFields) {
+        field = new FakeTextField{textEdit, CompactTest::rectInFrame(textEdit), textEdit->getTextRef(),
+                                  textEdit->getTextRef()};
+        ++recording.liveTextFields;
+        recording.lastTextField = field;
+    }
+    CocoaCall call;
+    call.function = "createTextField";
+    call.view = field;
+    if (field)
+        call.rect = field->rect;
+    CompactTest::record(call);
+    return field;
+}
+
+void syncTextFieldSize(void* field)
+{
+    CocoaCall call;
+    call.function = "syncTextFieldSize";
+    call.view = field;
+    if (field) {
+        auto* fake = static_cast<FakeTextField*>(field);
+        fake->rect = CompactTest::rectInFrame(fake->control);
+        call.rect = fake->rect;
+    }
+    CompactTest::record(call);
+}
+
+void removeTextField(void* field)
+{
+    CompactTest::recordFunction("removeTextField", field);
+    if (!field)
+        return;
+    RecordingCocoa& recording = RecordingCocoa::instance();
+    --recording.liveTextFields;
+    if (recording.lastTextField == field)
+        recording.lastTextField = nullptr;
+    delete static_cast<FakeTextField*>(field);
+}
+
+int32_t textFieldText(void* field, char* buffer, int64_t capacity)
+{
+    CompactTest::recordFunction("textFieldText", field);
+    if (!field || !buffer || capacity < 1)
+        return 1;
+    const std::string& text = static_cast<FakeTextField*>(field)->text;
+    const size_t length = utf8PrefixLength(text.c_str(), size_t(capacity - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    return 1;
+}
+
+int64_t popupOptionMenu(COptionMenu* menu, COptionMenu*& selectedMenu)
+{
+    RecordingCocoa& recording = RecordingCocoa::instance();
+    CompactTest::recordFunction("popupOptionMenu", menu);
+    recording.poppedMenus.push_back(menu);
+    selectedMenu = recording.popupChoice.menu;
+    return selectedMenu ? recording.popupChoice.index : 0;
 }
 
 } // namespace Lattice

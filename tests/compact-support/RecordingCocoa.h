@@ -1,6 +1,21 @@
 // The recording Cocoa double: defines the compact toolkit's Cocoa functions,
 // records every call and answers native-view tokens, view rectangles and the
-// mouse location the test sets. Linked in place of the Cocoa layer's library.
+// mouse location the test sets, fake text fields the test types into, and
+// pop-up menus that answer a scripted choice. Linked in place of the Cocoa
+// layer's library.
+//
+// The fake text field does on each key what the real field must do:
+//   return     sets the text edit's returnPressed, then calls its looseFocus;
+//   escape     calls its looseFocus (the typed text is taken all the same);
+//   tab        the frame's advanceNextFocusView (old focus the text edit,
+//              forward); when that finds no view, the window's next key
+//              view after the frame's view (recorded as "selectNextKeyView");
+//   back-tab   the same backwards ("selectPreviousKeyView").
+// Each of these may end the edit and so destroy the field: the key's call
+// is the last thing that touches it. textFieldText copies the text into the
+// buffer cut to capacity - 1 bytes at a UTF-8 character boundary and
+// terminated, and answers 1; removeTextField destroys the field;
+// syncTextFieldSize records the control's rectangle in frame coordinates.
 #pragma once
 
 #include "lattice-compact/LatticeTypes.h"
@@ -11,6 +26,8 @@
 
 namespace Lattice {
 class CFrame;
+class COptionMenu;
+class CTextEdit;
 }
 
 namespace CompactTest {
@@ -20,6 +37,15 @@ struct FakeFrameView
 {
     Lattice::CFrame* frame;
     Lattice::CRect rect;  // the view's frame, moved by setFrameViewSize
+};
+
+// What createTextField hands out in place of a Lattice_NSTextField.
+struct FakeTextField
+{
+    Lattice::CTextEdit* control;
+    Lattice::CRect rect;      // the control's rectangle in frame coordinates
+    std::string openingText;  // the control's text when the field opened
+    std::string text;         // what the field holds now
 };
 
 struct CocoaCall
@@ -48,6 +74,28 @@ public:
 
     int liveFrameViews = 0;
     FakeFrameView* lastFrameView = nullptr;
+
+    // Text fields. With refuseTextFields, createTextField answers null, as
+    // when a field cannot be made.
+    bool refuseTextFields = false;
+    int liveTextFields = 0;
+    FakeTextField* lastTextField = nullptr;  // null once it is removed
+    // Replaces the field's whole text, as typing over a selection does.
+    static void type(FakeTextField* field, const std::string& text) { field->text = text; }
+    void pressReturn(FakeTextField* field);
+    void pressEscape(FakeTextField* field);
+    void pressTab(FakeTextField* field);
+    void pressBacktab(FakeTextField* field);
+
+    // Pop-up menus: every menu popped up, and the answer of the next ones: a
+    // menu (the popped one or a submenu of it) and an index; no menu cancels.
+    struct PopupChoice
+    {
+        Lattice::COptionMenu* menu = nullptr;
+        int64_t index = 0;
+    };
+    PopupChoice popupChoice;
+    std::vector<Lattice::COptionMenu*> poppedMenus;
 };
 
 inline RecordingCocoa& cocoa() { return RecordingCocoa::instance(); }
