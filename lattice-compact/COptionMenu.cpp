@@ -12,22 +12,13 @@
 #include "lattice-compact/cocoa/CocoaFunctions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace Lattice {
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 template <typename T> void replaceRetained(T*& slot, T* object)
 {
@@ -78,8 +69,8 @@ CMenuItem::~CMenuItem()
 
 void CMenuItem::setTitle(const char* newTitle)
 {
-    char* copy = copyText(newTitle);  // newTitle may be the stored title
-    delete[] title;
+    char* copy = newTitle ? strdup(newTitle) : nullptr;  // newTitle may be the stored title
+    std::free(title);
     title = copy;
 }
 
@@ -87,8 +78,8 @@ void CMenuItem::setSubmenu(COptionMenu* menu) { replaceRetained(submenu, menu); 
 
 void CMenuItem::setKey(const char* newKey, int64_t modifiers)
 {
-    char* copy = copyText(newKey);
-    delete[] key;
+    char* copy = newKey ? strdup(newKey) : nullptr;
+    std::free(key);
     key = copy;
     keyModifiers = modifiers;
 }

@@ -46,8 +46,8 @@ public:
 protected:
     void setFlag(int64_t bit, bool state) { flags = state ? flags | bit : flags & ~bit; }
 
-    char* title = nullptr;  // heap copy
-    char* key = nullptr;    // heap copy
+    char* title = nullptr;  // malloc copy
+    char* key = nullptr;    // malloc copy
     COptionMenu* submenu = nullptr;  // retained
     CBitmap* icon = nullptr;         // retained
     int64_t flags = 0;

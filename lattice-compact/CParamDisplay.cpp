@@ -8,23 +8,10 @@
 #include "lattice-compact/CFontDesc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Lattice {
-
-namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // CParamDisplay
@@ -201,7 +188,7 @@ CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background,
 
 CTextLabel::CTextLabel(const CTextLabel& other) : CParamDisplay(other) { setText(other.text); }
 
-CTextLabel::~CTextLabel() { delete[] text; }
+CTextLabel::~CTextLabel() { std::free(text); }
 
 bool CTextLabel::matchesClassName(const char* name) const
 {
@@ -214,8 +201,8 @@ void CTextLabel::setText(const char* newText)
         return;
     if (text && newText && std::strcmp(text, newText) == 0)
         return;
-    delete[] text;
-    text = copyText(newText);
+    std::free(text);
+    text = newText ? strdup(newText) : nullptr;
     setDirty(true);
 }
 

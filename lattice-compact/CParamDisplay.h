@@ -94,7 +94,7 @@ public:
     virtual const char* getText() const { return text; }
 
 protected:
-    char* text = nullptr;  // heap copy
+    char* text = nullptr;  // malloc copy
 };
 
 } // namespace Lattice

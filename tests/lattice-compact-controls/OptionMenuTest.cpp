@@ -1,8 +1,7 @@
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CFontDesc.h"
 #include "lattice-compact/COptionMenu.h"
-#include "tests/compact-support/RecordingCocoa.h"
-#include "tests/lattice-compact-controls/ControlFixture.h"
+#include "tests/lattice-compact-controls/NativeFrameFixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,20 +10,9 @@ using namespace CompactControlTest;
 
 namespace {
 
-class CompactOptionMenu : public ControlTest
+class CompactOptionMenu : public NativeFrameTest
 {
 protected:
-    CompactOptionMenu() : native(new CFrame(CRect(0, 0, 400, 300), &hostView, &editor))
-    {
-        cocoa().reset();
-        cocoa().log = &log;
-    }
-    ~CompactOptionMenu() override
-    {
-        native->release();
-        cocoa().reset();
-    }
-
     static std::string titles(const COptionMenu& menu)
     {
         std::string all;
@@ -32,9 +20,6 @@ protected:
             all += std::string(i ? "|" : "") + menu.getEntry(i)->getTitle();
         return all;
     }
-
-    int hostView = 0;
-    CFrame* native;
 };
 
 TEST_F(CompactOptionMenu, EntriesGoWhereTheirIndexSays)

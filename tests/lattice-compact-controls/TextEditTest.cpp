@@ -1,6 +1,5 @@
 #include "lattice-compact/CTextEdit.h"
-#include "tests/compact-support/RecordingCocoa.h"
-#include "tests/lattice-compact-controls/ControlFixture.h"
+#include "tests/lattice-compact-controls/NativeFrameFixture.h"
 
 #include <cstring>
 
@@ -30,20 +29,9 @@ public:
     int64_t answer;
 };
 
-class CompactTextEdit : public ControlTest
+class CompactTextEdit : public NativeFrameTest
 {
 protected:
-    CompactTextEdit() : native(new CFrame(CRect(0, 0, 400, 300), &hostView, &editor))
-    {
-        cocoa().reset();
-        cocoa().log = &log;
-    }
-    ~CompactTextEdit() override
-    {
-        native->release();
-        cocoa().reset();
-    }
-
     // A text edit in the native frame, drawn once.
     CTextEdit* addEdit(const CRect& rect, int64_t tag, const char* text, int64_t style = 0)
     {
@@ -59,9 +47,6 @@ protected:
         EXPECT_EQ(edit->onMouseDown(where, kLButton), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
         return static_cast<FakeTextField*>(edit->getNativeField());
     }
-
-    int hostView = 0;
-    CFrame* native;
 };
 
 void upper(const char* text, char* display)
@@ -173,8 +158,7 @@ TEST_F(CompactTextEdit, ARemovedOrDestroyedEditLeavesNoFieldBehind)
     CTextEdit* removed = addEdit(CRect(0, 0, 80, 20), 7, "a");
     FakeTextField* field = open(removed);
     cocoa().type(field, "changed");
-    removed->retain();
-    native->removeView(removed, false);
+    native->removeView(removed, false);  // the creation's reference is the test's again
     removed->looseFocus();  // no frame any more
     EXPECT_EQ(cocoa().liveTextFields, 0);
     EXPECT_EQ(editor.ends, (std::vector<int64_t>{}));  // the frame is gone; the listener still hears the end
