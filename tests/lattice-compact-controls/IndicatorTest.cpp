@@ -1,6 +1,6 @@
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CIndicators.h"
-#include "tests/lattice-compact-controls/ControlFixture.h"
+#include "tests/lattice-compact-controls/NativeFrameFixture.h"
 
 #include <cmath>
 
@@ -102,7 +102,7 @@ TEST_F(CompactIndicator, TheDigitsAreDrawnWhereTheirPositionsSay)
     digits->release();
 }
 
-TEST_F(CompactIndicator, TheMeterLightsWholeLedsAndFallsAStepPerRedraw)
+TEST_F(CompactIndicator, TheMeterLightsWholeLeds)
 {
     CBitmap* lit = makeCodedBitmap(100, 10, 1, 1);
     CBitmap* unlit = makeCodedBitmap(100, 10, 1, 2);
@@ -118,20 +118,15 @@ TEST_F(CompactIndicator, TheMeterLightsWholeLedsAndFallsAStepPerRedraw)
     EXPECT_EQ(litWidth(meter), 40);
     meter.setValue(0.46f);
     EXPECT_EQ(litWidth(meter), 50);
+    const SourcePoint dark = sourceAt(drawnAlone(meter, 100, 10), 70, 5);
+    EXPECT_EQ(dark.k, 2);  // the unlit rest, from its own column
+    EXPECT_EQ(dark.x, 70);
 
-    // Each redraw the idle pass makes while the meter is dirty falls by 0.1.
-    meter.setValue(1.0f);
-    EXPECT_EQ(litWidth(meter), 100);
-    meter.setValue(0.0f);
-    std::vector<int> passes;
-    while (meter.isDirty() && passes.size() < 20)
-        passes.push_back(litWidth(meter));
-    EXPECT_EQ(passes, (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
     meter.setValue(1.0f);
     litWidth(meter);
     meter.setDecreaseStepValue(1.0f);
     meter.setValue(0.0f);
-    EXPECT_EQ(litWidth(meter), 0);
+    EXPECT_EQ(litWidth(meter), 0);  // falls at once
     EXPECT_FALSE(meter.isDirty());
 
     // Vertical: lit from the bottom.
@@ -152,6 +147,39 @@ TEST_F(CompactIndicator, AMeterWithoutALitBitmapNeverDrawsAndStaysDirty)
     meter.setValue(0.5f);
     drawnAlone(meter, 10, 10);
     EXPECT_TRUE(meter.isDirty());
+}
+
+} // namespace
+
+namespace {
+
+using CompactMeterInAWindow = NativeFrameTest;
+
+// Each idle pass asks the still-dirty meter to be redrawn, and each redraw
+// lights one step less, until the shown level reaches the value.
+TEST_F(CompactMeterInAWindow, FallsAStepAtEachIdlePass)
+{
+    CBitmap* lit = makeCodedBitmap(100, 10, 1, 1);
+    auto* meter = new CVuMeter(CRect(0, 0, 100, 10), lit, nullptr, 10, kHorizontal);
+    lit->release();
+    native->addView(meter);
+    auto idleAndDraw = [this]() {
+        native->idle();
+        COffscreenContext surface(native, 100, 10);
+        native->drawRect(&surface, CRect(0, 0, 100, 10));
+        const auto picture = snapshot(surface);
+        int width = 0;
+        while (width < 100 && imageAt(picture, width, 5) == 1)
+            ++width;
+        return width;
+    };
+    meter->setValue(1.0f);
+    EXPECT_EQ(idleAndDraw(), 100);  // a rise shows at once
+    meter->setValue(0.0f);
+    std::vector<int> passes;
+    while (meter->isDirty() && passes.size() < 20)
+        passes.push_back(idleAndDraw());
+    EXPECT_EQ(passes, (std::vector<int>{90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
 }
 
 } // namespace
