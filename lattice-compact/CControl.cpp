@@ -4,6 +4,7 @@
 #include "lattice-compact/CDrawContext.h"
 #include "lattice-compact/CFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,16 @@ int64_t truncateToInteger(double value)
     if (value <= -limit)
         return std::numeric_limits<int64_t>::min();
     return int64_t(value);
+}
+
+int64_t truncateTo32Bits(double value)
+{
+    return std::clamp<int64_t>(truncateToInteger(value), INT32_MIN, INT32_MAX);
+}
+
+int64_t subImageCount(int64_t stripExtent, CCoord heightOfOneImage)
+{
+    return heightOfOneImage > 0 ? std::max<int64_t>(1, stripExtent / heightOfOneImage) : 1;
 }
 
 void IMultiBitmapControl::setHeightFromView()
@@ -128,12 +139,16 @@ CPoint CControl::pollPoint(CDrawContext* context, const CPoint& contextPoint)
 
 void CControl::drawBackgroundFrom(CDrawContext* context, const CPoint& source)
 {
-    if (!background)
-        return;
+    if (background)
+        drawBitmapFrom(context, background, size, source);
+}
+
+void CControl::drawBitmapFrom(CDrawContext* context, CBitmap* bitmap, const CRect& rect, const CPoint& source)
+{
     if (transparent)
-        background->drawTransparent(context, size, source);
+        bitmap->drawTransparent(context, rect, source);
     else
-        background->draw(context, size, source);
+        bitmap->draw(context, rect, source);
 }
 
 void CControl::notifyIfChanged()
@@ -162,6 +177,14 @@ CButtonState CControl::pollButtons(CDrawContext* context) const
 bool CControl::modifierClickTaken(CButtonState buttons)
 {
     return listener && (buttons & 240) && listener->modifierClicked(this, buttons) != 0;
+}
+
+void CControl::tellAndInvalidateIfDirty()
+{
+    if (isDirty() && listener)
+        listener->valueChanged(this);
+    if (isDirty())
+        invalidate();
 }
 
 bool CControl::stepValueByWheel(const float& distance, const CButtonState& buttons)

@@ -33,6 +33,10 @@ protected:
     CCoord heightOfOneImage = 0;  // pixels
 };
 
+// How many sub-images of a height fit a strip's extent: at least one, also
+// without a strip or with a height of no length.
+int64_t subImageCount(int64_t stripExtent, CCoord heightOfOneImage);
+
 class CControl : public CView
 {
 public:
@@ -85,8 +89,12 @@ protected:
     // its transparent colour masked when the view is transparent; nothing
     // without a background.
     void drawBackgroundFrom(CDrawContext* context, const CPoint& source);
+    void drawBitmapFrom(CDrawContext* context, CBitmap* bitmap, const CRect& rect, const CPoint& source);
     // Tells the listener of a change when the value differs from the drawn one.
     void notifyIfChanged();
+    // The end of a move on the event path: the listener hears of a change,
+    // then the view asks to be redrawn.
+    void tellAndInvalidateIfDirty();
     // The opening every polling loop shares: false when the view takes no
     // mouse; buttons -1 become the state polled now.
     bool openTracking(CDrawContext* context, CButtonState& buttons) const;
@@ -153,5 +161,7 @@ enum : int64_t {
 // Every float-to-integer "truncate" of this toolkit: toward zero, NaN gives 0,
 // values beyond the range give its nearest end.
 int64_t truncateToInteger(double value);
+// The same, held to 32 bits, for pixel shifts that are added to coordinates.
+int64_t truncateTo32Bits(double value);
 
 } // namespace Lattice

@@ -8,26 +8,12 @@
 
 namespace Lattice {
 
-namespace {
-
-// The handle's pixel shift is a 32-bit quantity.
-CCoord truncateTo32Bits(double value)
-{
-    return std::clamp<int64_t>(truncateToInteger(value), INT32_MIN, INT32_MAX);
-}
-
-} // namespace
-
 CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, const CPoint& handleOffset,
                  int64_t handleRange, CBitmap* handle, CBitmap* background, const CPoint& bitmapOffset, int64_t style)
     : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), handleOffset(handleOffset),
-      handleBitmap(handle), style(style), sliderWidth(size.width()), sliderHeight(size.height())
+      style(style), sliderWidth(size.width()), sliderHeight(size.height())
 {
-    if (handleBitmap) {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
+    CSlider::setHandleBitmap(handle);
     setWantsFocus(true);
     travel = handleRange - extent();
     minPosition = 0;
@@ -37,14 +23,10 @@ CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, con
 
 CSlider::CSlider(const CRect& size, CControlListener* listener, int64_t tag, int64_t minPosition, int64_t maxPosition,
                  CBitmap* handle, CBitmap* background, const CPoint& bitmapOffset, int64_t style)
-    : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), handleBitmap(handle), style(style),
+    : CControl(size, listener, tag, background), bitmapOffset(bitmapOffset), style(style),
       sliderWidth(size.width()), sliderHeight(size.height())
 {
-    if (handleBitmap) {
-        handleBitmap->retain();
-        handleWidth = handleBitmap->getWidth();
-        handleHeight = handleBitmap->getHeight();
-    }
+    CSlider::setHandleBitmap(handle);
     setWantsFocus(true);
     travel = maxPosition - minPosition;
     this->minPosition = minPosition - (horizontal() ? size.left : size.top);
@@ -102,13 +84,9 @@ CCoord CSlider::handleShift() const
 
 void CSlider::draw(CDrawContext* context)
 {
-    if (background) {
-        const CRect area(size.left, size.top, size.left + sliderWidth, size.top + sliderHeight);
-        if (transparent)
-            background->drawTransparent(context, area, bitmapOffset);
-        else
-            background->draw(context, area, bitmapOffset);
-    }
+    if (background)
+        drawBitmapFrom(context, background, CRect(size.left, size.top, size.left + sliderWidth, size.top + sliderHeight),
+                       bitmapOffset);
     const CCoord t = handleShift();
     CRect handle;
     if (horizontal()) {
@@ -196,10 +174,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
         v = fineAnchor + (v - fineAnchor) / zoomFactor;
     value = minimum + v * (maximum - minimum);
     clampValue();
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalidate();
+    tellAndInvalidateIfDirty();
     return kMouseEventHandled;
 }
 

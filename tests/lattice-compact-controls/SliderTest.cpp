@@ -1,5 +1,6 @@
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CSlider.h"
+#include "lattice-compact/CViewContainer.h"
 #include "tests/lattice-compact-controls/ControlFixture.h"
 
 #include <cmath>
@@ -151,6 +152,18 @@ TEST_F(CompactSlider, GesturesOfDragWheelKeyAndResetOnBothPaths)
         expected.push_back(entry);
     EXPECT_EQ(log.all(), expected);
     EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+}
+
+TEST_F(CompactSlider, APollingDragInAMovedContainerStaysWhereItWasClicked)
+{
+    auto* container = new CViewContainer(CRect(50, 40, 250, 140), frame);
+    frame->addView(container);
+    auto* slider = new CSlider(CRect(0, 0, 110, 20), &listener, 5, CPoint(0, 0), 110, handle, background);
+    container->addView(slider);
+    editor.onPump = [slider](int) { slider->setDirty(false); };
+    track(slider, CPoint(70, 10), 20);
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.66f);
+    EXPECT_EQ(listener.values, (std::vector<float>{0.66f}));
 }
 
 TEST_F(CompactSlider, ThePollingPathTakesTheTravelFractionAsTheValue)
