@@ -8,6 +8,8 @@
 #include "lattice/core/CSplitView.h"
 #include "lattice/core/CView.h"
 #include "lattice/uidescription/IUIDescription.h"
+#include "lattice/uidescription/UIDescription.h"
+#include "lattice/uidescription/UIViewSwitchContainer.h"
 
 #include <iterator>
 
@@ -399,6 +401,66 @@ bool CScrollViewCreator::getAttributeValue(CView* view, const std::string& name,
 }
 
 // ===========================================================================
+// "UIViewSwitchContainer"
+// ===========================================================================
+namespace {
+UIDescriptionViewSwitchController* switchControllerOf(CView* view)
+{
+    auto* const container = dynamic_cast<UIViewSwitchContainer*>(view);
+    return container ? dynamic_cast<UIDescriptionViewSwitchController*>(container->getController()) : nullptr;
+}
+} // namespace
+
+UIViewSwitchContainerCreator::UIViewSwitchContainerCreator()
+: CreatorBase("UIViewSwitchContainer", "CViewContainer",
+              {{"template-names", kStringType}, {"template-switch-control", kTagType}})
+{
+}
+
+CView* UIViewSwitchContainerCreator::create(const UIAttributes&, IUIDescription* description) const
+{
+    auto* const container = new UIViewSwitchContainer(CRect(0, 0, 100, 100));
+    // The controller makes itself the container's, which owns it.
+    if (auto* const uiDescription = dynamic_cast<UIDescription*>(description))
+        new UIDescriptionViewSwitchController(container, uiDescription, description->getController());
+    return container;
+}
+
+bool UIViewSwitchContainerCreator::apply(CView* view, const UIAttributes& attributes,
+                                         IUIDescription* description) const
+{
+    if (!dynamic_cast<UIViewSwitchContainer*>(view))
+        return false;
+    UIDescriptionViewSwitchController* const controller = switchControllerOf(view);
+    if (!controller)
+        return true;
+    if (const std::string* const names = attributes.getAttributeValue("template-names"))
+        controller->setTemplateNames(names->c_str());
+    if (const std::string* const tagName = attributes.getAttributeValue("template-switch-control"))
+        controller->setSwitchControlTag(description ? description->getTagForName(tagName->c_str()) : -1);
+    return true;
+}
+
+bool UIViewSwitchContainerCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
+                                                     IUIDescription* description) const
+{
+    const UIDescriptionViewSwitchController* const controller = switchControllerOf(view);
+    if (!controller)
+        return false;
+    if (name == "template-names") {
+        value = controller->getTemplateNamesText();
+        return true;
+    }
+    if (name == "template-switch-control") {
+        if (description)
+            if (UTF8StringPtr const tagName = description->lookupControlTagName(controller->getSwitchControlTag()))
+                value = tagName;
+        return true;
+    }
+    return false;
+}
+
+// ===========================================================================
 // "CSplitView"
 // ===========================================================================
 namespace {
@@ -532,9 +594,10 @@ void registerViewAndContainerCreators()
 
 void registerLateContainerCreators()
 {
+    static const UIViewSwitchContainerCreator switchContainer;
     static const CSplitViewCreator splitView;
     static const CShadowViewContainerCreator shadowView;
-    for (const IViewCreator* creator : std::initializer_list<const IViewCreator*>{&splitView, &shadowView})
+    for (const IViewCreator* creator : std::initializer_list<const IViewCreator*>{&switchContainer, &splitView, &shadowView})
         UIViewFactory::registerViewCreator(*creator);
 }
 

@@ -52,6 +52,17 @@ public:
                            IUIDescription* description) const override;
 };
 
+class UIViewSwitchContainerCreator : public CreatorBase
+{
+public:
+    UIViewSwitchContainerCreator();
+    // Without a `UIDescription` behind the description: a container with no switch controller.
+    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
+    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
+    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
+                           IUIDescription* description) const override;
+};
+
 class CSplitViewCreator : public CreatorBase
 {
 public:
