@@ -269,12 +269,7 @@ TEST_F(ControlCreators, TextButtonStyleAndLook)
 
 TEST_F(ControlCreators, ControlsSurviveARoundTrip)
 {
-    struct Case
-    {
-        const char* className;
-        UIDescTest::AttributeList attributes;
-    };
-    const Case cases[] = {
+    const RoundTripCase cases[] = {
         {"CControl", {{"control-tag", "gain"}, {"min-value", "-1"}, {"max-value", "2.5"}, {"default-value", "0.75"},
                       {"wheel-inc-value", "0.05"}, {"background-offset", "2,4"}}},
         {"COnOffButton", {{"control-tag", "cutoff"}, {"bitmap", "strip"}}},
@@ -286,13 +281,7 @@ TEST_F(ControlCreators, ControlsSurviveARoundTrip)
         {"CTextEdit", {{"title", "Init"}, {"immediate-text-change", "true"}, {"control-tag", "gain"}}},
         {"CTextButton", {{"title", "Go"}, {"kick-style", "false"}, {"text-color", "red"}, {"round-radius", "2"}}},
     };
-    for (const Case& c : cases) {
-        CView* const view = build(c.className, c.attributes);
-        ASSERT_NE(view, nullptr) << c.className;
-        const auto trip = roundTrip(view, c.className);
-        for (const auto& [name, value] : c.attributes)
-            EXPECT_EQ(trip.count(name), 1u) << c.className << " " << name;
-    }
+    expectRoundTrips(cases);
 }
 
 } // namespace

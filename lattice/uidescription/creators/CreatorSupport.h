@@ -45,6 +45,13 @@ private:
     std::vector<AttributeEntry> attributes;
 };
 
+// The operations each creator class supplies itself, declared in its class.
+#define LATTICE_VIEW_CREATOR_OPERATIONS                                                                        \
+    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;                 \
+    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;        \
+    bool getAttributeValue(CView* view, const std::string& name, std::string& value,                           \
+                           IUIDescription* description) const override;
+
 // The accepted words of one list attribute; the strings live as long as the
 // creator, so the references handed out stay valid.
 class ListWords
