@@ -27,6 +27,7 @@ void registerMenus();
 void registerPanels();
 void registerViews();
 void registerWindows();
+void registerKeys();
 
 // What views and windows ask of each other. The window a view is in (nil
 // outside one).
@@ -54,9 +55,19 @@ bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 
+// Every live window, back to front as a user sees them: by level, then by
+// the order they were brought forward (not retained).
+std::vector<id> windowsInOrder();
+
 }  // namespace axo::standin::objc
 
 namespace axo::standin {
+
+// Tracking areas as the pointer reaches a screen point: exits, entries,
+// cursor updates and, without a button held, moves go to their owners.
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool buttonHeld);
+// Every area forgets whether the pointer was inside it.
+void resetTrackingStates();
 
 // The menu half of resetModal.
 void resetMenuScripts();

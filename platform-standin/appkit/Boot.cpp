@@ -14,6 +14,7 @@ void bootAppKit() {
   registerPanels();
   registerViews();
   registerWindows();
+  registerKeys();
 }
 
 }  // namespace axo::standin::objc
