@@ -55,6 +55,17 @@ bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 
+// What a view keeps for the event side, released with it.
+struct ViewEventState {
+  std::vector<id> trackingAreas;  // retained, in the order added
+  id draggedTypes = nil;          // retained array, nil when none registered
+};
+ViewEventState& viewEventState(id view);
+void releaseViewEventState(id view);
+// Sends updateTrackingAreas to the view and its subtree, in tree order.
+void sendUpdateTrackingAreas(id view);
+void registerTracking();
+
 // Every live window, back to front as a user sees them: by level, then by
 // the order they were brought forward (not retained).
 std::vector<id> windowsInOrder();
@@ -63,9 +74,9 @@ std::vector<id> windowsInOrder();
 
 namespace axo::standin {
 
-// Tracking areas as the pointer reaches a screen point: exits, entries,
-// cursor updates and, without a button held, moves go to their owners.
-void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool buttonHeld);
+// Tracking areas as the pointer reaches a screen point: exits, entries and
+// cursor updates go to their owners, and moves when asked (no button held).
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
 

@@ -15,6 +15,7 @@ void bootAppKit() {
   registerViews();
   registerWindows();
   registerKeys();
+  registerTracking();
 }
 
 }  // namespace axo::standin::objc

@@ -298,7 +298,6 @@ void dispatchDragOrUp(const Record& r) {
       releaseObject(b);
     }
   } release{target, window};
-  if (r.kind == Kind::Drag) updateTrackingAreasForPointer(r.screen, r.modifiers, true);
   if (target == nil) return;
   const id event = eventFor(r, mouseType(r.kind, r.button), window, clickCount);
   sendEvent(target, mouseSelector(r.kind, r.button), event);
@@ -326,11 +325,15 @@ void dispatchKey(const Record& r) {
 }
 
 void dispatch(const Record& r) {
+  // Areas follow the pointer whatever the event; moves only without a button.
+  if (r.kind != Kind::KeyDown && r.kind != Kind::KeyUp) {
+    updateTrackingAreasForPointer(r.screen, r.modifiers, r.kind == Kind::Move);
+  }
   switch (r.kind) {
     case Kind::Down: dispatchDown(r); break;
     case Kind::Up:
     case Kind::Drag: dispatchDragOrUp(r); break;
-    case Kind::Move: updateTrackingAreasForPointer(r.screen, r.modifiers, false); break;
+    case Kind::Move: break;
     case Kind::Wheel: dispatchWheel(r); break;
     case Kind::KeyDown:
     case Kind::KeyUp: dispatchKey(r); break;

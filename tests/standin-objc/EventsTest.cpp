@@ -35,6 +35,7 @@ struct Behaviour {
   bool flipped = false;
   bool firstMouse = true;
   bool keyEquivalent = false;  // answer to performKeyEquivalent:
+  bool logUpdates = false;     // of updateTrackingAreas
   std::function<void(id self, id event)> onMouseDown;
 };
 std::map<id, Behaviour>& behaviours() {
@@ -93,6 +94,13 @@ BOOL evKeyEquivalent(id self, SEL cmd, id event) {
   log().push_back(keyText(cmd, self, event));
   return behaviours()[self].keyEquivalent ? YES : NO;
 }
+void evTracking(id self, SEL cmd, id event) {
+  const NSPoint p = send<NSPoint>(self, sel("convertPoint:fromView:"), send<NSPoint>(event, sel("locationInWindow")), nil);
+  log().push_back(nameOf(self) + " " + sel_getName(cmd) + " (" + num(p.x) + ", " + num(p.y) + ")");
+}
+void evUpdateTrackingAreas(id self, SEL) {
+  if (behaviours()[self].logUpdates) log().push_back(nameOf(self) + " updateTrackingAreas");
+}
 BOOL evFlipped(id self, SEL) { return behaviours()[self].flipped ? YES : NO; }
 BOOL evYes(id, SEL) { return YES; }
 BOOL evFirstMouse(id self, SEL, id) {
@@ -111,6 +119,9 @@ Class eventViewClass() {
       class_addMethod(c, sel(name), mouse, "v@:@");
     }
     class_addMethod(c, sel("scrollWheel:"), reinterpret_cast<IMP>(&evWheel), "v@:@");
+    for (const char* name : {"mouseEntered:", "mouseExited:", "mouseMoved:", "cursorUpdate:"})
+      class_addMethod(c, sel(name), reinterpret_cast<IMP>(&evTracking), "v@:@");
+    class_addMethod(c, sel("updateTrackingAreas"), reinterpret_cast<IMP>(&evUpdateTrackingAreas), "v@:");
     class_addMethod(c, sel("keyDown:"), reinterpret_cast<IMP>(&evKey), "v@:@");
     class_addMethod(c, sel("keyUp:"), reinterpret_cast<IMP>(&evKey), "v@:@");
     class_addMethod(c, sel("performKeyEquivalent:"), reinterpret_cast<IMP>(&evKeyEquivalent), "c@:@");
@@ -319,6 +330,100 @@ TEST_F(Events, TheCurrentEventAndTheAutoreleasePoolLastExactlyAsLongAsTheDispatc
   EXPECT_NE(seen, nil);
   EXPECT_EQ(send<id>(NSApp, sel("currentEvent")), nil) << "after the dispatch";
   standin::mouseUp(w, {20, 70});
+}
+
+TEST_F(Events, TrackingAreasSendCrossingsMovesAndCursorUpdatesByTheirOptions) {
+  makeTree();
+  // V hangs out of F's right edge: only x 110..130, y 120..140 of it shows.
+  id v = view("V", NSRect{{100, 60}, {50, 40}}, false, f);
+  auto area = [](NSRect rect, NSUInteger options, id owner, id view) {
+    id a = send<id>(send<id>(cls("NSTrackingArea"), sel("alloc")), sel("initWithRect:options:owner:userInfo:"), rect,
+                    options, owner, nil);
+    send<void>(view, sel("addTrackingArea:"), send<id>(a, sel("autorelease")));
+    return a;
+  };
+  standin::mouseMoved(w, {1, 1});
+  area(NSRect{{0, 0}, {80, 60}}, 0x1 | 0x2 | 0x40, f, f);    // x 10..90, y 60..120
+  area(NSRect{{0, 0}, {50, 40}}, 0x1 | 0x100, u, u);         // assumed inside, the pointer is not
+  area(NSRect{{1000, 1000}, {5, 5}}, 0x1 | 0x200, v, v);     // follows V's visible part
+  id cursorArea = area(NSRect{{0, 0}, {10, 10}}, 0x4, u, u);  // cursor updates only
+  EXPECT_EQ(send<NSUInteger>(send<id>(u, sel("trackingAreas")), sel("count")), 2u);
+  EXPECT_EQ(send<id>(cursorArea, sel("owner")), u);
+  EXPECT_EQ(send<NSUInteger>(cursorArea, sel("options")), 0x4u);
+  takeLog();
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  const Step steps[] = {
+      {"the first move ends what was assumed", [&] { standin::mouseMoved(w, {2, 2}); }, {"U mouseExited: (-68, 108)"}},
+      {"into F's area", [&] { standin::mouseMoved(w, {20, 70}); },
+       {"F mouseEntered: (10, 10)", "F mouseMoved: (10, 10)"}},
+      {"moving inside it", [&] { standin::mouseMoved(w, {30, 75}); }, {"F mouseMoved: (20, 15)"}},
+      {"on into U's cursor corner and U's assumed area",
+       [&] { standin::mouseMoved(w, {75, 105}); },
+       {"U mouseEntered: (5, 5)", "U cursorUpdate: (5, 5)", "F mouseMoved: (65, 45)"}},
+      {"out of F's area, still in U's", [&] { standin::mouseMoved(w, {95, 105}); }, {"F mouseExited: (85, 45)"}},
+      {"into the part of V that shows", [&] { standin::mouseMoved(w, {125, 130}); },
+       {"U mouseExited: (55, -20)", "V mouseEntered: (15, 30)"}},
+      {"into the part of V that does not", [&] { standin::mouseMoved(w, {135, 130}); }, {"V mouseExited: (25, 30)"}},
+      {"a drag crosses areas without moves", [&] {
+         standin::mouseDown(w, {140, 30});
+         standin::mouseDragged(w, {20, 70});
+         standin::mouseUp(w, {140, 30});
+       },
+       {"F mouseEntered: (10, 10)", "F mouseExited: (130, -30)"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(takeLog(), step.expected);
+  }
+
+  send<void>(u, sel("removeTrackingArea:"), cursorArea);
+  EXPECT_EQ(send<NSUInteger>(send<id>(u, sel("trackingAreas")), sel("count")), 1u);
+  standin::mouseMoved(w, {75, 105});
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"F mouseEntered: (65, 45)", "U mouseEntered: (5, 5)",
+                                                 "F mouseMoved: (65, 45)"}))
+      << "the cursor area is gone";
+}
+
+TEST_F(Events, UpdateTrackingAreasFollowsEnteringAWindowAndGeometryChangesOfTheViewOrAnAncestor) {
+  makeTree();
+  id loose = send<id>(send<id>(eventViewClass(), sel("alloc")), sel("initWithFrame:"), NSRect{{0, 0}, {20, 20}});
+  behaviours()[loose].name = "L";
+  behaviours()[loose].logUpdates = true;
+  id inner = view("I", NSRect{{1, 1}, {5, 5}}, false, loose);
+  behaviours()[inner].logUpdates = true;
+  behaviours()[f].logUpdates = true;
+  behaviours()[u].logUpdates = true;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  const Step steps[] = {
+      {"outside a window nothing", [&] { send<void>(loose, sel("setFrame:"), NSRect{{0, 0}, {30, 30}}); }, {}},
+      {"entering one, the whole subtree", [&] { send<void>(f, sel("addSubview:"), loose); },
+       {"L updateTrackingAreas", "I updateTrackingAreas"}},
+      {"its own frame", [&] { send<void>(u, sel("setFrame:"), NSRect{{61, 10}, {50, 40}}); },
+       {"U updateTrackingAreas"}},
+      {"an ancestor's frame, once per view, also through autoresizing",
+       [&] {
+         send<void>(u, sel("setAutoresizingMask:"), NSUInteger(2));
+         send<void>(f, sel("setFrame:"), NSRect{{10, 10}, {140, 80}});
+       },
+       {"F updateTrackingAreas", "U updateTrackingAreas", "L updateTrackingAreas", "I updateTrackingAreas"}},
+      {"no change, no call", [&] { send<void>(f, sel("setFrame:"), NSRect{{10, 10}, {140, 80}}); }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(takeLog(), step.expected);
+  }
+  send<void>(loose, sel("release"));
 }
 
 void raisingMouseDown(id self, SEL, id) { send<void>(self, sel("noSuchSelectorAnywhere")); }
