@@ -62,6 +62,8 @@ struct ViewEventState {
 };
 ViewEventState& viewEventState(id view);
 void releaseViewEventState(id view);
+// A view going away leaves no key-view link to it.
+void forgetKeyViewLinks(id view);
 // Sends updateTrackingAreas to the view and its subtree, in tree order.
 void sendUpdateTrackingAreas(id view);
 void registerTracking();

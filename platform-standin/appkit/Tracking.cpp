@@ -147,6 +147,7 @@ void sendToOwner(id area, unsigned long type, const char* selector, id window, N
 }  // namespace
 
 void releaseViewEventState(id view) {
+  forgetKeyViewLinks(view);
   ViewEventState& state = viewEventState(view);
   std::vector<id> areas;
   areas.swap(state.trackingAreas);

@@ -12,6 +12,14 @@
 // - Removing the first responder, or a view containing it, from its window
 //   sends it resignFirstResponder, whose answer cannot keep the focus, and
 //   makes the window first responder.
+// - The key-view loop: setNextKeyView: also makes the new next view's
+//   previousKeyView this one; links are not retained and a view that goes
+//   away is taken out of every link. selectKeyViewFollowingView: (and
+//   ...PrecedingView:) walks nextKeyView (previousKeyView) from the given
+//   view and makes first responder the first view that is in this window,
+//   shown (no hidden ancestor) and answers YES to canBecomeKeyView (NSView's
+//   default: acceptsFirstResponder and shown); once round without one, the
+//   focus stays.
 // - One window is key at a time: a window that becomes key first posts the
 //   resigned-key notification of the one before it, then its own became-key
 //   notification, each with the window as object. A key window that orders
