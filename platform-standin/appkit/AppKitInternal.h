@@ -46,6 +46,7 @@ void resignFirstResponderInside(id window, id view);
 CGContextRef windowBackingContext(id window);
 // Its memory: premultiplied native ARGB words, rows from the top.
 const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width);
+std::vector<uint32_t>& windowBackingPixelsForWriting(id window, size_t* width);
 std::vector<CGRect> takeWindowDirtyRects(id window);
 // The window's background colour as R, G, B, A (opaque white by default).
 void windowBackgroundRGBA(id window, CGFloat rgba[4]);
@@ -64,6 +65,10 @@ ViewEventState& viewEventState(id view);
 void releaseViewEventState(id view);
 // A view going away leaves no key-view link to it.
 void forgetKeyViewLinks(id view);
+// The view's visible part in its window's base coordinates: its bounds cut
+// by every ancestor's; null when it or an ancestor is hidden.
+CGRect visibleRectInBase(id view);
+void registerScrolling();
 // Sends updateTrackingAreas to the view and its subtree, in tree order.
 void sendUpdateTrackingAreas(id view);
 void registerTracking();

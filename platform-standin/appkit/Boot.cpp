@@ -16,6 +16,7 @@ void bootAppKit() {
   registerWindows();
   registerKeys();
   registerTracking();
+  registerScrolling();
 }
 
 }  // namespace axo::standin::objc
