@@ -3,6 +3,8 @@
 
 #include "foundation/FoundationInternal.h"
 
+#include <AxoStandin/Display.h>
+
 #include <CoreGraphics/CoreGraphics.h>
 
 namespace axo::standin::objc {
@@ -69,6 +71,9 @@ void forgetKeyViewLinks(id view);
 // by every ancestor's; null when it or an ancestor is hidden.
 CGRect visibleRectInBase(id view);
 void registerScrolling();
+void registerDrags();
+// What a pasteboard holds, as the harness reports it.
+std::vector<PasteboardEntry> pasteboardEntries(id board);
 // Sends updateTrackingAreas to the view and its subtree, in tree order.
 void sendUpdateTrackingAreas(id view);
 void registerTracking();
@@ -86,6 +91,8 @@ namespace axo::standin {
 void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
+// No drag over the windows, no drag scripts or records.
+void resetDrags();
 
 // The menu half of resetModal.
 void resetMenuScripts();

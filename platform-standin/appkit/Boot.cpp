@@ -17,6 +17,7 @@ void bootAppKit() {
   registerKeys();
   registerTracking();
   registerScrolling();
+  registerDrags();
 }
 
 }  // namespace axo::standin::objc
