@@ -10,6 +10,7 @@
 #include <AxoStandin/Input.h>
 #include <AxoStandin/ObjC.h>
 #include <Carbon/Carbon.h>
+#include <CoreGraphics/CGWindowLevel.h>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,68 @@ TEST_F(Events, TheKeyViewLoopSkipsViewsThatCannotTakeTheFocusBothWays) {
   EXPECT_EQ(send<id>(e, sel("nextKeyView")), nil);
   EXPECT_EQ(send<id>(a, sel("previousKeyView")), nil);
   EXPECT_EQ(send<id>(d, sel("nextKeyView")), e);
+}
+
+id tipText(id, SEL) { return send<id>(cls("NSString"), sel("stringWithUTF8String:"), "Cutoff 1.2 kHz"); }
+
+TEST(HarnessQueries, WhatAUserWouldSeeOfWindowsViewsAndTheFocus) {
+  AxoTest::StandinScope scope;
+  standin::HostWindowOptions options;
+  options.size = {200, 150};
+  options.flippedContent = true;
+  id host = scope.hostWindow(options);
+  id content = send<id>(host, sel("contentView"));
+  EXPECT_TRUE(send<BOOL>(content, sel("isFlipped")));
+  EXPECT_EQ(standin::screenSize().width, 1920);
+
+  Class tipClass = objc_allocateClassPair(cls("NSView"), "AxoQueryTipView", 0);
+  class_addMethod(tipClass, sel("stringValue"), reinterpret_cast<IMP>(&tipText), "@@:");
+  objc_registerClassPair(tipClass);
+  id tip = send<id>(send<id>(cls("NSWindow"), sel("alloc")), sel("initWithContentRect:styleMask:backing:defer:"),
+                    NSRect{{0, 0}, {10, 10}}, NSUInteger(0), NSUInteger(2), BOOL(NO));
+  id field = send<id>(send<id>(tipClass, sel("alloc")), sel("initWithFrame:"), NSRect{{0, 0}, {10, 10}});
+  send<void>(tip, sel("setContentView:"), field);
+  send<void>(field, sel("release"));
+  send<void>(tip, sel("setLevel:"), NSInteger(CGWindowLevelForKey(kCGFloatingWindowLevelKey)));
+  send<void>(tip, sel("setAlphaValue:"), CGFloat(0.95));
+  send<void>(tip, sel("setOpaque:"), BOOL(NO));
+  send<void>(tip, sel("setFrame:display:"), NSRect{{300, 700}, {90, 18}}, BOOL(NO));
+  send<void>(tip, sel("orderFront:"), nil);
+  send<void>(host, sel("orderFront:"), nil);  // in front of its level only
+
+  auto windows = standin::visibleWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0].window, host);
+  EXPECT_TRUE(windows[0].key);
+  EXPECT_FALSE(windows[0].hasText);
+  EXPECT_EQ(windows[0].frame.origin.y, 1080 - 100 - 150);
+  EXPECT_EQ(windows[1].window, tip) << "the tooltip's level is above";
+  EXPECT_EQ(windows[1].text, "Cutoff 1.2 kHz");
+  EXPECT_DOUBLE_EQ(windows[1].alpha, 0.95);
+  EXPECT_FALSE(windows[1].opaque);
+  EXPECT_EQ(windows[1].frame.size.width, 90);
+  send<void>(tip, sel("orderOut:"), nil);
+  EXPECT_EQ(standin::visibleWindows().size(), 1u);
+  send<void>(tip, sel("release"));
+
+  id a = send<id>(send<id>(cls("NSView"), sel("alloc")), sel("initWithFrame:"), NSRect{{10, 20}, {100, 50}});
+  send<void>(content, sel("addSubview:"), a);
+  send<void>(a, sel("release"));
+  id b = send<id>(send<id>(cls("NSView"), sel("alloc")), sel("initWithFrame:"), NSRect{{1, 2}, {3.5, 4}});
+  send<void>(a, sel("addSubview:"), b);
+  send<void>(b, sel("release"));
+  send<void>(b, sel("setHidden:"), BOOL(YES));
+  EXPECT_EQ(standin::focusedResponder(), host) << "no view has the focus";
+  send<BOOL>(host, sel("makeFirstResponder:"), a);
+  EXPECT_EQ(standin::viewTreeDump(host), "AxoHostFlippedView (0, 0, 200, 150) flipped\n"
+                                         "  NSView (10, 20, 100, 50) first responder\n"
+                                         "    NSView (1, 2, 3.5, 4) hidden\n");
+  EXPECT_EQ(standin::focusedResponder(), a);
+  send<void>(host, sel("orderOut:"), nil);
+  EXPECT_EQ(standin::focusedResponder(), nil);
+
+  id extra = scope.hostView();
+  EXPECT_EQ(standin::keyWindow(), send<id>(extra, sel("window"))) << "a second host window in one line";
 }
 
 void raisingMouseDown(id self, SEL, id) { send<void>(self, sel("noSuchSelectorAnywhere")); }

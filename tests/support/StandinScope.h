@@ -12,10 +12,12 @@
 
 #include "tests/support/ManualClock.h"
 
+#include <AxoStandin/Display.h>
 #include <AxoStandin/ObjC.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace AxoTest {
 
@@ -30,7 +32,15 @@ public:
     // The pending watchdog records become failures now.
     void failOnWatchdogRecords();
 
+    // A host window of the headless display (key and in front unless the
+    // options say otherwise), released when the scope ends, before the
+    // check for instances that outlived it. Its content view is the parent
+    // an editor or a frame view opens into.
+    id hostWindow(const axo::standin::HostWindowOptions& options = {});
+    id hostView(const axo::standin::HostWindowOptions& options = {});
+
 private:
+    std::vector<id> windows;
     std::unique_ptr<axo::standin::AutoreleasePoolScope> pool;
     long liveAtStart;
 };

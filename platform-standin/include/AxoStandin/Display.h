@@ -167,6 +167,37 @@ void setDisplayAtEveryPump(bool on);
 void resetEvents();
 
 // ---------------------------------------------------------------------------
+// What a user would see. (Also: currentCursorName() in AxoStandin/AppKit.h
+// for the cursor last set, takeUnhandledEvents() above for the beeps, and
+// liveInstanceSummary() in AxoStandin/ObjC.h for the live objects.)
+
+struct WindowRecord {
+  id window;      // not retained
+  CGRect frame;   // screen coordinates, y up from the bottom of the first screen
+  long level;
+  double alpha;
+  bool opaque;
+  bool key;
+  // The content view's stringValue when it answers one (a tooltip window's
+  // field), else empty.
+  bool hasText;
+  std::string text;
+};
+// The visible windows, back to front as the screen shows them (by level,
+// then by the order they came forward).
+std::vector<WindowRecord> visibleWindows();
+
+// The tree under a view (or a window's content view), one line per view,
+// indented two spaces per level, in tree order: the class, the frame in the
+// superview's coordinates, and " flipped", " hidden", " first responder"
+// where they hold. Example: "  NSView (10, 20, 100, 50) hidden".
+std::string viewTreeDump(id viewOrWindow);
+
+// The key window's first responder (the window itself when no view has
+// the focus); nil when no window is key.
+id focusedResponder();
+
+// ---------------------------------------------------------------------------
 // Pasteboards as a user would find them
 
 struct PasteboardEntry {
