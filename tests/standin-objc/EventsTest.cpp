@@ -605,6 +605,55 @@ TEST_F(Events, APollingLoopInsideMouseDownSeesTheScriptAndTheQueuedEventsFollowI
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"F mouseDragged: (15, 15) b0 n1", "F mouseUp: (15, 15) b0 n1"}));
 }
 
+int& drawCount() {
+  static int count = 0;
+  return count;
+}
+void countingDrawRect(id, SEL, NSRect) { ++drawCount(); }
+
+// A loop that asks for a redraw at each pass, as a knob being turned does.
+void pollAndInvalidate(id self, id) {
+  while (GetCurrentButtonState() & 1) {
+    send<void>(self, sel("setNeedsDisplay:"), BOOL(YES));
+    RunCurrentEventLoop(0.01);
+  }
+  log().push_back("loop drew " + std::to_string(drawCount()));
+}
+
+TEST_F(Events, TheDisplayCanRunAtEveryPumpSoADragShowsWhileItLasts) {
+  makeTree();
+  static Class counting = [] {
+    Class c = objc_allocateClassPair(eventViewClass(), "AxoCountingEventView", 0);
+    class_addMethod(c, sel("drawRect:"), reinterpret_cast<IMP>(&countingDrawRect), "v@:{CGRect={CGPoint=dd}{CGSize=dd}}");
+    objc_registerClassPair(c);
+    return c;
+  }();
+  // From the window's top left x 140..190, y 10..50.
+  id p = send<id>(send<id>(counting, sel("alloc")), sel("initWithFrame:"), NSRect{{140, 100}, {50, 40}});
+  behaviours()[p].name = "P";
+  behaviours()[p].onMouseDown = &pollAndInvalidate;
+  send<void>(send<id>(w, sel("contentView")), sel("addSubview:"), p);
+  send<void>(p, sel("release"));
+  for (bool atPump : {false, true}) {
+    SCOPED_TRACE(atPump ? "at every pump" : "only when asked");
+    standin::setDisplayAtEveryPump(atPump);
+    standin::displayWindow(w);
+    drawCount() = 0;
+    standin::InputTimeline script;
+    script.press(standin::kButtonLeft, CGPoint{250, 960}).atMilliseconds(50).release(standin::kButtonLeft);
+    standin::loadInputTimeline(std::move(script));
+    standin::runFor(100);
+    const auto lines = takeLog();
+    ASSERT_EQ(lines.size(), 3u);
+    if (atPump) {
+      EXPECT_NE(lines[1], "loop drew 0");
+    } else {
+      EXPECT_EQ(lines[1], "loop drew 0");
+    }
+    standin::runFor(1000);
+  }
+}
+
 TEST_F(Events, TheWatchdogEndsAPollingLoopThatIsNeverReleased) {
   makeTree();
   behaviours()[f].onMouseDown = &pollUntilRelease;
