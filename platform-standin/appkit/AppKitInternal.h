@@ -94,6 +94,16 @@ void resetTrackingStates();
 // No drag over the windows, no drag scripts or records.
 void resetDrags();
 
+// NSApp's currentEvent for the life of the object, also when a handler
+// raises.
+class CurrentEventScope {
+ public:
+  explicit CurrentEventScope(id event);
+  ~CurrentEventScope();
+  CurrentEventScope(const CurrentEventScope&) = delete;
+  CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+};
+
 // The menu half of resetModal.
 void resetMenuScripts();
 

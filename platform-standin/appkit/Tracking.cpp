@@ -139,10 +139,7 @@ void sendToOwner(id area, unsigned long type, const char* selector, id window, N
   f.window = window;
   f.timestamp = double(clockNanoseconds()) / 1e9;
   const id event = send<id>(makeEvent(f), sel("autorelease"));
-  pushCurrentEvent(event);
-  struct Pop {
-    ~Pop() { popCurrentEvent(); }
-  } pop;
+  CurrentEventScope current(event);
   send<void>(owner, sel(selector), event);
 }
 

@@ -108,28 +108,20 @@ void timelineChanged(const InputState& before, const InputState& after) {
     if (held != 0) r.button = buttonOfBit(held & -held);
     enqueue(r);
   }
-  for (uint32_t bit = 1; bit <= kButtonFifth; bit <<= 1) {
-    if ((before.buttons & bit) && !(after.buttons & bit)) {
+  auto eachButton = [&](uint32_t changed, Kind kind) {
+    for (uint32_t bit = 1; bit <= kButtonFifth; bit <<= 1) {
+      if (!(changed & bit)) continue;
       Record r;
-      r.kind = Kind::Up;
+      r.kind = kind;
       r.button = buttonOfBit(bit);
       r.screen = after.pointer;
       r.modifiers = after.modifiers;
       r.timestamp = at;
       enqueue(r);
     }
-  }
-  for (uint32_t bit = 1; bit <= kButtonFifth; bit <<= 1) {
-    if (!(before.buttons & bit) && (after.buttons & bit)) {
-      Record r;
-      r.kind = Kind::Down;
-      r.button = buttonOfBit(bit);
-      r.screen = after.pointer;
-      r.modifiers = after.modifiers;
-      r.timestamp = at;
-      enqueue(r);
-    }
-  }
+  };
+  eachButton(before.buttons & ~after.buttons, Kind::Up);
+  eachButton(after.buttons & ~before.buttons, Kind::Down);
 }
 
 void displayVisibleWindows() {
@@ -204,16 +196,8 @@ id eventFor(const Record& r, unsigned long type, id window, long clickCount) {
   return send<id>(makeEvent(f), sel("autorelease"));
 }
 
-// NSApp's currentEvent for the life of the object.
-struct CurrentEvent {
-  explicit CurrentEvent(id event) { pushCurrentEvent(event); }
-  ~CurrentEvent() { popCurrentEvent(); }
-  CurrentEvent(const CurrentEvent&) = delete;
-  CurrentEvent& operator=(const CurrentEvent&) = delete;
-};
-
 void sendEvent(id target, const char* selector, id event) {
-  CurrentEvent current(event);
+  CurrentEventScope current(event);
   send<void>(target, sel(selector), event);
 }
 
@@ -249,7 +233,7 @@ void dispatchDown(const Record& r) {
   const id target = hit != nil ? hit : window;
   bool reaches = true;
   if (activating && hit != nil) {
-    CurrentEvent current(event);
+    CurrentEventScope current(event);
     reaches = send<BOOL>(hit, sel("acceptsFirstMouse:"), event);
   }
   endCapture();
@@ -317,7 +301,7 @@ void dispatchKey(const Record& r) {
   const bool down = r.kind == Kind::KeyDown;
   const id event = eventFor(r, down ? NSKeyDown : NSKeyUp, window, 0);
   if (down && (r.modifiers & (cmdKey | controlKey)) != 0) {
-    CurrentEvent current(event);
+    CurrentEventScope current(event);
     const id content = send<id>(window, sel("contentView"));
     if (content != nil && send<BOOL>(content, sel("performKeyEquivalent:"), event)) return;
   }
@@ -431,6 +415,9 @@ unsigned short keyCodeOf(uint32_t c) {
 }
 
 }  // namespace
+
+CurrentEventScope::CurrentEventScope(id event) { pushCurrentEvent(event); }
+CurrentEventScope::~CurrentEventScope() { popCurrentEvent(); }
 
 void deliverPendingEvents() {
   EventWorld& w = world();
