@@ -362,9 +362,13 @@ uint32_t bitOfButton(int button) { return button >= 0 && button < 5 ? 1u << butt
 void postMouse(Kind kind, id window, CGPoint topLeft, int button, uint32_t modifiers, long clickCount,
                const char* call) {
   if (!usableWindow(window, call)) return;
+  if (button < 0 || button > 4) {
+    AxoStandinFault(call, "buttons are numbered 0 to 4");
+    return;
+  }
   Record r;
   r.kind = kind;
-  r.button = button < 0 || button > 4 ? 0 : button;
+  r.button = button;
   r.screen = screenPointOf(window, topLeft);
   r.modifiers = modifiers;
   r.clickCount = clickCount;

@@ -63,6 +63,22 @@
 //   content view (NSView's default asks its subviews in order until one
 //   answers YES); when none does, and for every other key-down, keyDown:
 //   goes to the first responder. keyUp: goes to the first responder.
+// - Tracking areas follow the pointer at every mouse event, before it is
+//   sent, in every visible window: an area's owner (not retained) gets
+//   mouseExited: and mouseEntered: as the pointer crosses the area (0x1),
+//   cursorUpdate: on entry (0x4 only), and mouseMoved: inside it, also on
+//   entry, for a move with no button held (0x2); exits first, then entries,
+//   then moves, each in tree order. An area's first state is where the
+//   pointer is when it is added in a window (or at the first event after
+//   its view enters one); with assume-inside (0x100) it starts inside. With
+//   in-visible-rectangle (0x200) its rectangle is ignored and the view's
+//   visible part is used. updateTrackingAreas goes to each view of a
+//   subtree after it enters a window, and to a view and its subtree once
+//   after its frame changes while in a window (autoresizing included).
+// - scrollRect:by: moves the pixels already in the window's store that lie
+//   in the rectangle and the view's visible part by the offset (in the
+//   view's coordinates, so down for a flipped view), clipped to the visible
+//   part; it invalidates nothing.
 #pragma once
 
 #include <CoreGraphics/CGContext.h>
