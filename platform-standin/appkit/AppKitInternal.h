@@ -3,6 +3,8 @@
 
 #include "foundation/FoundationInternal.h"
 
+#include <AxoStandin/Display.h>
+
 #include <CoreGraphics/CoreGraphics.h>
 
 namespace axo::standin::objc {
@@ -27,6 +29,7 @@ void registerMenus();
 void registerPanels();
 void registerViews();
 void registerWindows();
+void registerKeys();
 
 // What views and windows ask of each other. The window a view is in (nil
 // outside one).
@@ -45,6 +48,7 @@ void resignFirstResponderInside(id window, id view);
 CGContextRef windowBackingContext(id window);
 // Its memory: premultiplied native ARGB words, rows from the top.
 const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width);
+std::vector<uint32_t>& windowBackingPixelsForWriting(id window, size_t* width);
 std::vector<CGRect> takeWindowDirtyRects(id window);
 // The window's background colour as R, G, B, A (opaque white by default).
 void windowBackgroundRGBA(id window, CGFloat rgba[4]);
@@ -54,9 +58,51 @@ bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 
+// What a view keeps for the event side, released with it.
+struct ViewEventState {
+  std::vector<id> trackingAreas;  // retained, in the order added
+  id draggedTypes = nil;          // retained array, nil when none registered
+};
+ViewEventState& viewEventState(id view);
+void releaseViewEventState(id view);
+// A view going away leaves no key-view link to it.
+void forgetKeyViewLinks(id view);
+// The view's visible part in its window's base coordinates: its bounds cut
+// by every ancestor's; null when it or an ancestor is hidden.
+CGRect visibleRectInBase(id view);
+void registerScrolling();
+void registerDrags();
+// What a pasteboard holds, as the harness reports it.
+std::vector<PasteboardEntry> pasteboardEntries(id board);
+// Sends updateTrackingAreas to the view and its subtree, in tree order.
+void sendUpdateTrackingAreas(id view);
+void registerTracking();
+
+// Every live window, back to front as a user sees them: by level, then by
+// the order they were brought forward (not retained).
+std::vector<id> windowsInOrder();
+
 }  // namespace axo::standin::objc
 
 namespace axo::standin {
+
+// Tracking areas as the pointer reaches a screen point: exits, entries and
+// cursor updates go to their owners, and moves when asked (no button held).
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
+// Every area forgets whether the pointer was inside it.
+void resetTrackingStates();
+// No drag over the windows, no drag scripts or records.
+void resetDrags();
+
+// NSApp's currentEvent for the life of the object, also when a handler
+// raises.
+class CurrentEventScope {
+ public:
+  explicit CurrentEventScope(id event);
+  ~CurrentEventScope();
+  CurrentEventScope(const CurrentEventScope&) = delete;
+  CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+};
 
 // The menu half of resetModal.
 void resetMenuScripts();

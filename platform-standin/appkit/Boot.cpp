@@ -14,6 +14,10 @@ void bootAppKit() {
   registerPanels();
   registerViews();
   registerWindows();
+  registerKeys();
+  registerTracking();
+  registerScrolling();
+  registerDrags();
 }
 
 }  // namespace axo::standin::objc

@@ -57,7 +57,7 @@ struct ViewState {
   bool autoresizesSubviews = true;
   std::vector<CGRect> pendingDirty;  // own coordinates, kept while outside a window
   NSInteger focusRingType = 0;
-  id nextKeyView = nil;  // not retained
+  ViewEventState events;
 };
 using View = NativeState<ViewState>;
 
@@ -117,8 +117,6 @@ BOOL autoresizesSubviews(id self, SEL) { return View::of(self).autoresizesSubvie
 void setAutoresizesSubviews(id self, SEL, BOOL on) { View::of(self).autoresizesSubviews = on; }
 NSInteger focusRingType(id self, SEL) { return View::of(self).focusRingType; }
 void setFocusRingType(id self, SEL, NSInteger type) { View::of(self).focusRingType = type; }
-id nextKeyView(id self, SEL) { return View::of(self).nextKeyView; }
-void setNextKeyView(id self, SEL, id next) { View::of(self).nextKeyView = next; }
 
 void setHidden(id self, SEL, BOOL hidden) {
   if (View::of(self).hidden == bool(hidden)) return;
@@ -158,16 +156,29 @@ void resizeSubviewsWithOldSize(id self, SEL, NSSize oldSize) {
   for (id child : children) send<void>(child, sel("resizeWithOldSuperviewSize:"), oldSize);
 }
 
+// Frame changes in progress: the outermost one tells the subtree once.
+int& frameChangeDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 void setFrame(id self, SEL, NSRect newFrame) {
   ViewState& v = View::of(self);
   const NSRect old = v.frame;
   if (v.superview != nil && !v.hidden) send<void>(v.superview, sel("setNeedsDisplayInRect:"), old);
   v.frame = newFrame;
+  ++frameChangeDepth();
+  struct Depth {
+    ~Depth() { --frameChangeDepth(); }
+  } depth;
   if ((old.size.width != newFrame.size.width || old.size.height != newFrame.size.height) &&
       send<BOOL>(self, sel("autoresizesSubviews"))) {
     send<void>(self, sel("resizeSubviewsWithOldSize:"), old.size);
   }
   send<void>(self, sel("setNeedsDisplay:"), YES);
+  const bool moved = old.origin.x != newFrame.origin.x || old.origin.y != newFrame.origin.y ||
+                     old.size.width != newFrame.size.width || old.size.height != newFrame.size.height;
+  if (frameChangeDepth() == 1 && moved && v.window != nil) sendUpdateTrackingAreas(self);
 }
 
 NSPoint convertPointFromView(id self, SEL, NSPoint p, id view) {
@@ -265,6 +276,7 @@ void viewDidMoveToWindow(id, SEL) {}
 void drawRect(id, SEL, NSRect) {}
 
 void viewDealloc(id self, SEL cmd) {
+  releaseViewEventState(self);
   ViewState& v = View::of(self);
   std::vector<id> children;
   children.swap(v.subviews);
@@ -297,6 +309,17 @@ void moveSubtreeToWindow(id view, id window) {
     for (const CGRect& r : pending) send<void>(v, sel("setNeedsDisplayInRect:"), r);
   }
   for (id v : order) send<void>(v, sel("viewDidMoveToWindow"));
+  if (window != nil) {
+    for (id v : order) send<void>(v, sel("updateTrackingAreas"));
+  }
+}
+
+ViewEventState& viewEventState(id view) { return View::of(view).events; }
+
+void sendUpdateTrackingAreas(id view) {
+  send<void>(view, sel("updateTrackingAreas"));
+  const std::vector<id> children = View::of(view).subviews;
+  for (id child : children) sendUpdateTrackingAreas(child);
 }
 
 void registerViews() {
@@ -321,7 +344,6 @@ void registerViews() {
                                {"viewDidMoveToWindow", imp(&viewDidMoveToWindow)},
                                {"isFlipped", imp(&answerNo)},
                                {"isOpaque", imp(&answerNo)},
-                               {"canBecomeKeyView", imp(&answerYes)},
                                {"acceptsFirstMouse:", imp(&answerNoFor)},
                                {"isHidden", imp(&isHidden)},
                                {"setHidden:", imp(&setHidden)},
@@ -342,8 +364,6 @@ void registerViews() {
                                {"getRectsBeingDrawn:count:", imp(&getRectsBeingDrawn)},
                                {"focusRingType", imp(&focusRingType)},
                                {"setFocusRingType:", imp(&setFocusRingType)},
-                               {"nextKeyView", imp(&nextKeyView)},
-                               {"setNextKeyView:", imp(&setNextKeyView)},
                                {"dealloc", imp(&viewDealloc)}});
   View::add(appkit.view);
   objc_registerClassPair(appkit.view);

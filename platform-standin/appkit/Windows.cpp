@@ -224,6 +224,13 @@ void windowDealloc(id self, SEL cmd) {
 
 }  // namespace
 
+std::vector<id> windowsInOrder() {
+  std::vector<id> list = windows();
+  std::stable_sort(list.begin(), list.end(),
+                   [](id a, id b) { return Window::of(a).level < Window::of(b).level; });
+  return list;
+}
+
 void invalidateWindowRect(id window, CGRect baseRect) {
   const CGRect r = CGRectIntersection(CGRectStandardize(baseRect), contentBounds(window));
   if (!CGRectIsEmpty(r)) Window::of(window).dirty.push_back(r);
@@ -235,6 +242,11 @@ const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width) {
   const WindowState& w = Window::of(window);
   *width = w.backing != nullptr ? size_t(std::max<CGFloat>(0, w.frame.size.width)) : 0;
   return w.pixels;
+}
+
+std::vector<uint32_t>& windowBackingPixelsForWriting(id window, size_t* width) {
+  windowBackingPixels(window, width);
+  return Window::of(window).pixels;
 }
 
 std::vector<CGRect> takeWindowDirtyRects(id window) {

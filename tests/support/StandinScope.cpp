@@ -1,6 +1,9 @@
 #include "tests/support/StandinScope.h"
 
+#include "common/objc/Send.h"
+
 #include <AxoStandin/AppKit.h>
+#include <AxoStandin/Display.h>
 #include <AxoStandin/Input.h>
 #include <AxoStandin/Modal.h>
 
@@ -11,6 +14,7 @@ namespace AxoTest {
 StandinScope::StandinScope(uint64_t clockNanoseconds)
 {
     axo::standin::resetInput();
+    axo::standin::resetEvents();
     axo::standin::resetModal();
     axo::standin::resetPasteboards();
     axo::standin::resetCursor();
@@ -22,7 +26,11 @@ StandinScope::StandinScope(uint64_t clockNanoseconds)
 
 StandinScope::~StandinScope()
 {
+    for (id window : windows)
+        axo::objc::send<void>(window, axo::objc::sel("release"));
+    windows.clear();
     pool.reset();
+    axo::standin::resetEvents();
     axo::standin::resetPasteboards();
     failOnWatchdogRecords();
     const long live = axo::standin::liveInstanceCountTotal();
@@ -37,6 +45,17 @@ StandinScope::~StandinScope()
     axo::standin::clearRuntimeReports();
     axo::standin::resetModal();
     axo::standin::resetInput();
+}
+
+id StandinScope::hostWindow(const axo::standin::HostWindowOptions& options)
+{
+    windows.push_back(axo::standin::makeHostWindow(options));
+    return windows.back();
+}
+
+id StandinScope::hostView(const axo::standin::HostWindowOptions& options)
+{
+    return axo::objc::send<id>(hostWindow(options), axo::objc::sel("contentView"));
 }
 
 void StandinScope::failOnWatchdogRecords()

@@ -1,5 +1,6 @@
 // A test's stand-in world, for the life of the object: the virtual clock at a
-// fixed reading, the input state at its defaults, an autorelease pool, no
+// fixed reading, the input state and the event queue at their defaults, an
+// autorelease pool, no
 // scripted menus or panels, empty pasteboards and no cursor set. At its end
 // the pool drains and the pasteboards empty, then every
 // watchdog record still pending becomes a test failure (a test that expects
@@ -11,10 +12,12 @@
 
 #include "tests/support/ManualClock.h"
 
+#include <AxoStandin/Display.h>
 #include <AxoStandin/ObjC.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace AxoTest {
 
@@ -29,7 +32,15 @@ public:
     // The pending watchdog records become failures now.
     void failOnWatchdogRecords();
 
+    // A host window of the headless display (key and in front unless the
+    // options say otherwise), released when the scope ends, before the
+    // check for instances that outlived it. Its content view is the parent
+    // an editor or a frame view opens into.
+    id hostWindow(const axo::standin::HostWindowOptions& options = {});
+    id hostView(const axo::standin::HostWindowOptions& options = {});
+
 private:
+    std::vector<id> windows;
     std::unique_ptr<axo::standin::AutoreleasePoolScope> pool;
     long liveAtStart;
 };
