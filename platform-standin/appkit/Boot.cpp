@@ -14,6 +14,7 @@ void bootAppKit() {
   registerPanels();
   registerViews();
   registerWindows();
+  registerTextFields();
 }
 
 }  // namespace axo::standin::objc

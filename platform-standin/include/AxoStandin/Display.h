@@ -65,4 +65,44 @@ bool writeWindowPNG(id window, const std::string& path);
 // empty for nil or an empty window.
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 
+// ---------------------------------------------------------------------------
+// Text fields.
+//
+// A text field that becomes first responder puts a field editor (an
+// NSTextView) inside itself and makes it the window's first responder, with
+// the field as its delegate. Keys typed into the editor go to the end of the
+// text; backspace (0x7F or 0x08) deletes the last character; each change
+// sets the field's stringValue and sends it textDidChange:. Return, enter,
+// tab, back-tab (or shift-tab) and escape ask the field's delegate
+// control:textView:doCommandBySelector: with insertNewline:, insertTab:,
+// insertBacktab: and cancelOperation:; on NO, return makes the window first
+// responder (editing ends), tab and back-tab send the window
+// selectKeyViewFollowingView: or selectKeyViewPrecedingView: with the field,
+// escape does nothing. Editing also ends when the editor resigns (another
+// responder, or the field leaving its window); a field that left its window
+// during a command is left alone by the default.
+//
+// sizeToFit: width = the text's advance, height = the font's ascent +
+// descent + leading rounded up; each plus 2 x 2 (horizontal) or 2 x 1
+// (vertical) points of margin, and 2 x 1 for the frame of a bordered or
+// bezeled field. The text hangs from the top of the area inside the frame
+// and margins, aligned left (0), right (1) or centred (2), and is clipped
+// to the inside of the frame.
+
+// A text field in a visible window, as a user sees it: its frame in the
+// window's top-left coordinates, its font, alignment and text, and whether
+// it is being edited.
+struct TextFieldInfo {
+  id field;   // not retained
+  id window;  // not retained
+  CGRect frame;
+  std::string fontFamily;
+  double fontSize;
+  long alignment;
+  std::string text;
+  bool editing;
+};
+// Every shown field, windows back to front, each window's tree in order.
+std::vector<TextFieldInfo> openTextFields();
+
 }  // namespace axo::standin

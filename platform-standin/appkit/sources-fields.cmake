@@ -1,0 +1,2 @@
+list(APPEND AXOPLATFORM_SOURCES
+  appkit/TextFields.cpp)
