@@ -28,6 +28,7 @@ void registerPanels();
 void registerViews();
 void registerWindows();
 void registerTextFields();
+void registerOpenGL();
 
 // What views and windows ask of each other. The window a view is in (nil
 // outside one).

@@ -15,6 +15,7 @@ void bootAppKit() {
   registerViews();
   registerWindows();
   registerTextFields();
+  registerOpenGL();
 }
 
 }  // namespace axo::standin::objc

@@ -1,2 +1,3 @@
 list(APPEND AXOPLATFORM_SOURCES
-  appkit/TextFields.cpp)
+  appkit/TextFields.cpp
+  appkit/OpenGL.cpp)

@@ -66,7 +66,7 @@ bool writeWindowPNG(id window, const std::string& path);
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 
 // ---------------------------------------------------------------------------
-// Text fields.
+// Text fields and OpenGL views.
 //
 // A text field that becomes first responder puts a field editor (an
 // NSTextView) inside itself and makes it the window's first responder, with
@@ -104,5 +104,18 @@ struct TextFieldInfo {
 };
 // Every shown field, windows back to front, each window's tree in order.
 std::vector<TextFieldInfo> openTextFields();
+
+// What an OpenGL object has been told: a pixel format's attribute list as
+// given (ending with its 0), a context's parameters (the last values set for
+// each), flushBuffer and update counts and whether it is current. Empty or
+// zero for anything else.
+std::vector<uint32_t> openGLPixelFormatAttributes(id pixelFormat);
+struct OpenGLContextRecord {
+  std::vector<std::pair<long, std::vector<int32_t>>> parameters;  // in the order first set
+  unsigned long flushes = 0;
+  unsigned long updates = 0;
+  bool current = false;
+};
+OpenGLContextRecord openGLContextRecord(id context);
 
 }  // namespace axo::standin
