@@ -55,6 +55,8 @@ void windowBackgroundRGBA(id window, CGFloat rgba[4]);
 bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
 // Every live window, back to front.
 std::vector<id> windowsBackToFront();
+// Premultiplied native ARGB words as straight R, G, B, A bytes.
+std::vector<uint8_t> straightRGBA(const uint32_t* words, size_t count);
 // A colour's device R, G, B, A.
 void colorComponents(id color, CGFloat rgba[4]);
 // Whether `view` is `ancestor` or lies inside it.

@@ -66,7 +66,7 @@ bool writeWindowPNG(id window, const std::string& path);
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 
 // ---------------------------------------------------------------------------
-// Text fields and OpenGL views.
+// Text fields, OpenGL views and snapshots of windows and the screen.
 //
 // A text field that becomes first responder puts a field editor (an
 // NSTextView) inside itself and makes it the window's first responder, with
@@ -117,5 +117,15 @@ struct OpenGLContextRecord {
   bool current = false;
 };
 OpenGLContextRecord openGLContextRecord(id context);
+
+// A window's pixels as an image (count 1; NULL for nil or an empty window).
+CGImageRef windowImage(id window);
+// The first screen as a user sees it: a dark grey desktop, then every
+// visible window by level (low first) and, within a level, back to front,
+// each painted at its place with its alpha. Shadows are not drawn. Straight
+// R, G, B, A rows from the top.
+std::vector<uint8_t> screenPixelsRGBA(size_t* width, size_t* height);
+CGImageRef screenImage();
+bool writeScreenPNG(const std::string& path);
 
 }  // namespace axo::standin
