@@ -29,6 +29,7 @@ void registerViews();
 void registerWindows();
 void registerTextFields();
 void registerOpenGL();
+void registerKeys();
 
 // What views and windows ask of each other. The window a view is in (nil
 // outside one).
@@ -62,9 +63,30 @@ void colorComponents(id color, CGFloat rgba[4]);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 
+// What a view keeps for the event side, released with it.
+struct ViewEventState {
+  std::vector<id> trackingAreas;  // retained, in the order added
+  id draggedTypes = nil;          // retained array, nil when none registered
+};
+ViewEventState& viewEventState(id view);
+void releaseViewEventState(id view);
+// Sends updateTrackingAreas to the view and its subtree, in tree order.
+void sendUpdateTrackingAreas(id view);
+void registerTracking();
+
+// Every live window, back to front as a user sees them: by level, then by
+// the order they were brought forward (not retained).
+std::vector<id> windowsInOrder();
+
 }  // namespace axo::standin::objc
 
 namespace axo::standin {
+
+// Tracking areas as the pointer reaches a screen point: exits, entries and
+// cursor updates go to their owners, and moves when asked (no button held).
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
+// Every area forgets whether the pointer was inside it.
+void resetTrackingStates();
 
 // The menu half of resetModal.
 void resetMenuScripts();

@@ -14,6 +14,8 @@ void bootAppKit() {
   registerPanels();
   registerViews();
   registerWindows();
+  registerKeys();
+  registerTracking();
   registerTextFields();
   registerOpenGL();
 }

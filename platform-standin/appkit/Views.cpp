@@ -58,6 +58,7 @@ struct ViewState {
   std::vector<CGRect> pendingDirty;  // own coordinates, kept while outside a window
   NSInteger focusRingType = 0;
   id nextKeyView = nil;  // not retained
+  ViewEventState events;
 };
 using View = NativeState<ViewState>;
 
@@ -158,16 +159,29 @@ void resizeSubviewsWithOldSize(id self, SEL, NSSize oldSize) {
   for (id child : children) send<void>(child, sel("resizeWithOldSuperviewSize:"), oldSize);
 }
 
+// Frame changes in progress: the outermost one tells the subtree once.
+int& frameChangeDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 void setFrame(id self, SEL, NSRect newFrame) {
   ViewState& v = View::of(self);
   const NSRect old = v.frame;
   if (v.superview != nil && !v.hidden) send<void>(v.superview, sel("setNeedsDisplayInRect:"), old);
   v.frame = newFrame;
+  ++frameChangeDepth();
+  struct Depth {
+    ~Depth() { --frameChangeDepth(); }
+  } depth;
   if ((old.size.width != newFrame.size.width || old.size.height != newFrame.size.height) &&
       send<BOOL>(self, sel("autoresizesSubviews"))) {
     send<void>(self, sel("resizeSubviewsWithOldSize:"), old.size);
   }
   send<void>(self, sel("setNeedsDisplay:"), YES);
+  const bool moved = old.origin.x != newFrame.origin.x || old.origin.y != newFrame.origin.y ||
+                     old.size.width != newFrame.size.width || old.size.height != newFrame.size.height;
+  if (frameChangeDepth() == 1 && moved && v.window != nil) sendUpdateTrackingAreas(self);
 }
 
 NSPoint convertPointFromView(id self, SEL, NSPoint p, id view) {
@@ -265,6 +279,7 @@ void viewDidMoveToWindow(id, SEL) {}
 void drawRect(id, SEL, NSRect) {}
 
 void viewDealloc(id self, SEL cmd) {
+  releaseViewEventState(self);
   ViewState& v = View::of(self);
   std::vector<id> children;
   children.swap(v.subviews);
@@ -297,6 +312,17 @@ void moveSubtreeToWindow(id view, id window) {
     for (const CGRect& r : pending) send<void>(v, sel("setNeedsDisplayInRect:"), r);
   }
   for (id v : order) send<void>(v, sel("viewDidMoveToWindow"));
+  if (window != nil) {
+    for (id v : order) send<void>(v, sel("updateTrackingAreas"));
+  }
+}
+
+ViewEventState& viewEventState(id view) { return View::of(view).events; }
+
+void sendUpdateTrackingAreas(id view) {
+  send<void>(view, sel("updateTrackingAreas"));
+  const std::vector<id> children = View::of(view).subviews;
+  for (id child : children) sendUpdateTrackingAreas(child);
 }
 
 void registerViews() {

@@ -226,6 +226,13 @@ void windowDealloc(id self, SEL cmd) {
 
 }  // namespace
 
+std::vector<id> windowsInOrder() {
+  std::vector<id> list = windows();
+  std::stable_sort(list.begin(), list.end(),
+                   [](id a, id b) { return Window::of(a).level < Window::of(b).level; });
+  return list;
+}
+
 void invalidateWindowRect(id window, CGRect baseRect) {
   const CGRect r = CGRectIntersection(CGRectStandardize(baseRect), contentBounds(window));
   if (!CGRectIsEmpty(r)) Window::of(window).dirty.push_back(r);

@@ -2,6 +2,8 @@
 // mutex guards it; it is never held while a test's action or a timer runs.
 #include <AxoStandin/Input.h>
 
+#include "display/InputHooks.h"
+
 #include <AxoStandin/CFRuntime.h>
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/RunLoop.h>
@@ -55,6 +57,15 @@ InputModel& model() {
   return *input;
 }
 
+InputHooks& hooks() {
+  static InputHooks installed;
+  return installed;
+}
+
+void noteChange(const InputState& before, const InputState& after) {
+  if (hooks().stateChanged != nullptr) hooks().stateChanged(before, after);
+}
+
 bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
 
 bool virtualClock() { return clockMode() == ClockMode::Virtual; }
@@ -79,6 +90,7 @@ void applyDueSteps(std::unique_lock<std::mutex>& lock, bool buttonsPoll) {
     InputTimeline::Step& step = input.steps[input.applied++];
     input.pollsSinceStep = 0;
     noteActivity(input);
+    const InputState before = input.state;
     if (step.moves) input.state.pointer = step.where;
     switch (step.kind) {
       case InputTimeline::Kind::Press: input.state.buttons |= step.bits & kAllButtons; break;
@@ -102,13 +114,16 @@ void applyDueSteps(std::unique_lock<std::mutex>& lock, bool buttonsPoll) {
         break;
       }
     }
+    if (step.kind != InputTimeline::Kind::Action) noteChange(before, input.state);
   }
   // The script ran out: the next button poll lets go of every button.
   if (buttonsPoll && input.applied == input.steps.size() && !input.keepButtons && !input.endReleased &&
       (input.steps.empty() || input.pollsSinceStep >= 1)) {
     input.endReleased = true;
     if (input.state.buttons != 0) {
+      const InputState before = input.state;
       input.state.buttons = 0;
+      noteChange(before, input.state);
       noteActivity(input);
     }
   }
@@ -313,7 +328,29 @@ size_t inputStepCount() {
   return model().loaded ? model().steps.size() : 0;
 }
 
+void setInputHooks(InputHooks installed) { hooks() = installed; }
+
+void applyDueInputSteps() {
+  if (!onMainThread()) return;
+  std::unique_lock<std::mutex> lock(inputMutex());
+  applyDueSteps(lock, false);
+}
+
+uint64_t nextTimedInputStepNanoseconds() {
+  std::lock_guard<std::mutex> lock(inputMutex());
+  return nextTimedStepLocked(model());
+}
+
+namespace {
+void notePump() {
+  if (hooks().pumped != nullptr) hooks().pumped();
+}
+}  // namespace
+
 void runEventLoop(uint64_t nanoseconds) {
+  struct Pumped {
+    ~Pumped() { notePump(); }
+  } pumped;
   if (!onMainThread() || !virtualClock()) {
     if (onMainThread()) {
       std::unique_lock<std::mutex> lock(inputMutex());

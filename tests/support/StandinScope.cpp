@@ -1,6 +1,7 @@
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
+#include <AxoStandin/Display.h>
 #include <AxoStandin/Input.h>
 #include <AxoStandin/Modal.h>
 
@@ -11,6 +12,7 @@ namespace AxoTest {
 StandinScope::StandinScope(uint64_t clockNanoseconds)
 {
     axo::standin::resetInput();
+    axo::standin::resetEvents();
     axo::standin::resetModal();
     axo::standin::resetPasteboards();
     axo::standin::resetCursor();
@@ -23,6 +25,7 @@ StandinScope::StandinScope(uint64_t clockNanoseconds)
 StandinScope::~StandinScope()
 {
     pool.reset();
+    axo::standin::resetEvents();
     axo::standin::resetPasteboards();
     failOnWatchdogRecords();
     const long live = axo::standin::liveInstanceCountTotal();

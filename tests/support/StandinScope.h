@@ -1,5 +1,6 @@
 // A test's stand-in world, for the life of the object: the virtual clock at a
-// fixed reading, the input state at its defaults, an autorelease pool, no
+// fixed reading, the input state and the event queue at their defaults, an
+// autorelease pool, no
 // scripted menus or panels, empty pasteboards and no cursor set. At its end
 // the pool drains and the pasteboards empty, then every
 // watchdog record still pending becomes a test failure (a test that expects

@@ -16,6 +16,45 @@
 //   resigned-key notification of the one before it, then its own became-key
 //   notification, each with the window as object. A key window that orders
 //   out or goes away resigns.
+//
+// Events (points are given from the window's top left, as a user sees it,
+// and converted to AppKit's base and screen coordinates):
+// - Every call first sets the input model's hardware state to what the
+//   event says (pointer, the button pressed or released, modifiers), then
+//   queues the event. The timeline of AxoStandin/Input.h feeds the same
+//   queue: each step that changes the pointer or the buttons becomes the
+//   events a hand makes (a move, or a drag while a button is held, then the
+//   releases, then the presses), in screen coordinates, going to the window
+//   under the pointer, or, for drags and ups, to where the down went.
+// - The queue is delivered in order whenever no dispatch is running: at once
+//   for a call made outside one; while a dispatch runs (a polling loop in
+//   mouseDown:) the state changes at once and the events wait until the
+//   running dispatch returns, as the real mouse-up waits in the queue on the
+//   platform. RunCurrentEventLoop never dispatches one.
+// - Each dispatched event runs in its own autorelease pool, drained after
+//   it, with NSApp's currentEvent the event (nil outside a dispatch). A
+//   raise that escapes a handler is a fault at the dispatch.
+// - Mouse down: the window becomes key if it was not (its notifications
+//   come first); the view hitTest: finds (the window when none) gets the
+//   down, unless the click made the window key and the view's
+//   acceptsFirstMouse: answers NO, in which case neither the down nor its
+//   drags and up reach anything. A left down on a view that is not first
+//   responder and answers YES to acceptsFirstResponder makes it first
+//   responder first. Drags and the up of that button go to the view that
+//   took the down; without a down, to the view under the pointer.
+//   Selectors per button: 0 left (mouseDown: ...), 1 right (rightMouse...),
+//   2 to 4 other (otherMouse...); buttonNumber is the button.
+// - Click counts: a down with a given count (> 0) has that count; otherwise
+//   a down of the same button in the same window within the double-click
+//   interval (0.5 s unless set) and within kDoubleClickDistance points in x
+//   and y of the last down counts one more than it, else 1. The drags and
+//   the up carry their down's count.
+// - Wheel: scrollWheel: to the view under the point, with deltaX and deltaY.
+// - Keys go to the key window (dropped when there is none). A key-down with
+//   command or control held is first sent as performKeyEquivalent: to the
+//   content view (NSView's default asks its subviews in order until one
+//   answers YES); when none does, and for every other key-down, keyDown:
+//   goes to the first responder. keyUp: goes to the first responder.
 #pragma once
 
 #include <CoreGraphics/CGContext.h>
@@ -44,6 +83,79 @@ std::vector<CGRect> windowDirtyRects(id window);
 
 // The key window, nil when none.
 id keyWindow();
+
+// ---------------------------------------------------------------------------
+// Host windows
+
+struct HostWindowOptions {
+  CGSize size{400, 300};
+  CGPoint topLeft{100, 100};  // on the first screen, from its top left
+  bool flippedContent = false;
+  bool hasBackground = false;  // else opaque white
+  CGFloat background[4] = {1, 1, 1, 1};
+  bool makeKey = true;
+};
+// A borderless window (count 1: the caller releases it), ordered front and,
+// when asked, key. Its content view is a plain view, or a flipped one.
+id makeHostWindow(const HostWindowOptions& options = {});
+
+// The first screen's size.
+CGSize screenSize();
+
+// ---------------------------------------------------------------------------
+// Events (the rules at the top of this header)
+
+constexpr double kDefaultDoubleClickInterval = 0.5;  // seconds
+constexpr double kDoubleClickDistance = 4;           // points
+
+// Buttons 0 left, 1 right, 2 to 4 other; modifiers as Carbon bits (cmdKey,
+// shiftKey, optionKey, controlKey, alphaLock); clickCount 0 counts by the
+// rule above.
+void mouseDown(id window, CGPoint point, int button = 0, uint32_t carbonModifiers = 0, long clickCount = 0);
+void mouseDragged(id window, CGPoint point, int button = 0, uint32_t carbonModifiers = 0);
+void mouseUp(id window, CGPoint point, int button = 0, uint32_t carbonModifiers = 0);
+// A down and an up at one point.
+void click(id window, CGPoint point, int button = 0, uint32_t carbonModifiers = 0, long clickCount = 0);
+// The pointer moves with no button: tracking areas.
+void mouseMoved(id window, CGPoint point, uint32_t carbonModifiers = 0);
+void scrollWheel(id window, CGPoint point, double deltaX, double deltaY, uint32_t carbonModifiers = 0);
+
+struct KeyPress {
+  std::string characters;
+  std::string charactersIgnoringModifiers;  // empty: the characters
+  unsigned short keyCode = 0;
+  uint32_t carbonModifiers = 0;
+};
+void keyDown(const KeyPress& press);
+void keyUp(const KeyPress& press);
+// A down and an up.
+void key(const KeyPress& press);
+// One key-down and key-up per character (UTF-8) to the key window's first
+// responder, with the US keyboard's key code (0 for characters it lacks)
+// and shift for capitals; the modifiers are up afterwards.
+void type(const std::string& text);
+
+// Delivers what waits in the queue, unless a dispatch is running.
+void deliverPendingEvents();
+bool dispatchRunning();
+
+// The harness's advance: moves the virtual clock by that time, firing timers
+// at their dates and delivering the timeline's due steps in time order.
+// Steps are delivered between run-loop advances, never inside one, so a
+// polling loop that a delivered event starts can pump the run loop.
+void runFor(double milliseconds);
+
+void setDoubleClickInterval(double seconds);
+double doubleClickInterval();
+
+// Displays every visible window after each dispatched event, each
+// RunCurrentEventLoop and each step of runFor (off by default), so a test
+// can look at pixels in the middle of a drag.
+void setDisplayAtEveryPump(bool on);
+
+// The queue emptied, the capture and the click history forgotten, the
+// defaults back.
+void resetEvents();
 
 // The display pass of one window, in its own autorelease pool: the dirty
 // region is cleared to the background colour (opaque white unless set),

@@ -1,0 +1,1 @@
+list(APPEND AXOPLATFORM_SOURCES appkit/Keys.cpp appkit/Tracking.cpp)

@@ -1,0 +1,1 @@
+list(APPEND AXOPLATFORM_SOURCES display/Events.cpp display/Harness.cpp)
