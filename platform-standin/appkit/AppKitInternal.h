@@ -3,6 +3,8 @@
 
 #include "foundation/FoundationInternal.h"
 
+#include <AxoStandin/Display.h>
+
 #include <CoreGraphics/CoreGraphics.h>
 
 namespace axo::standin::objc {
@@ -48,6 +50,7 @@ void resignFirstResponderInside(id window, id view);
 CGContextRef windowBackingContext(id window);
 // Its memory: premultiplied native ARGB words, rows from the top.
 const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width);
+std::vector<uint32_t>& windowBackingPixelsForWriting(id window, size_t* width);
 std::vector<CGRect> takeWindowDirtyRects(id window);
 // The window's background colour as R, G, B, A (opaque white by default).
 void windowBackgroundRGBA(id window, CGFloat rgba[4]);
@@ -70,6 +73,15 @@ struct ViewEventState {
 };
 ViewEventState& viewEventState(id view);
 void releaseViewEventState(id view);
+// A view going away leaves no key-view link to it.
+void forgetKeyViewLinks(id view);
+// The view's visible part in its window's base coordinates: its bounds cut
+// by every ancestor's; null when it or an ancestor is hidden.
+CGRect visibleRectInBase(id view);
+void registerScrolling();
+void registerDrags();
+// What a pasteboard holds, as the harness reports it.
+std::vector<PasteboardEntry> pasteboardEntries(id board);
 // Sends updateTrackingAreas to the view and its subtree, in tree order.
 void sendUpdateTrackingAreas(id view);
 void registerTracking();
@@ -87,6 +99,8 @@ namespace axo::standin {
 void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
+// No drag over the windows, no drag scripts or records.
+void resetDrags();
 
 // The menu half of resetModal.
 void resetMenuScripts();

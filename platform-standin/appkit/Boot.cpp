@@ -16,6 +16,8 @@ void bootAppKit() {
   registerWindows();
   registerKeys();
   registerTracking();
+  registerScrolling();
+  registerDrags();
   registerTextFields();
   registerOpenGL();
 }

@@ -63,9 +63,9 @@ void areaDealloc(id self, SEL cmd) {
   sendSuper<void>(areaClass, self, cmd);
 }
 
-// The view's visible part in its window's base coordinates: its bounds cut
-// by every ancestor's; empty when it or an ancestor is hidden.
-CGRect visibleInBase(id view) {
+}  // namespace
+
+CGRect visibleRectInBase(id view) {
   CGRect visible = send<NSRect>(view, sel("convertRect:toView:"), send<NSRect>(view, sel("bounds")), nil);
   for (id v = view; v != nil; v = send<id>(v, sel("superview"))) {
     if (send<BOOL>(v, sel("isHidden"))) return CGRectNull;
@@ -74,11 +74,13 @@ CGRect visibleInBase(id view) {
   return visible;
 }
 
+namespace {
+
 bool pointerInside(id area, NSPoint base) {
   const AreaState& a = Area::of(area);
   if (a.view == nil) return false;
   const CGRect r = (a.options & kInVisibleRect)
-                       ? visibleInBase(a.view)
+                       ? visibleRectInBase(a.view)
                        : send<NSRect>(a.view, sel("convertRect:toView:"), a.rect, nil);
   return !CGRectIsNull(r) && CGRectContainsPoint(r, base);
 }
@@ -147,6 +149,7 @@ void sendToOwner(id area, unsigned long type, const char* selector, id window, N
 }  // namespace
 
 void releaseViewEventState(id view) {
+  forgetKeyViewLinks(view);
   ViewEventState& state = viewEventState(view);
   std::vector<id> areas;
   areas.swap(state.trackingAreas);

@@ -57,7 +57,6 @@ struct ViewState {
   bool autoresizesSubviews = true;
   std::vector<CGRect> pendingDirty;  // own coordinates, kept while outside a window
   NSInteger focusRingType = 0;
-  id nextKeyView = nil;  // not retained
   ViewEventState events;
 };
 using View = NativeState<ViewState>;
@@ -118,8 +117,6 @@ BOOL autoresizesSubviews(id self, SEL) { return View::of(self).autoresizesSubvie
 void setAutoresizesSubviews(id self, SEL, BOOL on) { View::of(self).autoresizesSubviews = on; }
 NSInteger focusRingType(id self, SEL) { return View::of(self).focusRingType; }
 void setFocusRingType(id self, SEL, NSInteger type) { View::of(self).focusRingType = type; }
-id nextKeyView(id self, SEL) { return View::of(self).nextKeyView; }
-void setNextKeyView(id self, SEL, id next) { View::of(self).nextKeyView = next; }
 
 void setHidden(id self, SEL, BOOL hidden) {
   if (View::of(self).hidden == bool(hidden)) return;
@@ -347,7 +344,6 @@ void registerViews() {
                                {"viewDidMoveToWindow", imp(&viewDidMoveToWindow)},
                                {"isFlipped", imp(&answerNo)},
                                {"isOpaque", imp(&answerNo)},
-                               {"canBecomeKeyView", imp(&answerYes)},
                                {"acceptsFirstMouse:", imp(&answerNoFor)},
                                {"isHidden", imp(&isHidden)},
                                {"setHidden:", imp(&setHidden)},
@@ -368,8 +364,6 @@ void registerViews() {
                                {"getRectsBeingDrawn:count:", imp(&getRectsBeingDrawn)},
                                {"focusRingType", imp(&focusRingType)},
                                {"setFocusRingType:", imp(&setFocusRingType)},
-                               {"nextKeyView", imp(&nextKeyView)},
-                               {"setNextKeyView:", imp(&setNextKeyView)},
                                {"dealloc", imp(&viewDealloc)}});
   View::add(appkit.view);
   objc_registerClassPair(appkit.view);

@@ -248,6 +248,11 @@ const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width) {
   return w.pixels;
 }
 
+std::vector<uint32_t>& windowBackingPixelsForWriting(id window, size_t* width) {
+  windowBackingPixels(window, width);
+  return Window::of(window).pixels;
+}
+
 std::vector<CGRect> takeWindowDirtyRects(id window) {
   std::vector<CGRect> rects;
   rects.swap(Window::of(window).dirty);

@@ -1,1 +1,1 @@
-list(APPEND AXOPLATFORM_SOURCES appkit/Keys.cpp appkit/Tracking.cpp)
+list(APPEND AXOPLATFORM_SOURCES appkit/Drags.cpp appkit/Keys.cpp appkit/Tracking.cpp)

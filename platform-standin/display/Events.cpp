@@ -557,6 +557,7 @@ void resetEvents() {
   world().doubleClickInterval = kDefaultDoubleClickInterval;
   world().displayAtPump = false;
   resetTrackingStates();
+  resetDrags();
 }
 
 }  // namespace axo::standin

@@ -25,6 +25,15 @@ Class flippedViewClass() {
 
 }  // namespace
 
+std::vector<PasteboardEntry> pasteboardContents(const std::string& name) {
+  id key = objc::newString(name);
+  if (key == nil) return {};
+  // A board nobody made is made now, empty, as asking for it by name does.
+  id known = send<id>(objc::toId(objc::appkit.pasteboard), sel("pasteboardWithName:"), key);
+  CFRelease(key);
+  return objc::pasteboardEntries(known);
+}
+
 CGSize screenSize() { return screenFrames().front().size; }
 
 id makeHostWindow(const HostWindowOptions& options) {

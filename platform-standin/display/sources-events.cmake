@@ -1,1 +1,1 @@
-list(APPEND AXOPLATFORM_SOURCES display/Events.cpp display/Harness.cpp)
+list(APPEND AXOPLATFORM_SOURCES display/Events.cpp display/Harness.cpp display/Scrolling.cpp)

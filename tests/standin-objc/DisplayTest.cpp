@@ -172,4 +172,39 @@ TEST_F(Display, APartialRedrawDrawsAndListsOnlyTheDirtyRectangles) {
   EXPECT_EQ(count, 0);
 }
 
+// Every pixel of the window, from the top left: inside the moved region the
+// old one shifted by (sx, sy) as a user sees it, elsewhere the old one.
+void expectShifted(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, size_t width,
+                   CGRect movedTopLeft, int sx, int sy) {
+  size_t wrong = 0;
+  for (size_t i = 0; i < before.size() / 4; ++i) {
+    const int x = int(i % width), y = int(i / width);
+    const bool moved = CGRectContainsPoint(movedTopLeft, CGPoint{x + 0.5, y + 0.5});
+    const size_t from = moved ? size_t((y - sy) * int(width) + (x - sx)) : i;
+    for (int c = 0; c < 4; ++c) wrong += after[i * 4 + c] != before[from * 4 + c];
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(Display, ScrollRectMovesDrawnPixelsInsideTheViewsVisiblePart) {
+  makeWindow();
+  axo::standin::displayWindow(window);
+  size_t width = 0, height = 0;
+  const std::vector<uint8_t> drawn = axo::standin::windowPixelsRGBA(window, &width, &height);
+
+  // The flipped outer view (from the top left x 10..110, y 10..80): right
+  // and down, as its y runs.
+  send<void>(outer, sel("scrollRect:by:"), NSRect{{0, 0}, {60, 40}}, NSSize{10, 5});
+  const std::vector<uint8_t> scrolled = axo::standin::windowPixelsRGBA(window, &width, &height);
+  EXPECT_NE(scrolled, drawn);
+  expectShifted(drawn, scrolled, width, CGRect{{20, 15}, {60, 40}}, 10, 5);
+
+  // The unflipped middle view (x 20..80, y 20..60): up, and only within it.
+  send<void>(middle, sel("scrollRect:by:"), NSRect{{0, 0}, {60, 40}}, NSSize{0, 5});
+  const std::vector<uint8_t> again = axo::standin::windowPixelsRGBA(window, &width, &height);
+  EXPECT_NE(again, scrolled);
+  expectShifted(scrolled, again, width, CGRect{{20, 20}, {60, 35}}, 0, -5);
+  EXPECT_TRUE(axo::standin::windowDirtyRects(window).empty()) << "the caller invalidates what is uncovered";
+}
+
 }  // namespace

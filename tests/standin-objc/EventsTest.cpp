@@ -36,6 +36,7 @@ struct Behaviour {
   bool firstMouse = true;
   bool keyEquivalent = false;  // answer to performKeyEquivalent:
   bool logUpdates = false;     // of updateTrackingAreas
+  bool keyView = true;         // answer to canBecomeKeyView
   std::function<void(id self, id event)> onMouseDown;
 };
 std::map<id, Behaviour>& behaviours() {
@@ -103,6 +104,7 @@ void evUpdateTrackingAreas(id self, SEL) {
 }
 BOOL evFlipped(id self, SEL) { return behaviours()[self].flipped ? YES : NO; }
 BOOL evYes(id, SEL) { return YES; }
+BOOL evKeyView(id self, SEL) { return behaviours()[self].keyView ? YES : NO; }
 BOOL evFirstMouse(id self, SEL, id) {
   log().push_back(nameOf(self) + " acceptsFirstMouse:");
   return behaviours()[self].firstMouse ? YES : NO;
@@ -127,6 +129,7 @@ Class eventViewClass() {
     class_addMethod(c, sel("performKeyEquivalent:"), reinterpret_cast<IMP>(&evKeyEquivalent), "c@:@");
     class_addMethod(c, sel("isFlipped"), reinterpret_cast<IMP>(&evFlipped), "c@:");
     class_addMethod(c, sel("acceptsFirstResponder"), reinterpret_cast<IMP>(&evYes), "c@:");
+    class_addMethod(c, sel("canBecomeKeyView"), reinterpret_cast<IMP>(&evKeyView), "c@:");
     class_addMethod(c, sel("acceptsFirstMouse:"), reinterpret_cast<IMP>(&evFirstMouse), "c@:@");
     objc_registerClassPair(c);
     return c;
@@ -424,6 +427,56 @@ TEST_F(Events, UpdateTrackingAreasFollowsEnteringAWindowAndGeometryChangesOfTheV
     EXPECT_EQ(takeLog(), step.expected);
   }
   send<void>(loose, sel("release"));
+}
+
+TEST_F(Events, TheKeyViewLoopSkipsViewsThatCannotTakeTheFocusBothWays) {
+  makeTree();
+  id content = send<id>(w, sel("contentView"));
+  id a = view("A", NSRect{{0, 0}, {10, 10}}, false, content);
+  id b = view("B", NSRect{{20, 0}, {10, 10}}, false, content);
+  id c = view("C", NSRect{{40, 0}, {10, 10}}, false, f);
+  id other = hostWindow({{50, 50}, {600, 100}});
+  id d = view("D", NSRect{{0, 0}, {10, 10}}, false, send<id>(other, sel("contentView")));
+  id e = view("E", NSRect{{60, 0}, {10, 10}}, false, content);
+  behaviours()[b].keyView = false;
+  send<void>(f, sel("setHidden:"), BOOL(YES));  // C's superview
+  const id loop[] = {a, b, c, d, e, a};
+  for (size_t i = 0; i + 1 < std::size(loop); ++i) send<void>(loop[i], sel("setNextKeyView:"), loop[i + 1]);
+  EXPECT_EQ(send<id>(e, sel("previousKeyView")), d);
+  EXPECT_EQ(send<id>(a, sel("previousKeyView")), e);
+
+  struct Case {
+    const char* what;
+    id from;
+    bool forward;
+    id expected;
+  };
+  const Case cases[] = {
+      {"forward past a refusal, a hidden view and another window's view", a, true, e},
+      {"forward round the loop", e, true, a},
+      {"back", a, false, e},
+      {"back past the same three", e, false, a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    send<void>(w, sel(k.forward ? "selectKeyViewFollowingView:" : "selectKeyViewPrecedingView:"), k.from);
+    EXPECT_EQ(nameOf(send<id>(w, sel("firstResponder"))), nameOf(k.expected));
+  }
+
+  // A loop with nothing to take the focus leaves it where it is.
+  behaviours()[a].keyView = false;
+  behaviours()[e].keyView = false;
+  send<void>(w, sel("selectKeyViewFollowingView:"), a);
+  EXPECT_EQ(send<id>(w, sel("firstResponder")), a);
+
+  // A view that goes away is taken out of the loop.
+  id gone = send<id>(send<id>(eventViewClass(), sel("alloc")), sel("initWithFrame:"), NSRect{});
+  send<void>(gone, sel("setNextKeyView:"), a);
+  send<void>(e, sel("setNextKeyView:"), gone);
+  send<void>(gone, sel("release"));
+  EXPECT_EQ(send<id>(e, sel("nextKeyView")), nil);
+  EXPECT_EQ(send<id>(a, sel("previousKeyView")), nil);
+  EXPECT_EQ(send<id>(d, sel("nextKeyView")), e);
 }
 
 void raisingMouseDown(id self, SEL, id) { send<void>(self, sel("noSuchSelectorAnywhere")); }

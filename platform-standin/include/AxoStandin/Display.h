@@ -12,6 +12,14 @@
 // - Removing the first responder, or a view containing it, from its window
 //   sends it resignFirstResponder, whose answer cannot keep the focus, and
 //   makes the window first responder.
+// - The key-view loop: setNextKeyView: also makes the new next view's
+//   previousKeyView this one; links are not retained and a view that goes
+//   away is taken out of every link. selectKeyViewFollowingView: (and
+//   ...PrecedingView:) walks nextKeyView (previousKeyView) from the given
+//   view and makes first responder the first view that is in this window,
+//   shown (no hidden ancestor) and answers YES to canBecomeKeyView (NSView's
+//   default: acceptsFirstResponder and shown); once round without one, the
+//   focus stays.
 // - One window is key at a time: a window that becomes key first posts the
 //   resigned-key notification of the one before it, then its own became-key
 //   notification, each with the window as object. A key window that orders
@@ -153,9 +161,84 @@ double doubleClickInterval();
 // can look at pixels in the middle of a drag.
 void setDisplayAtEveryPump(bool on);
 
-// The queue emptied, the capture and the click history forgotten, the
-// defaults back.
+// The queue emptied, the capture and the click history forgotten, any drag
+// over the windows dropped (its destination is not told), drag scripts and
+// records cleared, the defaults back.
 void resetEvents();
+
+// ---------------------------------------------------------------------------
+// Pasteboards as a user would find them
+
+struct PasteboardEntry {
+  std::string type;
+  // "string" (strings holds it), "strings" (an array, file names: each one,
+  // or the class name of what is not a string), "data" (bytes), "declared"
+  // (a type without a value yet), or the class name of another value.
+  std::string kind;
+  std::vector<std::string> strings;
+  std::vector<uint8_t> bytes;
+};
+// Every type of the named pasteboard in the order declared; empty for a
+// board nobody made.
+std::vector<PasteboardEntry> pasteboardContents(const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Drags, scripted; nothing blocks.
+//
+// A drag from another program: the test fills the drag pasteboard (the one
+// named NSDragPboard, emptied with the others by resetPasteboards) and moves
+// it over a window. The destination is the deepest view under the point, or
+// its nearest ancestor, that registered one of the offered types; when it
+// changes, the old one gets draggingExited: and the new one
+// draggingEntered:, else draggingUpdated:, each only when implemented, with a
+// dragging info whose draggingPasteboard is the drag pasteboard and whose
+// draggingLocation is the point in base coordinates (the pointer of the
+// input model is there too). An unimplemented draggingEntered: answers 0,
+// an unimplemented draggingUpdated: keeps the last answer. A drop moves
+// there first; when the last answer is 0 the destination gets
+// draggingExited: instead, otherwise prepareForDragOperation: (a NO stops
+// it), performDragOperation: and, after a YES, concludeDragOperation:, each
+// only when implemented.
+constexpr unsigned long kDefaultDragSourceMask = 1 | 2 | 4 | 16;  // copy, link, generic, move
+
+id dragPasteboard();
+void offerDragString(const std::string& text);                 // NSStringPboardType
+void offerDragFileNames(const std::vector<std::string>& paths);  // NSFilenamesPboardType, an array
+void offerDragColor(double red, double green, double blue, double alpha);  // as NSColor writes it
+void offerDragData(const std::string& type, const std::vector<uint8_t>& bytes);
+void offerDragObject(const std::string& type, id object);  // what another program put there (retained)
+void setDragSourceOperationMask(unsigned long mask);
+// The point from the window's top left; answers the destination's last
+// answer (0 when none).
+unsigned long dragTo(id window, CGPoint point);
+// The drag leaves every window: draggingExited: to the destination.
+void dragLeave();
+// Answers what performDragOperation: answered (false when not sent).
+bool dropAt(id window, CGPoint point);
+
+// A drag started with dragImage:at:offset:event:pasteboard:source:slideBack:
+// is recorded, then the source gets draggedImage:endedAt:operation: (when
+// it implements it) before the call returns, with the next scripted end,
+// by default where the image started, on the screen, and operation 0.
+void scriptDragEnd(CGPoint screenPoint, unsigned long operation);
+
+struct DragRecord {
+  id view;  // not retained
+  bool hasImage = false;
+  CGSize imageSize{};
+  bool imageDrawn = false;  // something was drawn into the image (not blank)
+  CGPoint at{};             // in the view's coordinates
+  CGPoint atInBase{};
+  CGSize offset{};
+  unsigned long eventType = 0;  // of the event passed (0 for nil)
+  std::string pasteboardName;
+  std::vector<PasteboardEntry> contents;  // at the start
+  bool slideBack = false;
+  CGPoint endedAt{};  // screen
+  unsigned long operation = 0;
+};
+// The drags started since the last call, oldest first; clears them.
+std::vector<DragRecord> takeDragRecords();
 
 // The display pass of one window, in its own autorelease pool: the dirty
 // region is cleared to the background colour (opaque white unless set),
