@@ -319,6 +319,19 @@ BOOL fieldAcceptsFirstResponder(id self, SEL) {
   return send<BOOL>(cell, sel("isEditable")) || send<BOOL>(cell, sel("isSelectable")) ? YES : NO;
 }
 
+// A field that can be edited takes its own clicks, which start the
+// editing; any other passes them on, as a plain view does.
+void fieldMouse(id self, SEL cmd, id event) {
+  if (!send<BOOL>(self, sel("acceptsFirstResponder"))) {
+    sendSuper<void>(textFieldClass, self, cmd, event);
+    return;
+  }
+  const id window = viewWindow(self);
+  if (cmd == sel("mouseDown:") && window != nil && Control::of(self).editor == nil) {
+    send<BOOL>(window, sel("makeFirstResponder:"), self);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The field editor
 
@@ -515,6 +528,10 @@ BOOL editorResignFirstResponder(id self, SEL) {
   return YES;
 }
 
+// The text system takes its key-ups and clicks too: none reaches the
+// chain's end.
+void editorTakes(id, SEL, id) {}
+
 BOOL editorIsFieldEditor(id, SEL) { return YES; }
 BOOL editorIsFlipped(id, SEL) { return YES; }
 void drawNothing(id, SEL, NSRect) {}
@@ -623,6 +640,9 @@ void registerTextFields() {
                                 {"acceptsFirstResponder", imp(&fieldAcceptsFirstResponder)},
                                 {"becomeFirstResponder", imp(&fieldBecomeFirstResponder)},
                                 {"textDidChange:", imp(&fieldTextDidChange)},
+                                {"mouseDown:", imp(&fieldMouse)},
+                                {"mouseDragged:", imp(&fieldMouse)},
+                                {"mouseUp:", imp(&fieldMouse)},
                                 {"textView:doCommandBySelector:", imp(&fieldTextViewDoCommand)}},
                                {{"cellClass", imp(&textFieldClassCellClass)}});
 
@@ -636,6 +656,10 @@ void registerTextFields() {
                                     {"acceptsFirstResponder", imp(&answerYes)},
                                     {"resignFirstResponder", imp(&editorResignFirstResponder)},
                                     {"keyDown:", imp(&editorKeyDown)},
+                                    {"keyUp:", imp(&editorTakes)},
+                                    {"mouseDown:", imp(&editorTakes)},
+                                    {"mouseDragged:", imp(&editorTakes)},
+                                    {"mouseUp:", imp(&editorTakes)},
                                     {"insertText:", imp(&editorInsertText)},
                                     {"deleteBackward:", imp(&editorDeleteBackward)},
                                     {"doCommandBySelector:", imp(&editorDoCommand)},

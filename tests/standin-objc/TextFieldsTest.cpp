@@ -276,4 +276,45 @@ TEST_F(TextFields, ARightAlignedFieldShowsWhatIsTyped) {
   EXPECT_TRUE(CGRectEqualToRect(shown[0].frame, CGRect{{10, 20}, {180, 30}}));
 }
 
+// The same through the harness, as a user clicks and types: the click
+// starts editing, type() goes through the field editor, tab moves along the
+// window's key-view loop to the next field.
+TEST(TextFieldsByHand, ClickTypeAndTabAlongTheKeyViewLoop) {
+  AxoTest::StandinScope world;
+  log() = Log{};
+  axo::standin::HostWindowOptions options;
+  options.size = CGSize{200, 80};
+  options.flippedContent = true;
+  id window = axo::standin::makeHostWindow(options);
+  id content = send<id>(window, sel("contentView"));
+  id delegate = send<id>(send<id>(delegateClass(), sel("alloc")), sel("init"));
+  id first = send<id>(make(fieldClass(), NSRect{{10, 10}, {180, 24}}), sel("autorelease"));
+  id second = send<id>(make(fieldClass(), NSRect{{10, 44}, {180, 24}}), sel("autorelease"));
+  for (id f : {first, second}) {
+    send<void>(content, sel("addSubview:"), f);
+    send<void>(f, sel("setDelegate:"), delegate);
+  }
+  send<void>(first, sel("setNextKeyView:"), second);
+  send<void>(second, sel("setNextKeyView:"), first);
+
+  axo::standin::click(window, CGPoint{50, 20});
+  ASSERT_NE(send<id>(first, sel("currentEditor")), nil) << "the click started editing";
+  axo::standin::type("440 Hz");
+  EXPECT_EQ(text(send<id>(first, sel("stringValue"))), "440 Hz");
+  axo::standin::key(axo::standin::KeyPress{"\t", "", 48, 0});
+  EXPECT_EQ(send<id>(first, sel("currentEditor")), nil);
+  ASSERT_NE(send<id>(second, sel("currentEditor")), nil) << "tab moved to the next key view";
+  EXPECT_EQ(send<id>(window, sel("firstResponder")), send<id>(second, sel("currentEditor")));
+  axo::standin::type("x");
+  axo::standin::key(axo::standin::KeyPress{"\x19", "", 48, 0x200});
+  EXPECT_NE(send<id>(first, sel("currentEditor")), nil) << "back-tab went back";
+  EXPECT_EQ(text(send<id>(second, sel("stringValue"))), "x");
+  EXPECT_EQ(log().commands, (std::vector<std::string>{"insertTab:", "insertBacktab:"}));
+  // The field and its editor take their clicks and keys.
+  for (const auto& u : axo::standin::takeUnhandledEvents()) ADD_FAILURE() << "unhandled " << u.selector;
+
+  send<void>(delegate, sel("release"));
+  send<void>(window, sel("release"));
+}
+
 }  // namespace
