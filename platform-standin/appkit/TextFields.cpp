@@ -455,42 +455,22 @@ void editorDoCommand(id self, SEL, SEL command) {
   }
 }
 
-// Code points of UTF-8 text (what is not well formed is skipped).
-std::vector<uint32_t> codePoints(const std::string& s) {
-  std::vector<uint32_t> out;
+// The characters of UTF-8 text, each as its own bytes (a stray byte alone).
+std::vector<std::string> characters(const std::string& s) {
+  std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += size_t(extra) + 1;
+    size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(s.substr(i, n));
+    i += n;
   }
   return out;
 }
 
-std::string utf8(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += char(cp);
-  } else if (cp < 0x800) {
-    s += char(0xC0 | (cp >> 6));
-    s += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += char(0xE0 | (cp >> 12));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  } else {
-    s += char(0xF0 | (cp >> 18));
-    s += char(0x80 | ((cp >> 12) & 0x3F));
-    s += char(0x80 | ((cp >> 6) & 0x3F));
-    s += char(0x80 | (cp & 0x3F));
-  }
-  return s;
+// The function keys' characters, U+F700 to U+F8FF: EF 9C 80 to EF A3 BF.
+bool isFunctionKey(const std::string& c) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(c[i]); };
+  return c.size() == 3 && byte(0) == 0xEF && byte(1) >= 0x9C && byte(1) <= 0xA3;
 }
 
 // Each character of the event in turn: the four commands, deletion, and
@@ -502,18 +482,19 @@ void editorKeyDown(id self, SEL, id event) {
   const id field = Editor::of(self).delegate;
   if (field != nil) CFRetain(field);
   const bool shift = (send<NSUInteger>(event, sel("modifierFlags")) & NSShiftKeyMask) != 0;
-  for (uint32_t c : codePoints(utf8Of(send<id>(event, sel("characters"))))) {
+  for (const std::string& c : characters(utf8Of(send<id>(event, sel("characters"))))) {
     if (Editor::of(self).delegate == nil) break;
     const char* command = nullptr;
-    if (c == '\r' || c == '\n' || c == 0x03) command = "insertNewline:";
-    if (c == '\t') command = shift ? "insertBacktab:" : "insertTab:";
-    if (c == 0x19) command = "insertBacktab:";
-    if (c == 0x1B) command = "cancelOperation:";
-    if (c == 0x7F || c == 0x08) command = "deleteBackward:";
+    if (c == "\r" || c == "\n" || c == "\x03") command = "insertNewline:";
+    if (c == "\t") command = shift ? "insertBacktab:" : "insertTab:";
+    if (c == "\x19") command = "insertBacktab:";
+    if (c == "\x1B") command = "cancelOperation:";
+    if (c == "\x7F" || c == "\b") command = "deleteBackward:";
     if (command != nullptr) {
       send<void>(self, sel("doCommandBySelector:"), sel(command));
-    } else if (c >= 0x20 && !(c >= 0xF700 && c <= 0xF8FF)) {
-      send<void>(self, sel("insertText:"), autoreleasedString(utf8(c)));
+    } else if (static_cast<unsigned char>(c[0]) >= 0x20 && !isFunctionKey(c)) {
+      // A stray byte makes no string and types nothing.
+      if (id typed = autoreleasedString(c); typed != nil) send<void>(self, sel("insertText:"), typed);
     }
   }
   if (field != nil) CFRelease(field);
