@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,7 +323,8 @@ TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
         EXPECT_TRUE(run.exitedNormally);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        // One message (a sanitizer build may add its report below it).
+        EXPECT_EQ(run.err.find("\naxohost"), std::string::npos) << run.err;
     }
     const ProgramRun help = runProgram(kAxohost, {"editor", "--help"});
     EXPECT_EQ(help.status, 0);
