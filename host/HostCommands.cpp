@@ -5,16 +5,24 @@
 //   render     a MIDI file to an audio file
 //   play       a built-in phrase to a stereo file
 //   state      saving and restoring state
+//   editor     an editor in a window of the headless display, scripted
 //   entry      dispatch and help
 #include "host/HostCommands.h"
 
 #include "host/AudioFileWriter.h"
 #include "host/BlockRenderer.h"
 #include "host/DemoPhrases.h"
+#include "host/EditorScript.h"
+#include "host/EditorSession.h"
+#include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
 #include "host/PluginBundle.h"
 #include "host/StateFile.h"
+
+#include <AxoStandin/Clock.h>
+#include <AxoStandin/Display.h>
+#include <AxoStandin/Modal.h>
 
 #include <unistd.h>
 
@@ -590,6 +598,186 @@ int runState(const ParsedArguments& parsed, FILE* out, FILE* err)
 }
 
 // ===========================================================================
+// editor
+// ===========================================================================
+const char* kEditorHelp =
+    "usage: axohost editor BUNDLE --snapshot FILE.png [--script FILE]\n"
+    "\n"
+    "Opens the instrument's editor in a window of the headless display (there is\n"
+    "no interactive window), runs the event script, idles the editor, draws the\n"
+    "window and writes its pixels to FILE.png. Prints the host callbacks in the\n"
+    "order they came: begin PARAM, automation PARAM VALUE, end PARAM, idle-request.\n"
+    "The clock is virtual and starts at the same reading every run, so one script\n"
+    "gives the same picture and output every time.\n"
+    "\n"
+    "  --snapshot FILE  the PNG to write at the end (required)\n"
+    "  --script FILE    steps to run first, one per line ('#' starts a comment);\n"
+    "                   points are in the window's top-left coordinates:\n"
+    "      down|drag|up X Y [left|right|middle] [shift+control+option+command]\n"
+    "      click X Y [BUTTON] [MODIFIERS] [double]\n"
+    "      move X Y\n"
+    "      wheel X Y DX DY\n"
+    "      key KEY [KEYCODE] [MODIFIERS]   KEY: a character, return, tab, escape,\n"
+    "                                      delete, space, arrows, f1 to f12\n"
+    "      type TEXT\n"
+    "      idle MS                         let MS milliseconds pass (timers fire)\n"
+    "      param INDEX VALUE               the host sets a parameter (0 to 1)\n"
+    "      menu TITLE/TITLE... | menu cancel   the answer for the next pop-up menu\n"
+    "      panel ok PATH... | panel cancel     the answer for the next file panel\n"
+    "      snapshot FILE.png               write the window's pixels now\n";
+
+const std::vector<OptionSpec> kEditorOptions = {{"snapshot", true}, {"script", true}};
+
+constexpr size_t kLargestScriptBytes = 16u << 20;
+
+// Where the clock stands when the bundle loads: the same every run.
+constexpr uint64_t kEditorClockStart = 1000ull * 1000000000ull;
+
+void printCallbacks(const HostCallbackLog& log, size_t from, FILE* out)
+{
+    for (size_t i = from; i < log.records.size(); ++i) {
+        const CallbackRecord& r = log.records[i];
+        switch (r.kind) {
+        case CallbackKind::kBeginEdit:
+            std::fprintf(out, "begin %d\n", r.parameter);
+            break;
+        case CallbackKind::kAutomation:
+            std::fprintf(out, "automation %d %.6f\n", r.parameter, double(r.value));
+            break;
+        case CallbackKind::kEndEdit:
+            std::fprintf(out, "end %d\n", r.parameter);
+            break;
+        case CallbackKind::kIdle:
+            std::fprintf(out, "idle-request\n");
+            break;
+        }
+    }
+}
+
+// Mouse, wheel and keys as a user makes them, through the display's harness.
+bool runEditorEvent(const EditorScriptStep& step, EditorSession& editor, std::string& error)
+{
+    using Kind = EditorScriptStep::Kind;
+    const id window = editor.window();
+    const CGPoint point {CGFloat(step.x), CGFloat(step.y)};
+    switch (step.kind) {
+    case Kind::kDown:
+        axo::standin::mouseDown(window, point, step.button, step.modifiers);
+        return true;
+    case Kind::kDrag:
+        axo::standin::mouseDragged(window, point, step.button, step.modifiers);
+        return true;
+    case Kind::kUp:
+        axo::standin::mouseUp(window, point, step.button, step.modifiers);
+        return true;
+    case Kind::kClick:
+        // A double click is two, the second counting up by the platform's rule.
+        for (int i = 0; i < step.clickCount; ++i)
+            axo::standin::click(window, point, step.button, step.modifiers);
+        return true;
+    case Kind::kMove:
+        axo::standin::mouseMoved(window, point, step.modifiers);
+        return true;
+    case Kind::kWheel:
+        axo::standin::scrollWheel(window, point, step.deltaX, step.deltaY, step.modifiers);
+        return true;
+    case Kind::kKey: {
+        axo::standin::KeyPress press;
+        press.characters = step.text;
+        press.keyCode = static_cast<unsigned short>(step.keyCode < 0 ? 0 : step.keyCode);
+        press.carbonModifiers = step.modifiers;
+        axo::standin::key(press);
+        return true;
+    }
+    case Kind::kType:
+        axo::standin::type(step.text);
+        return true;
+    default:
+        error = "not an event step";
+        return false;
+    }
+}
+
+bool runEditorStep(const EditorScriptStep& step, HostedInstrument& instrument, EditorSession& editor,
+                   std::string& error)
+{
+    using Kind = EditorScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::kIdle:
+        axo::standin::runFor(step.milliseconds);
+        return true;
+    case Kind::kParam:
+        if (step.parameter >= instrument.parameterCount()) {
+            error = "the instrument has no parameter " + std::to_string(step.parameter);
+            return false;
+        }
+        instrument.setParameter(step.parameter, step.value);
+        return true;
+    case Kind::kMenu:
+        axo::standin::scriptMenuChoiceByTitles(step.items);
+        return true;
+    case Kind::kMenuCancel:
+        axo::standin::scriptMenuCancel();
+        return true;
+    case Kind::kPanel:
+        axo::standin::scriptPanelAnswer(step.accept ? 1 : 0, step.items);
+        return true;
+    case Kind::kSnapshot:
+        return editor.writeSnapshot(step.text, error);
+    default:
+        return runEditorEvent(step, editor, error);
+    }
+}
+
+int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
+{
+    if (parsed.positional.size() != 1)
+        return usageError(err, "editor", "expects one BUNDLE");
+    if (!parsed.has("snapshot") || parsed.value("snapshot").empty())
+        return usageError(err, "editor", "--snapshot FILE.png is required");
+    if (parsed.has("script") && parsed.value("script").empty())
+        return usageError(err, "editor", "--script needs a file name");
+
+    std::string error;
+    std::vector<EditorScriptStep> steps;
+    if (parsed.has("script")) {
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(parsed.value("script"), "script", kLargestScriptBytes, bytes, error))
+            return fail(err, error);
+        if (!parseEditorScript(std::string(bytes.begin(), bytes.end()), steps, error))
+            return fail(err, "script " + parsed.value("script") + ", " + error);
+    }
+
+    axo::standin::VirtualClockScope clock;
+    axo::standin::setVirtualClockNanoseconds(kEditorClockStart);
+    // Declared in this order: the editor closes before the instrument and
+    // the bundle go.
+    Session session;
+    if (!startSession(session, parsed.positional[0], error))
+        return fail(err, error);
+    HostedInstrument& instrument = *session.instrument;
+    prepareForAudio(instrument, kDefaultSampleRate, kDefaultBlockSize);
+    EditorSession editor;
+    if (!editor.open(instrument, error))
+        return fail(err, error);
+
+    size_t printed = 0;
+    for (const EditorScriptStep& step : steps) {
+        if (!runEditorStep(step, instrument, editor, error)) {
+            printCallbacks(instrument.callbacks(), printed, out);
+            return fail(err, "script " + parsed.value("script") + ", line " + std::to_string(step.line) + ": " +
+                                 error);
+        }
+    }
+    if (!editor.writeSnapshot(parsed.value("snapshot"), error)) {
+        printCallbacks(instrument.callbacks(), printed, out);
+        return fail(err, error);
+    }
+    printCallbacks(instrument.callbacks(), printed, out);
+    return kExitSuccess;
+}
+
+// ===========================================================================
 // entry
 // ===========================================================================
 const char* kMainHelp =
@@ -603,6 +791,7 @@ const char* kMainHelp =
     "  render   play a Standard MIDI File into an audio file\n"
     "  play     render a short built-in phrase to a stereo file\n"
     "  state    save or restore the instrument's state\n"
+    "  editor   open the editor headless, run an event script, write a snapshot\n"
     "\n"
     "'axohost COMMAND --help' describes each command.\n";
 
@@ -621,6 +810,7 @@ const Command kCommands[] = {
     {"render", kRenderHelp, &kRenderOptions, runRender},
     {"play", kPlayHelp, &kPlayOptions, runPlay},
     {"state", kStateHelp, &kStateOptions, runState},
+    {"editor", kEditorHelp, &kEditorOptions, runEditor},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The axohost command line: info, render, play and state.
+// The axohost command line: info, render, play, state and editor.
 // Exit status: 0 success, 1 failure (one message on standard error), 2 usage error.
 #pragma once
 

@@ -93,8 +93,7 @@ intptr_t axohostCallback(AxoEffectRecord* record, int32_t code, int32_t index, i
 
 HostedInstrument::HostedInstrument()
 {
-    log.automation.reserve(kReservedCallbackRecords);
-    log.edits.reserve(kReservedCallbackRecords);
+    log.records.reserve(kReservedCallbackRecords);
 }
 
 std::unique_ptr<HostedInstrument> HostedInstrument::create(AxoPluginMainFunction entry, std::string& error)
@@ -334,22 +333,42 @@ bool HostedInstrument::loadStateData(const std::vector<uint8_t>& block, bool one
 
 void HostedInstrument::sendEvents(AxoEventList* events)
 {
+    inAudioCall = true;
     request(kAxoRequestProcessEvents, 0, 0, events);
+    inAudioCall = false;
 }
 
 void HostedInstrument::process(float** inputs, float** outputs, int32_t frames)
 {
     if (effect == nullptr)
         return;
+    inAudioCall = true;
     effect->processEntry(effect, inputs, outputs, frames);
+    inAudioCall = false;
 }
 
 void HostedInstrument::clearCallbacks()
 {
-    log.automation.clear();
-    log.edits.clear();
+    log.records.clear();
     log.idleRequests = 0;
     log.droppedRecords = 0;
+}
+
+size_t HostCallbackLog::count(CallbackKind kind) const
+{
+    size_t n = 0;
+    for (const CallbackRecord& r : records)
+        n += r.kind == kind ? 1 : 0;
+    return n;
+}
+
+void HostedInstrument::record(CallbackKind kind, int32_t parameter, float value)
+{
+    if (inAudioCall && log.records.size() >= log.records.capacity()) {
+        ++log.droppedRecords;
+        return;
+    }
+    log.records.push_back({kind, parameter, value});
 }
 
 intptr_t HostedInstrument::answerHostCode(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
@@ -357,15 +376,13 @@ intptr_t HostedInstrument::answerHostCode(int32_t code, int32_t index, intptr_t 
     (void)value;
     switch (code) {
     case kAxoHostAutomate:
-        if (log.automation.size() < log.automation.capacity())
-            log.automation.push_back({index, option});
-        else
-            ++log.droppedRecords;
+        record(CallbackKind::kAutomation, index, option);
         return 0;
     case kAxoHostVersion:
         return kAxoInterfaceVersion;
     case kAxoHostIdle:
         ++log.idleRequests;
+        record(CallbackKind::kIdle, 0, 0.0f);
         return 0;
     case kAxoHostRequestMidiInput:
         return 1;
@@ -391,10 +408,7 @@ intptr_t HostedInstrument::answerHostCode(int32_t code, int32_t index, intptr_t 
         return 0;
     case kAxoHostBeginEdit:
     case kAxoHostEndEdit:
-        if (log.edits.size() < log.edits.capacity())
-            log.edits.push_back({code == kAxoHostBeginEdit ? EditGesture::kBegin : EditGesture::kEnd, index});
-        else
-            ++log.droppedRecords;
+        record(code == kAxoHostBeginEdit ? CallbackKind::kBeginEdit : CallbackKind::kEndEdit, index, 0.0f);
         return 1;
     default:
         return 0;

@@ -13,31 +13,33 @@
 #include <string>
 #include <vector>
 
-// What the instrument told the host through the callback.
-struct AutomationRecord
+// What the instrument told the host through the callback, in the order it
+// came: automation (parameter, value), the begin and end of edits
+// (parameter), and idle requests.
+enum class CallbackKind
 {
-    int32_t parameter;
-    float value;
+    kAutomation,
+    kBeginEdit,
+    kEndEdit,
+    kIdle,
 };
 
-enum class EditGesture
+struct CallbackRecord
 {
-    kBegin,
-    kEnd,
-};
-
-struct EditRecord
-{
-    EditGesture gesture;
-    int32_t parameter;
+    CallbackKind kind;
+    int32_t parameter;  // 0 for idle requests
+    float value;        // automation only
 };
 
 struct HostCallbackLog
 {
-    std::vector<AutomationRecord> automation;
-    std::vector<EditRecord> edits;
+    std::vector<CallbackRecord> records;
     int32_t idleRequests = 0;
-    int32_t droppedRecords = 0;  // records beyond the reserved capacity (never grows on the audio thread)
+    // Records beyond the reserved capacity that came during an audio call,
+    // where the log never grows; elsewhere (the editor) it grows.
+    int32_t droppedRecords = 0;
+
+    size_t count(CallbackKind kind) const;
 };
 
 class HostedInstrument
@@ -120,6 +122,7 @@ public:
 
 private:
     HostedInstrument();
+    void record(CallbackKind kind, int32_t parameter, float value);
     std::string requestText(int32_t code, int32_t index, intptr_t value = 0);
     std::string pinLabel(int32_t code, int32_t index);
 
@@ -128,6 +131,7 @@ private:
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
     HostCallbackLog log;
+    bool inAudioCall = false;
 };
 
 // The function handed to AXOPluginMain; routes each call to its instance.

@@ -83,5 +83,7 @@ extern id const NSCalibratedRGBColorSpace;
 
 extern id const NSWindowDidBecomeKeyNotification;
 extern id const NSWindowDidResignKeyNotification;
+extern id const NSControlTextDidChangeNotification;
+extern id const NSTextDidChangeNotification;
 
 }  // extern "C"

@@ -29,6 +29,8 @@ void registerMenus();
 void registerPanels();
 void registerViews();
 void registerWindows();
+void registerTextFields();
+void registerOpenGL();
 void registerKeys();
 
 // What views and windows ask of each other. The window a view is in (nil
@@ -55,6 +57,12 @@ void windowBackgroundRGBA(id window, CGFloat rgba[4]);
 // The rectangles the display pass is drawing for the view, in its
 // coordinates; false when it is not drawing that view.
 bool rectsBeingDrawn(id view, const NSRect** rects, NSInteger* count);
+// Every live window, back to front.
+std::vector<id> windowsBackToFront();
+// Premultiplied native ARGB words as straight R, G, B, A bytes.
+std::vector<uint8_t> straightRGBA(const uint32_t* words, size_t count);
+// A colour's device R, G, B, A.
+void colorComponents(id color, CGFloat rgba[4]);
 // Whether `view` is `ancestor` or lies inside it.
 bool isDescendantOf(id view, id ancestor);
 

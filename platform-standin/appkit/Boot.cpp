@@ -18,6 +18,8 @@ void bootAppKit() {
   registerTracking();
   registerScrolling();
   registerDrags();
+  registerTextFields();
+  registerOpenGL();
 }
 
 }  // namespace axo::standin::objc

@@ -141,7 +141,9 @@ BOOL makeFirstResponder(id self, SEL cmd, id responder) {
   w.firstResponder = nil;
   if (responder == nil || responder == self) return YES;
   if (!send<BOOL>(responder, sel("becomeFirstResponder"))) return NO;
-  w.firstResponder = responder;
+  // A text field hands the focus on to its field editor while it becomes
+  // first responder; that choice stands.
+  if (w.firstResponder == nil) w.firstResponder = responder;
   return YES;
 }
 
@@ -236,6 +238,8 @@ void invalidateWindowRect(id window, CGRect baseRect) {
   if (!CGRectIsEmpty(r)) Window::of(window).dirty.push_back(r);
 }
 
+std::vector<id> windowsBackToFront() { return windows(); }
+
 CGContextRef windowBackingContext(id window) { return Window::of(window).backing; }
 
 const std::vector<uint32_t>& windowBackingPixels(id window, size_t* width) {
@@ -258,10 +262,7 @@ std::vector<CGRect> takeWindowDirtyRects(id window) {
 void windowBackgroundRGBA(id window, CGFloat rgba[4]) {
   const id color = Window::of(window).backgroundColor;
   for (int i = 0; i < 4; ++i) rgba[i] = 1;
-  if (color != nil) {
-    send<void>(send<id>(color, sel("colorUsingColorSpaceName:"), NSDeviceRGBColorSpace),
-               sel("getRed:green:blue:alpha:"), &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-  }
+  if (color != nil) colorComponents(color, rgba);
 }
 
 void resignFirstResponderInside(id window, id view) {

@@ -123,16 +123,7 @@ std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height) 
   CGContextFlush(context);
   size_t w = 0;
   const std::vector<uint32_t>& words = objc::windowBackingPixels(window, &w);
-  std::vector<uint8_t> rgba(words.size() * 4);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const uint32_t word = words[i];
-    const unsigned a = word >> 24;
-    const unsigned premultiplied[3] = {(word >> 16) & 0xff, (word >> 8) & 0xff, word & 0xff};
-    for (int c = 0; c < 3; ++c) {
-      rgba[i * 4 + c] = uint8_t(a == 0 ? 0 : (premultiplied[c] * 255 + a / 2) / a);
-    }
-    rgba[i * 4 + 3] = uint8_t(a);
-  }
+  std::vector<uint8_t> rgba = objc::straightRGBA(words.data(), words.size());
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = w == 0 ? 0 : words.size() / w;
   return rgba;

@@ -6,7 +6,12 @@
 //   AXO_TEST_SYNTH_PARAMETER_STATE  no state block: the host stores parameter values
 //   AXO_TEST_SYNTH_REFUSE           createPluginEffect answers null
 //   AXO_TEST_SYNTH_LEAVES_GAP       never writes the last frame of output 2
+//   AXO_TEST_SYNTH_EDITOR           has an editor (TestSynthEditor.cpp)
 #include "plugin-interface/AudioEffectX.h"
+
+#ifdef AXO_TEST_SYNTH_EDITOR
+#include "tests/host/TestSynthEditor.h"
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -78,6 +83,9 @@ public:
 #ifndef AXO_TEST_SYNTH_PARAMETER_STATE
         setStateDataFlag(true);
 #endif
+#ifdef AXO_TEST_SYNTH_EDITOR
+        setEditor(makeTestSynthEditor(this));
+#endif
     }
 
     void processBlock(float** inputs, float** outputs, int32_t frames) override
@@ -140,6 +148,9 @@ public:
             volume = value;
         else if (index == kParameterBalance)
             balance = value;
+#ifdef AXO_TEST_SYNTH_EDITOR
+        testSynthEditorParameterChanged(getEditor(), index);
+#endif
     }
 
     float getParameter(int32_t index) override

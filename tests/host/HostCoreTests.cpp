@@ -51,6 +51,7 @@ struct Probe
     float parameters[3] = {0.0f, 0.0f, 0.0f};
     bool leaveGap = false;  // never writes the last frame of output 2
     int64_t framesDone = 0;
+    int32_t automationPerBlock = 0;  // host automation calls made from inside process
 };
 
 Probe* probe = nullptr;
@@ -113,6 +114,8 @@ void probeProcess(AxoEffectRecord* record, float** inputs, float** outputs, int3
             outputs[channel][frame] = float(channel * 100000 + p.framesDone + frame);
     }
     p.framesDone += frames;
+    for (int32_t i = 0; i < p.automationPerBlock; ++i)
+        p.callback(record, kAxoHostAutomate, 0, 0, nullptr, 0.5f);
 }
 
 void probeSetParameter(AxoEffectRecord* record, int32_t index, float value)
@@ -244,15 +247,41 @@ TEST_F(HostCore, CallbackAnswersVersionNamesCapabilitiesAndRecordsEdits)
     host(record, kAxoHostAutomate, 7, 0, nullptr, 0.25f);
     host(record, kAxoHostAutomate, 7, 0, nullptr, 0.5f);
     host(record, kAxoHostEndEdit, 7, 0, nullptr, 0.0f);
+    host(record, kAxoHostIdle, 0, 0, nullptr, 0.0f);
     const HostCallbackLog& log = instrument->callbacks();
-    ASSERT_EQ(log.automation.size(), 2u);
-    EXPECT_EQ(log.automation[0].parameter, 7);
-    EXPECT_FLOAT_EQ(log.automation[0].value, 0.25f);
-    EXPECT_FLOAT_EQ(log.automation[1].value, 0.5f);
-    ASSERT_EQ(log.edits.size(), 2u);
-    EXPECT_EQ(log.edits[0].gesture, EditGesture::kBegin);
-    EXPECT_EQ(log.edits[1].gesture, EditGesture::kEnd);
-    EXPECT_EQ(log.edits[1].parameter, 7);
+    // One order across kinds, as the editor command prints them.
+    ASSERT_EQ(log.records.size(), 5u);
+    const CallbackKind kinds[] = {CallbackKind::kBeginEdit, CallbackKind::kAutomation, CallbackKind::kAutomation,
+                                  CallbackKind::kEndEdit, CallbackKind::kIdle};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(log.records[i].kind, kinds[i]) << "record " << i;
+    EXPECT_EQ(log.records[1].parameter, 7);
+    EXPECT_FLOAT_EQ(log.records[1].value, 0.25f);
+    EXPECT_FLOAT_EQ(log.records[2].value, 0.5f);
+    EXPECT_EQ(log.records[3].parameter, 7);
+    EXPECT_EQ(log.idleRequests, 1);
+}
+
+// The log never grows inside an audio call; the editor calls back outside
+// one, and every record of a long drag is kept.
+TEST_F(HostCore, CallbackLogGrowsOnlyOutsideTheAudioCall)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(48000, 256);
+    ASSERT_TRUE(instrument);
+    constexpr int32_t kMany = 10000;
+    state.automationPerBlock = kMany;
+    std::vector<float> left(256), right(256);
+    float* outputs[] = {left.data(), right.data()};
+    instrument->process(nullptr, outputs, 256);
+    const size_t kept = instrument->callbacks().records.size();
+    EXPECT_LT(kept, size_t(kMany));
+    EXPECT_EQ(kept + size_t(instrument->callbacks().droppedRecords), size_t(kMany));
+
+    instrument->clearCallbacks();
+    for (int32_t i = 0; i < kMany; ++i)
+        state.callback(&state.record, kAxoHostAutomate, 1, 0, nullptr, 0.25f);
+    EXPECT_EQ(instrument->callbacks().records.size(), size_t(kMany));
+    EXPECT_EQ(instrument->callbacks().droppedRecords, 0);
 }
 
 TEST_F(HostCore, RefusedOrForeignRecordsGiveAClearError)

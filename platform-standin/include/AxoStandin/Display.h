@@ -307,4 +307,67 @@ bool writeWindowPNG(id window, const std::string& path);
 // empty for nil or an empty window.
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 
+// ---------------------------------------------------------------------------
+// Text fields, OpenGL views and snapshots of windows and the screen.
+//
+// A text field that becomes first responder puts a field editor (an
+// NSTextView) inside itself and makes it the window's first responder, with
+// the field as its delegate. Keys typed into the editor go to the end of the
+// text; backspace (0x7F or 0x08) deletes the last character; each change
+// sets the field's stringValue and sends it textDidChange:. Return, enter,
+// tab, back-tab (or shift-tab) and escape ask the field's delegate
+// control:textView:doCommandBySelector: with insertNewline:, insertTab:,
+// insertBacktab: and cancelOperation:; on NO, return makes the window first
+// responder (editing ends), tab and back-tab send the window
+// selectKeyViewFollowingView: or selectKeyViewPrecedingView: with the field,
+// escape does nothing. Editing also ends when the editor resigns (another
+// responder, or the field leaving its window); a field that left its window
+// during a command is left alone by the default.
+//
+// sizeToFit: width = the text's advance, height = the font's ascent +
+// descent + leading rounded up; each plus 2 x 2 (horizontal) or 2 x 1
+// (vertical) points of margin, and 2 x 1 for the frame of a bordered or
+// bezeled field. The text hangs from the top of the area inside the frame
+// and margins, aligned left (0), right (1) or centred (2), and is clipped
+// to the inside of the frame.
+
+// A text field in a visible window, as a user sees it: its frame in the
+// window's top-left coordinates, its font, alignment and text, and whether
+// it is being edited.
+struct TextFieldInfo {
+  id field;   // not retained
+  id window;  // not retained
+  CGRect frame;
+  std::string fontFamily;
+  double fontSize;
+  long alignment;
+  std::string text;
+  bool editing;
+};
+// Every shown field, windows back to front, each window's tree in order.
+std::vector<TextFieldInfo> openTextFields();
+
+// What an OpenGL object has been told: a pixel format's attribute list as
+// given (ending with its 0), a context's parameters (the last values set for
+// each), flushBuffer and update counts and whether it is current. Empty or
+// zero for anything else.
+std::vector<uint32_t> openGLPixelFormatAttributes(id pixelFormat);
+struct OpenGLContextRecord {
+  std::vector<std::pair<long, std::vector<int32_t>>> parameters;  // in the order first set
+  unsigned long flushes = 0;
+  unsigned long updates = 0;
+  bool current = false;
+};
+OpenGLContextRecord openGLContextRecord(id context);
+
+// A window's pixels as an image (count 1; NULL for nil or an empty window).
+CGImageRef windowImage(id window);
+// The first screen as a user sees it: a dark grey desktop, then every
+// visible window by level (low first) and, within a level, back to front,
+// each painted at its place with its alpha. Shadows are not drawn. Straight
+// R, G, B, A rows from the top.
+std::vector<uint8_t> screenPixelsRGBA(size_t* width, size_t* height);
+CGImageRef screenImage();
+bool writeScreenPNG(const std::string& path);
+
 }  // namespace axo::standin

@@ -1,0 +1,59 @@
+// An instrument's editor opened in a host window of the headless display, as
+// a host opens it: request 13 for the rectangle, a window of that size with
+// an unflipped content view, request 14 with that view, and a repeating
+// run-loop timer that sends request 19 every kIdlePeriodMilliseconds. Closing
+// sends request 15, invalidates the timer, drains the session's pool and
+// releases the window; all of this must happen before the instrument and
+// then its bundle go, since the bundle disposes its view classes at unload.
+#pragma once
+
+#include "host/HostedInstrument.h"
+
+#include <CoreFoundation/CFRunLoop.h>
+#include <objc/objc.h>
+
+#include <memory>
+#include <string>
+
+namespace axo::standin {
+class AutoreleasePoolScope;
+}
+
+class EditorSession
+{
+public:
+    static constexpr double kIdlePeriodMilliseconds = 20.0;
+
+    EditorSession();
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    // False with a one-line reason: no editor, no rectangle (request 13
+    // answers 0 or an empty one), or request 14 answers 0.
+    bool open(HostedInstrument& instrument, std::string& error);
+    void close();
+    bool isOpen() const { return hostWindow != nil; }
+
+    // The host window (nil while closed) and the editor's size in points.
+    id window() const { return hostWindow; }
+    int width() const { return editorWidth; }
+    int height() const { return editorHeight; }
+
+    // One request 19 now, as the timer sends it.
+    void idle();
+    // Idles the editor, then runs the window's display pass.
+    void display();
+    // Idles, displays and writes the window's pixels; false with a reason.
+    bool writeSnapshot(const std::string& path, std::string& error);
+
+private:
+    static void idleTimerFired(CFRunLoopTimerRef timer, void* info);
+
+    HostedInstrument* instrument = nullptr;
+    id hostWindow = nil;
+    CFRunLoopTimerRef idleTimer = nullptr;
+    std::unique_ptr<axo::standin::AutoreleasePoolScope> pool;
+    int editorWidth = 0;
+    int editorHeight = 0;
+};

@@ -1,0 +1,3 @@
+list(APPEND AXOPLATFORM_SOURCES
+  appkit/TextFields.cpp
+  appkit/OpenGL.cpp)

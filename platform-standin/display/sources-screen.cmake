@@ -1,0 +1,1 @@
+list(APPEND AXOPLATFORM_SOURCES display/Screen.cpp)

@@ -1,0 +1,334 @@
+// Editors in the headless display: the editor session of the host library
+// with the test instrument's editor bundle, and 'axohost editor' end to end.
+#include "host/EditorScript.h"
+#include "host/EditorSession.h"
+#include "host/HostedInstrument.h"
+#include "host/PluginBundle.h"
+
+#include "HostTestSupport.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/StandinScope.h"
+
+#include "common/objc/Cocoa.h"
+
+#include <AxoStandin/Display.h>
+#include <AxoStandin/RunLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using axo::objc::sel;
+using axo::objc::send;
+
+namespace {
+
+const std::string kAxohost = AXO_BINARY_DIR "/bin/axohost";
+
+std::string bundle(const char* name)
+{
+    return std::string(AXO_TEST_BUNDLE_DIR) + "/" + name + ".bundle";
+}
+
+// The test editor: 240 x 90, its handle on a track at y 58 from x 20 (0)
+// to x 220 (1), the volume starting at 0.5.
+constexpr double kHandleY = 58;
+double handleX(double volume)
+{
+    return 20 + volume * 200;
+}
+
+// ---------------------------------------------------------------------------
+// The script
+
+TEST(EditorScript, ReadsEveryStepWithItsOptions)
+{
+    using Kind = EditorScriptStep::Kind;
+    std::vector<EditorScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseEditorScript("# a comment line\n"
+                                  "\n"
+                                  "down 10.5 20 right shift+command   # trailing comment\r\n"
+                                  "click 3 4 double\n"
+                                  "wheel 5 6 -1 2.5\n"
+                                  "key return\n"
+                                  "key z 6 command\n"
+                                  "key f2\n"
+                                  "type  Low  pass\n"
+                                  "idle 250\n"
+                                  "param 1 0.75\n"
+                                  "menu Filter/Low pass\n"
+                                  "menu cancel\n"
+                                  "panel ok /tmp/a.fxp /tmp/b.fxp\n"
+                                  "snapshot out.png\n",
+                                  steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 13u);
+    EXPECT_EQ(steps[0].kind, Kind::kDown);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[0].x, 10.5);
+    EXPECT_EQ(steps[0].button, 1);
+    EXPECT_EQ(steps[0].modifiers, 0x300u) << "Carbon's shift and command";
+    EXPECT_EQ(steps[1].clickCount, 2);
+    EXPECT_EQ(steps[2].deltaX, -1);
+    EXPECT_EQ(steps[2].deltaY, 2.5);
+    EXPECT_EQ(steps[3].text, "\r");
+    EXPECT_EQ(steps[3].keyCode, 36);
+    EXPECT_EQ(steps[4].text, "z");
+    EXPECT_EQ(steps[4].keyCode, 6);
+    EXPECT_EQ(steps[4].modifiers, 0x100u);
+    EXPECT_EQ(steps[5].text, "\xEF\x9C\x85") << "the function-key character of F2";
+    EXPECT_EQ(steps[6].text, "Low  pass") << "typed text keeps its inner spaces";
+    EXPECT_EQ(steps[7].milliseconds, 250);
+    EXPECT_EQ(steps[8].parameter, 1);
+    EXPECT_FLOAT_EQ(steps[8].value, 0.75f);
+    EXPECT_EQ(steps[9].items, (std::vector<std::string> {"Filter", "Low pass"}));
+    EXPECT_EQ(steps[10].kind, Kind::kMenuCancel);
+    EXPECT_TRUE(steps[11].accept);
+    EXPECT_EQ(steps[11].items.size(), 2u);
+    EXPECT_EQ(steps[12].text, "out.png");
+}
+
+TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
+{
+    const struct
+    {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"hop 1 2", "line 1: unknown step 'hop'"},
+        {"\n\ndown 1", "line 3: down needs a point X Y"},
+        {"down 1 2 sideways", "line 1: unknown word 'sideways'"},
+        {"drag 1 2 double", "line 1: unknown word 'double'"},
+        {"move 1 nan", "line 1: move needs a point X Y"},
+        {"key", "line 1: key needs one character or a key name"},
+        {"key ab", "line 1: key needs one character"},
+        {"key a 300", "line 1: unknown word '300'"},
+        {"type", "line 1: type needs the text"},
+        {"idle -5", "line 1: idle needs a number of milliseconds"},
+        {"param 0 1.5", "line 1: param needs a parameter INDEX and a VALUE from 0 to 1"},
+        {"param -1 0.5", "line 1: param needs"},
+        {"menu A//B", "line 1: menu has an empty title"},
+        {"panel maybe", "line 1: panel needs"},
+        {"snapshot a.png b.png", "line 1: snapshot needs one FILE.png"},
+    };
+    for (const auto& c : cases) {
+        std::vector<EditorScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(parseEditorScript(c.script, steps, error)) << c.script;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << " gave: " << error;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The session, through the library
+
+// A bundle, its instrument and the editor, going in the host's order.
+struct Hosted
+{
+    PluginBundle bundle;
+    std::unique_ptr<HostedInstrument> instrument;
+    EditorSession editor;
+
+    bool start(const char* name, std::string& error)
+    {
+        if (!bundle.load(::bundle(name), error))
+            return false;
+        instrument = HostedInstrument::create(bundle.entry(), error);
+        if (!instrument)
+            return false;
+        instrument->open();
+        return editor.open(*instrument, error);
+    }
+    ~Hosted()
+    {
+        editor.close();
+        instrument.reset();
+    }
+};
+
+id editorView(id window)
+{
+    id subviews = send<id>(send<id>(window, sel("contentView")), sel("subviews"));
+    return send<NSUInteger>(subviews, sel("count")) == 1 ? send<id>(subviews, sel("objectAtIndex:"), NSUInteger(0))
+                                                         : nil;
+}
+
+TEST(EditorSession, OpensIdlesAndClosesTheEditorInAHostWindow)
+{
+    AxoTest::StandinScope world;
+    std::string error;
+    {
+        Hosted hosted;
+        ASSERT_TRUE(hosted.start("AxoTestEditor", error)) << error;
+        const id window = hosted.editor.window();
+        const NSRect frame = send<NSRect>(window, sel("frame"));
+        EXPECT_EQ(frame.size.width, 240);
+        EXPECT_EQ(frame.size.height, 90);
+        EXPECT_FALSE(send<BOOL>(send<id>(window, sel("contentView")), sel("isFlipped")));
+        const id view = editorView(window);
+        ASSERT_NE(view, nil) << "the editor's view is in the parent view";
+        EXPECT_TRUE(send<BOOL>(view, sel("isFlipped")));
+        EXPECT_EQ(axo::standin::scheduledTimerCount(), 1u) << "the idle timer";
+
+        // A host parameter change reaches the editor and is drawn at the next idle.
+        hosted.editor.display();
+        hosted.instrument->setParameter(0, 0.2f);
+        EXPECT_TRUE(axo::standin::windowDirtyRects(window).empty());
+        axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+        EXPECT_FALSE(axo::standin::windowDirtyRects(window).empty()) << "the timer sent the idle request";
+
+        // A drag of the handle, as a user makes it.
+        const double x = handleX(0.2);
+        axo::standin::mouseDown(window, CGPoint {x, kHandleY});
+        axo::standin::mouseDragged(window, CGPoint {x + 20, kHandleY});
+        axo::standin::mouseDragged(window, CGPoint {x + 60, kHandleY});
+        axo::standin::mouseUp(window, CGPoint {x + 60, kHandleY});
+        const std::vector<CallbackRecord>& records = hosted.instrument->callbacks().records;
+        ASSERT_EQ(records.size(), 5u);
+        EXPECT_EQ(records.front().kind, CallbackKind::kBeginEdit);
+        EXPECT_EQ(records.back().kind, CallbackKind::kEndEdit);
+        for (size_t i = 1; i < 4; ++i) {
+            EXPECT_EQ(records[i].kind, CallbackKind::kAutomation);
+            EXPECT_EQ(records[i].parameter, 0);
+            EXPECT_GE(records[i].value, records[i - 1].kind == CallbackKind::kAutomation ? records[i - 1].value : 0.2f);
+        }
+        EXPECT_NEAR(records[3].value, 0.5f, 1e-6);
+
+        hosted.editor.close();
+        EXPECT_FALSE(hosted.editor.isOpen());
+        EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
+    }
+    // The scope's end checks that nothing of the bundle's outlived it and
+    // that its class went without a refusal.
+}
+
+TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
+{
+    AxoTest::StandinScope world;
+    const struct
+    {
+        const char* bundle;
+        const char* message;
+    } cases[] = {
+        {"AxoTestSynth", "no editor"},
+        {"AxoTestEditorRefuse", "refused to open"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        Hosted hosted;
+        EXPECT_FALSE(hosted.start(c.bundle, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_FALSE(hosted.editor.isOpen());
+        EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// axohost editor
+
+void writeText(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()))) << path;
+}
+
+LatticeTest::RGBAImage readImage(const std::string& path)
+{
+    LatticeTest::RGBAImage image;
+    EXPECT_TRUE(LatticeTest::readPNG(path, image)) << path;
+    return image;
+}
+
+TEST(AxohostEditor, TheFirstSnapshotMatchesItsGolden)
+{
+    ScratchFolder scratch;
+    const ProgramRun run =
+        runProgram(kAxohost, {"editor", bundle("AxoTestEditor"), "--snapshot", scratch.file("first.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "no callbacks without a script";
+    EXPECT_TRUE(LatticeTest::matchesGolden(readImage(scratch.file("first.png")),
+                                           AXO_SOURCE_DIR "/tests/host/golden/editor-first.png", 2));
+}
+
+TEST(AxohostEditor, AScriptedDragPrintsItsEditAndMovesTheHandle)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch.file("drag.txt");
+    writeText(script, "# the volume handle, to the right\n"
+                      "snapshot " + scratch.file("before.png") + "\n"
+                      "down 120 58\n"
+                      "drag 140 58   # a tenth of the track\n"
+                      "drag 170 58\n"
+                      "up 180 58\n"
+                      "idle 100\n");
+    std::vector<std::string> outputs;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int run = 0; run < 2; ++run) {
+        const ProgramRun result = runProgram(
+            kAxohost, {"editor", bundle("AxoTestEditor"), "--snapshot", scratch.file("after.png"), "--script", script});
+        ASSERT_EQ(result.status, 0) << result.err;
+        outputs.push_back(result.out);
+        pictures.push_back(readBytes(scratch.file("after.png")));
+    }
+    EXPECT_EQ(outputs[0],
+              "begin 0\n"
+              "automation 0 0.600000\n"
+              "automation 0 0.750000\n"
+              "automation 0 0.800000\n"
+              "end 0\n");
+    EXPECT_EQ(outputs[0], outputs[1]) << "two runs, one output";
+    EXPECT_EQ(pictures[0], pictures[1]) << "two runs, one picture";
+
+    // The handle left 50 % for 80 %: the handle's orange is there now, the
+    // track's grey where it was.
+    const LatticeTest::RGBAImage before = readImage(scratch.file("before.png"));
+    const LatticeTest::RGBAImage after = readImage(scratch.file("after.png"));
+    ASSERT_EQ(after.width, 240);
+    const auto isHandle = [](const uint8_t* p) { return p[0] > 200 && p[1] > 120 && p[2] < 80; };
+    EXPECT_TRUE(isHandle(before.at(int(handleX(0.5)), int(kHandleY))));
+    EXPECT_FALSE(isHandle(before.at(int(handleX(0.8)), int(kHandleY))));
+    EXPECT_FALSE(isHandle(after.at(int(handleX(0.5)), int(kHandleY))));
+    EXPECT_TRUE(isHandle(after.at(int(handleX(0.8)), int(kHandleY))));
+}
+
+TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
+{
+    ScratchFolder scratch;
+    const std::string badScript = scratch.file("bad.txt");
+    writeText(badScript, "down 10 10\n\n# fine so far\nwheel 1 2 3\n");
+    const std::string png = scratch.file("x.png");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"editor", bundle("Missing"), "--snapshot", png}, 1, "no bundle"},
+        {{"editor", bundle("AxoTestSynth"), "--snapshot", png}, 1, "has no editor"},
+        {{"editor", bundle("AxoTestEditorRefuse"), "--snapshot", png}, 1, "refused to open"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", png, "--script", badScript}, 1,
+         "line 4: wheel needs X Y DX DY"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", png, "--script", scratch.file("none.txt")}, 1, "script"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", scratch.file("no/such/folder.png")}, 1,
+         "cannot write the snapshot"},
+        {{"editor", bundle("AxoTestEditor")}, 2, "--snapshot FILE.png is required"},
+        {{"editor", "--snapshot", png}, 2, "expects one BUNDLE"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", png, "--window"}, 2, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(kAxohost, c.arguments);
+        SCOPED_TRACE(c.message);
+        EXPECT_TRUE(run.exitedNormally);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // One message (a sanitizer build may add its report below it).
+        EXPECT_EQ(run.err.find("\naxohost"), std::string::npos) << run.err;
+    }
+    const ProgramRun help = runProgram(kAxohost, {"editor", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: axohost editor BUNDLE --snapshot FILE.png [--script FILE]"), std::string::npos);
+}
+
+} // namespace
