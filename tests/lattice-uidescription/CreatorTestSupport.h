@@ -1,171 +1,156 @@
-// Building controls through the factory from a small description with
-// known bitmaps and colours, reading their attributes back, and the round
-// trip every attribute of a creator must survive.
+// Shared pieces of the creator tests: the real creators registered once, a
+// parsed description with named bitmaps, fonts, colours and control tags on
+// the fake platform, views built from attribute lists, and the write-back of
+// a whole creator chain for round trips.
 #pragma once
 
-#include "lattice/controls/CControl.h"
-#include "lattice/core/CDrawContext.h"
-#include "lattice/uidescription/creators/KnobCreators.h"
+#include "lattice/uidescription/ViewCreators.h"
 #include "tests/lattice-uidescription/UIDescriptionTestSupport.h"
 #include "tests/support/FakePlatform.h"
-#include "tests/support/RecordingDrawContext.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include <initializer_list>
+#include <map>
 #include <utility>
-#include <vector>
 
 namespace UIDescTest {
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-struct ViewReleaser
+// Names the tests can use: bitmaps "back" (40 x 20) and "strip" (20 x 60),
+// font "label", colours "red" and "half-blue", control tags "gain" 5 and
+// "cutoff" 1001.
+inline const char* creatorResources()
 {
-    void operator()(CView* view) const
-    {
-        if (view)
-            view->release();
+    return "<bitmaps><bitmap name=\"back\" path=\"back.png\"/><bitmap name=\"strip\" path=\"strip.png\"/></bitmaps>"
+           "<fonts><font name=\"label\" font-name=\"Arial\" size=\"10\"/></fonts>"
+           "<colors><color name=\"red\" rgb=\"#ff0000ff\"/><color name=\"half-blue\" rgb=\"#0000ff80\"/></colors>"
+           "<control-tags><control-tag name=\"gain\" tag=\"5\"/><control-tag name=\"cutoff\" tag=\"1001\"/>"
+           "</control-tags>";
+}
+
+using AttributeList = std::initializer_list<std::pair<const char*, const char*>>;
+
+inline UIAttributes makeAttributes(AttributeList pairs)
+{
+    UIAttributes attributes;
+    for (const auto& pair : pairs)
+        attributes.setAttribute(pair.first, pair.second);
+    return attributes;
+}
+
+// Every attribute of the chain that starts at `viewName` that the view can write back.
+inline std::map<std::string, std::string> writeBack(CView* view, const std::string& viewName,
+                                                    IUIDescription* description)
+{
+    std::map<std::string, std::string> values;
+    for (const IViewCreator* creator = UIViewFactory::creatorFor(viewName.c_str()); creator;
+         creator = UIViewFactory::creatorFor(creator->getBaseViewName())) {
+        std::list<std::string> names;
+        creator->getAttributeNames(names);
+        for (const std::string& name : names) {
+            std::string value;
+            if (creator->getAttributeValue(view, name, value, description))
+                values.emplace(name, value);
+        }
     }
-};
-using OwnedView = std::unique_ptr<CView, ViewReleaser>;
-
-inline std::string describe(const Attributes& attributes)
-{
-    std::string text;
-    for (const auto& [name, value] : attributes)
-        text += name + "=\"" + value + "\" ";
-    return text;
+    return values;
 }
 
-inline std::string rgba(const CColor& color)
+class CreatorTest : public ::testing::Test
 {
-    return std::to_string(color.red) + "," + std::to_string(color.green) + "," + std::to_string(color.blue) + "," +
-           std::to_string(color.alpha);
-}
-
-inline std::string point(const CPoint& p)
-{
-    return numberToString(p.x) + "," + numberToString(p.y);
-}
-
-inline std::string rect(const CRect& r)
-{
-    return numberToString(r.left) + "," + numberToString(r.top) + "," + numberToString(r.right) + "," +
-           numberToString(r.bottom);
-}
-
-// Draws, clicks, drags, turns the wheel and presses the arrow keys: a
-// control fed odd settings must take all of it.
-inline void exercise(CControl& control)
-{
-    const CRect size = control.viewSize();
-    LatticeTest::RecordingDrawContext context(CRect(0, 0, size.right + 1, size.bottom + 1));
-    control.draw(&context);
-    for (const CPoint& start : {CPoint(size.left + 2, size.top + 2), CPoint(size.right - 2, size.bottom - 2)}) {
-        CPoint where = start;
-        control.onMouseDown(where, kLButton);
-        where = CPoint(size.left + size.getWidth() / 2, size.bottom + 7);
-        control.onMouseMoved(where, kLButton);
-        control.onMouseMoved(where, kLButton | kFineAdjustModifier);
-        control.onMouseUp(where, kLButton);
-        control.draw(&context);
-    }
-    for (uint8_t key : {uint8_t(12), uint8_t(14), uint8_t(11), uint8_t(13), uint8_t(4)}) {
-        AxoKeyCode code = {0, key, 0, {0, 0}};
-        control.onKeyDown(code);
-        control.onKeyUp(code);
-    }
-    control.onWheel(CPoint(size.left + 1, size.top + 1), 1.f, 0);
-    control.draw(&context);
-}
-
-// Bitmaps "strip" (20 x 200), "handle" (8 x 6) and "off" (10 x 100) and a
-// colour "red", over the fake platform; every real creator registered.
-class CreatorFixture : public ::testing::Test
-{
-public:
+protected:
+    static void SetUpTestSuite() { registerViewCreators(); }
     void SetUp() override
     {
-        LatticeTest::FakePlatformScope::addResource("strip.png", 20, 200);
-        LatticeTest::FakePlatformScope::addResource("handle.png", 8, 6);
-        LatticeTest::FakePlatformScope::addResource("off.png", 10, 100);
-        Lattice::UIViewCreator::registerKnobAndBitmapControlCreators();
-        text = std::make_unique<TextDescription>(wrap(
-            "<bitmaps><bitmap name=\"strip\" path=\"strip.png\"/><bitmap name=\"handle\" path=\"handle.png\"/>"
-            "<bitmap name=\"off\" path=\"off.png\"/></bitmaps>"
-            "<colors><color name=\"red\" rgb=\"#ff0000\"/></colors>"));
-        ASSERT_TRUE(text->parse());
-        description = text->description;
+        LatticeTest::FakePlatformScope::addResource("back.png", 40, 20);
+        LatticeTest::FakePlatformScope::addResource("strip.png", 20, 60);
+        ASSERT_TRUE(description.parse());
     }
-    void TearDown() override { text.reset(); }
-
-    static UIAttributes attributes(const Attributes& pairs)
+    void TearDown() override
     {
-        UIAttributes made;
-        for (const auto& [name, value] : pairs)
-            made.setAttribute(name, value);
-        return made;
-    }
-    static const IViewCreator* creator(const char* viewName)
-    {
-        const IViewCreator* const found = UIViewFactory::creatorFor(viewName);
-        EXPECT_NE(found, nullptr) << viewName;
-        return found;
+        for (CView* view : built)
+            view->release();
     }
 
-    // Through the factory: the whole chain of the view name.
-    OwnedView build(const char* viewName, const Attributes& pairs)
+    IUIDescription* desc() const { return description.description; }
+
+    // Built by the factory from the class name and the attributes; released after the test.
+    template <class View = CView>
+    View* build(const std::string& className, AttributeList pairs = {})
     {
-        return OwnedView(factory.createViewByName(viewName, attributes(pairs), description));
+        UIAttributes attributes = makeAttributes(pairs);
+        CView* const view = factory.createViewByName(className, attributes, desc());
+        if (view)
+            built.push_back(view);
+        return dynamic_cast<View*>(view);
     }
-    // One creator's apply alone.
-    bool apply(const char* viewName, CView* view, const Attributes& pairs)
+    void apply(CView* view, AttributeList pairs)
     {
-        return creator(viewName)->apply(view, attributes(pairs), description);
+        factory.applyAttributeValues(view, makeAttributes(pairs), desc());
     }
-    std::string valueOf(const char* viewName, CView* view, const std::string& name)
+    // The write-back of one attribute by the creator that owns it in the view's chain.
+    std::string written(CView* view, const std::string& viewName, const std::string& name)
     {
-        std::string value = "<unanswered>";
-        if (!creator(viewName)->getAttributeValue(view, name, value, description))
-            return "<false>";
-        return value;
+        const auto values = writeBack(view, viewName, desc());
+        const auto found = values.find(name);
+        return found == values.end() ? "<none>" : found->second;
     }
-    std::vector<std::string> listWords(const char* viewName, const std::string& name)
+    // Written back, applied to a fresh view and written back again, twice:
+    // the second and third trips must agree. Answers the second trip.
+    std::map<std::string, std::string> roundTrip(CView* view, const std::string& viewName)
+    {
+        std::map<std::string, std::string> trips[3];
+        trips[0] = writeBack(view, viewName, desc());
+        for (int trip = 1; trip < 3; ++trip) {
+            UIAttributes attributes;
+            for (const auto& entry : trips[trip - 1])
+                attributes.setAttribute(entry.first, entry.second);
+            CView* const fresh = factory.createViewByName(viewName, attributes, desc());
+            if (!fresh)
+                return {};
+            trips[trip] = writeBack(fresh, viewName, desc());
+            fresh->release();
+        }
+        EXPECT_EQ(trips[1], trips[2]) << viewName;
+        return trips[1];
+    }
+    struct RoundTripCase
+    {
+        const char* className;
+        AttributeList attributes;
+    };
+    // Each view built from its attributes survives a round trip, with every one of them written back.
+    template <size_t N>
+    void expectRoundTrips(const RoundTripCase (&cases)[N])
+    {
+        for (const RoundTripCase& c : cases) {
+            CView* const view = build(c.className, c.attributes);
+            ASSERT_NE(view, nullptr) << c.className;
+            const auto trip = roundTrip(view, c.className);
+            for (const auto& pair : c.attributes)
+                EXPECT_EQ(trip.count(pair.first), 1u) << c.className << " " << pair.first;
+        }
+    }
+    static std::vector<std::string> listWords(const std::string& viewName, const std::string& name)
     {
         std::list<const std::string*> words;
         std::vector<std::string> result;
-        if (!creator(viewName)->getPossibleListValues(name, words))
-            return result;
-        for (const std::string* word : words)
-            result.push_back(*word);
+        if (const IViewCreator* const creator = UIViewFactory::creatorFor(viewName.c_str()))
+            if (creator->getPossibleListValues(name, words))
+                for (const std::string* word : words)
+                    result.push_back(*word);
         return result;
     }
-    // Each attribute the built view writes back, applied alone to a fresh
-    // view, reads back the same string. An answer that leaves the output
-    // alone has nothing to carry.
-    void expectRoundTrip(const char* viewName, const Attributes& pairs)
+    static std::vector<std::string> attributeNames(const std::string& viewName)
     {
-        OwnedView source = build(viewName, pairs);
-        ASSERT_NE(source, nullptr) << viewName;
         std::list<std::string> names;
-        creator(viewName)->getAttributeNames(names);
-        for (const std::string& name : names) {
-            const std::string unanswered = "<unanswered>";
-            std::string written = unanswered;
-            if (!creator(viewName)->getAttributeValue(source.get(), name, written, description) ||
-                written == unanswered)
-                continue;
-            OwnedView fresh = build(viewName, {{name, written}});
-            EXPECT_EQ(valueOf(viewName, fresh.get(), name), written) << viewName << " " << name;
-        }
+        if (const IViewCreator* const creator = UIViewFactory::creatorFor(viewName.c_str()))
+            creator->getAttributeNames(names);
+        return {names.begin(), names.end()};
     }
 
     LatticeTest::FakePlatformScope platform;
-    std::unique_ptr<TextDescription> text;
-    UIDescription* description = nullptr;
+    TextDescription description{wrap(creatorResources())};
     UIViewFactory factory;
+    std::vector<CView*> built;
 };
 
 } // namespace UIDescTest

@@ -7,7 +7,8 @@
 #include "lattice/controls/CMovieBitmap.h"
 #include "lattice/controls/CSwitch.h"
 #include "lattice/uidescription/IUIDescription.h"
-#include "lattice/uidescription/creators/CreatorTables.h"
+
+#include <iterator>
 
 namespace Lattice {
 namespace UIViewCreator {
@@ -17,32 +18,20 @@ namespace UIViewCreator {
 // ---------------------------------------------------------------------------
 namespace {
 
-const AttributeEntry kKnobAttributes[] = {
-    {"angle-start", IViewCreator::kFloatType},
-    {"angle-range", IViewCreator::kFloatType},
-    {"value-inset", IViewCreator::kFloatType},
-    {"zoom-factor", IViewCreator::kFloatType},
-    {"circle-drawing", IViewCreator::kBooleanType},
-    {"corona-drawing", IViewCreator::kBooleanType},
-    {"corona-outline", IViewCreator::kBooleanType},
-    {"corona-from-center", IViewCreator::kBooleanType},
-    {"corona-inverted", IViewCreator::kBooleanType},
-    {"corona-dash-dot", IViewCreator::kBooleanType},
-    {"corona-inset", IViewCreator::kFloatType},
-    {"corona-color", IViewCreator::kColorType},
-    {"handle-shadow-color", IViewCreator::kColorType},
-    {"handle-color", IViewCreator::kColorType},
-    {"handle-line-width", IViewCreator::kFloatType},
-    {"handle-bitmap", IViewCreator::kBitmapType},
-};
-
-const StyleFlag kKnobDrawStyle[] = {
+const StyleBit kKnobDrawStyle[] = {
     {"circle-drawing", CKnob::kHandleCircleDrawing},
     {"corona-drawing", CKnob::kCoronaDrawing},
     {"corona-outline", CKnob::kCoronaOutline},
     {"corona-from-center", CKnob::kCoronaFromCenter},
     {"corona-inverted", CKnob::kCoronaInverted},
     {"corona-dash-dot", CKnob::kCoronaLineDashDot},
+};
+
+using KnobColor = ColorAccess<CKnob, CColor (CKnob::*)() const>;
+const KnobColor kKnobColors[] = {
+    {"corona-color", &CKnob::setCoronaColor, &CKnob::getCoronaColor},
+    {"handle-shadow-color", &CKnob::setHandleShadowColor, &CKnob::getHandleShadowColor},
+    {"handle-color", &CKnob::setHandleColor, &CKnob::getHandleColor},
 };
 
 // Degrees in the file, radians in the knob; single precision as the knob keeps them.
@@ -61,6 +50,27 @@ std::string angleToString(float radians)
 }
 
 } // namespace
+
+CKnobCreator::CKnobCreator()
+: CreatorBase("CKnob", "CControl",
+              {{"angle-start", kFloatType},
+               {"angle-range", kFloatType},
+               {"value-inset", kFloatType},
+               {"zoom-factor", kFloatType},
+               {"circle-drawing", kBooleanType},
+               {"corona-drawing", kBooleanType},
+               {"corona-outline", kBooleanType},
+               {"corona-from-center", kBooleanType},
+               {"corona-inverted", kBooleanType},
+               {"corona-dash-dot", kBooleanType},
+               {"corona-inset", kFloatType},
+               {"corona-color", kColorType},
+               {"handle-shadow-color", kColorType},
+               {"handle-color", kColorType},
+               {"handle-line-width", kFloatType},
+               {"handle-bitmap", kBitmapType}})
+{
+}
 
 CView* CKnobCreator::create(const UIAttributes&, IUIDescription*) const
 {
@@ -87,29 +97,16 @@ bool CKnobCreator::apply(CView* view, const UIAttributes& attributes, IUIDescrip
         knob->setZoomFactor(float(number));
     if (readFloat(attributes, "handle-line-width", number))
         knob->setHandleLineWidth(number);
-    CColor color(255, 255, 255, 255);
-    if (readColor(attributes, "corona-color", description, color))
-        knob->setCoronaColor(color);
-    if (readColor(attributes, "handle-shadow-color", description, color))
-        knob->setHandleShadowColor(color);
-    if (readColor(attributes, "handle-color", description, color))
-        knob->setHandleColor(color);
+    applyColors(knob, kKnobColors, attributes, description);
     const std::string* const handle = attributes.getAttributeValue("handle-bitmap");
     if (handle && !handle->empty() && description)
         if (CBitmap* const bitmap = description->getBitmap(handle->c_str()))
             knob->setHandleBitmap(bitmap);
-    knob->setDrawStyle(applyStyleFlags(kKnobDrawStyle, attributes, knob->getDrawStyle()));
+    int32 drawStyle = knob->getDrawStyle();
+    for (const StyleBit& bit : kKnobDrawStyle)
+        applyStyleBit(attributes, bit.name, bit.bit, drawStyle);
+    knob->setDrawStyle(drawStyle);
     return true;
-}
-
-bool CKnobCreator::getAttributeNames(std::list<std::string>& names) const
-{
-    return appendAttributeNames(kKnobAttributes, names);
-}
-
-AttributeKind CKnobCreator::getAttributeType(const std::string& name) const
-{
-    return attributeKind(kKnobAttributes, name);
 }
 
 bool CKnobCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
@@ -118,7 +115,8 @@ bool CKnobCreator::getAttributeValue(CView* view, const std::string& name, std::
     CKnob* const knob = dynamic_cast<CKnob*>(view);
     if (!knob)
         return false;
-    if (styleFlagToString(kKnobDrawStyle, name, knob->getDrawStyle(), value))
+    if (writeStyleBit(knob->getDrawStyle(), std::begin(kKnobDrawStyle), std::end(kKnobDrawStyle), name, value) ||
+        writeColor(knob, kKnobColors, name, value, description))
         return true;
     if (name == "angle-start")
         value = angleToString(knob->getStartAngle());
@@ -132,12 +130,6 @@ bool CKnobCreator::getAttributeValue(CView* view, const std::string& name, std::
         value = numberToString(knob->getCoronaInset());
     else if (name == "handle-line-width")
         value = numberToString(knob->getHandleLineWidth());
-    else if (name == "corona-color")
-        colorToString(knob->getCoronaColor(), value, description);
-    else if (name == "handle-shadow-color")
-        colorToString(knob->getHandleShadowColor(), value, description);
-    else if (name == "handle-color")
-        colorToString(knob->getHandleColor(), value, description);
     else if (name == "handle-bitmap")
         return bitmapToString(knob->getHandleBitmap(), value, description);
     else
@@ -148,14 +140,10 @@ bool CKnobCreator::getAttributeValue(CView* view, const std::string& name, std::
 // ---------------------------------------------------------------------------
 // The multi-bitmap family
 // ---------------------------------------------------------------------------
-namespace {
-
-const AttributeEntry kMultiBitmapAttributes[] = {
-    {"height-of-one-image", IViewCreator::kIntegerType},
-    {"sub-pixmaps", IViewCreator::kIntegerType},
-};
-
-} // namespace
+IMultiBitmapControlCreator::IMultiBitmapControlCreator(IdStringPtr viewName, IdStringPtr baseViewName)
+: CreatorBase(viewName, baseViewName, {{"height-of-one-image", kIntegerType}, {"sub-pixmaps", kIntegerType}})
+{
+}
 
 bool IMultiBitmapControlCreator::apply(CView* view, const UIAttributes& attributes, IUIDescription*) const
 {
@@ -173,16 +161,6 @@ bool IMultiBitmapControlCreator::apply(CView* view, const UIAttributes& attribut
     return true;
 }
 
-bool IMultiBitmapControlCreator::getAttributeNames(std::list<std::string>& names) const
-{
-    return appendAttributeNames(kMultiBitmapAttributes, names);
-}
-
-AttributeKind IMultiBitmapControlCreator::getAttributeType(const std::string& name) const
-{
-    return attributeKind(kMultiBitmapAttributes, name);
-}
-
 bool IMultiBitmapControlCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
                                                    IUIDescription*) const
 {
@@ -192,7 +170,7 @@ bool IMultiBitmapControlCreator::getAttributeValue(CView* view, const std::strin
     if (name == "height-of-one-image")
         value = numberToString(control->getHeightOfOneImage());
     else if (name == "sub-pixmaps")
-        value = std::to_string(control->getNumSubPixmaps());
+        value = integerToString(control->getNumSubPixmaps());
     else
         return false;
     return true;

@@ -1,49 +1,40 @@
 // The creators of knobs, sliders, meters and the controls drawing one
-// sub-image of a bitmap strip per value. Every chain here ends in the
-// "CControl" and "CView" creators; the animated knob's passes "CKnob" first.
+// sub-image of a bitmap strip per value: "CKnob", the multi-bitmap family
+// ("CAnimKnob" to "CKickButton"), "CSlider", "CVuMeter" and
+// "CAnimationSplashScreen". Every chain here ends in "CControl" and "CView";
+// the animated knob's passes "CKnob" first.
 #pragma once
 
-#include "lattice/uidescription/UIViewFactory.h"
+#include "lattice/uidescription/creators/CreatorSupport.h"
 
 namespace Lattice {
 namespace UIViewCreator {
 
-// Registers "CKnob" to "CAnimationSplashScreen" in table order; once per
-// program is enough, a repeat changes nothing.
-void registerKnobAndBitmapControlCreators();
-
-class CKnobCreator : public IViewCreator
+class CKnobCreator : public CreatorBase
 {
 public:
-    IdStringPtr getViewName() const override { return "CKnob"; }
-    IdStringPtr getBaseViewName() const override { return "CControl"; }
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeNames(std::list<std::string>& names) const override;
-    AttributeKind getAttributeType(const std::string& name) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    CKnobCreator();
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 // The height of one sub-image and their number, for any view with the
-// IMultiBitmapControl face; the subclasses name and create the control.
-class IMultiBitmapControlCreator : public IViewCreator
+// IMultiBitmapControl face (reached by a cross-cast); the subclasses name
+// and create the control.
+class IMultiBitmapControlCreator : public CreatorBase
 {
 public:
+    IMultiBitmapControlCreator(IdStringPtr viewName, IdStringPtr baseViewName);
     bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeNames(std::list<std::string>& names) const override;
-    AttributeKind getAttributeType(const std::string& name) const override;
     bool getAttributeValue(CView* view, const std::string& name, std::string& value,
                            IUIDescription* description) const override;
 };
 
-#define LATTICE_MULTI_BITMAP_CREATOR(Creator, viewName, baseViewName)                         \
-    class Creator : public IMultiBitmapControlCreator                                       \
-    {                                                                                       \
-    public:                                                                                 \
-        IdStringPtr getViewName() const override { return viewName; }                       \
-        IdStringPtr getBaseViewName() const override { return baseViewName; }               \
-        CView* create(const UIAttributes& attributes, IUIDescription* description) const override; \
+#define LATTICE_MULTI_BITMAP_CREATOR(Creator, viewName, baseViewName)                                        \
+    class Creator : public IMultiBitmapControlCreator                                                      \
+    {                                                                                                      \
+    public:                                                                                                \
+        Creator() : IMultiBitmapControlCreator(viewName, baseViewName) {}                                  \
+        CView* create(const UIAttributes& attributes, IUIDescription* description) const override;         \
     };
 
 LATTICE_MULTI_BITMAP_CREATOR(CAnimKnobCreator, "CAnimKnob", "CKnob")
@@ -56,45 +47,33 @@ LATTICE_MULTI_BITMAP_CREATOR(CKickButtonCreator, "CKickButton", "CControl")
 
 #undef LATTICE_MULTI_BITMAP_CREATOR
 
-class CSliderCreator : public IViewCreator
+class CSliderCreator : public CreatorBase
 {
 public:
-    IdStringPtr getViewName() const override { return "CSlider"; }
-    IdStringPtr getBaseViewName() const override { return "CControl"; }
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeNames(std::list<std::string>& names) const override;
-    AttributeKind getAttributeType(const std::string& name) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    CSliderCreator();
+    LATTICE_VIEW_CREATOR_OPERATIONS
     bool getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const override;
+
+private:
+    ListWords orientationWords;
 };
 
-class CVuMeterCreator : public IViewCreator
+class CVuMeterCreator : public CreatorBase
 {
 public:
-    IdStringPtr getViewName() const override { return "CVuMeter"; }
-    IdStringPtr getBaseViewName() const override { return "CControl"; }
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeNames(std::list<std::string>& names) const override;
-    AttributeKind getAttributeType(const std::string& name) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    CVuMeterCreator();
+    LATTICE_VIEW_CREATOR_OPERATIONS
     bool getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const override;
+
+private:
+    ListWords orientationWords;
 };
 
-class CAnimationSplashScreenCreator : public IViewCreator
+class CAnimationSplashScreenCreator : public CreatorBase
 {
 public:
-    IdStringPtr getViewName() const override { return "CAnimationSplashScreen"; }
-    IdStringPtr getBaseViewName() const override { return "CControl"; }
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeNames(std::list<std::string>& names) const override;
-    AttributeKind getAttributeType(const std::string& name) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    CAnimationSplashScreenCreator();
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 } // namespace UIViewCreator

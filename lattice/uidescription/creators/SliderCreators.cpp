@@ -4,25 +4,17 @@
 #include "lattice/controls/CSplashScreen.h"
 #include "lattice/controls/CVuMeter.h"
 #include "lattice/uidescription/IUIDescription.h"
-#include "lattice/uidescription/creators/CreatorTables.h"
 #include "lattice/uidescription/creators/KnobCreators.h"
+
+#include <iterator>
 
 namespace Lattice {
 namespace UIViewCreator {
 
 namespace {
 
-const std::string kHorizontalWord = "horizontal";
-const std::string kVerticalWord = "vertical";
-
-bool orientationWords(const std::string& name, std::list<const std::string*>& values)
-{
-    if (name != "orientation")
-        return false;
-    values.push_back(&kHorizontalWord);
-    values.push_back(&kVerticalWord);
-    return true;
-}
+const char* const kHorizontalWord = "horizontal";
+const char* const kVerticalWord = "vertical";
 
 // Empty text leaves the setting alone; a name the description does not know gives null.
 bool readBitmapByName(const UIAttributes& attributes, const std::string& name, IUIDescription* description,
@@ -42,26 +34,7 @@ bool readBitmapByName(const UIAttributes& attributes, const std::string& name, I
 // ---------------------------------------------------------------------------
 namespace {
 
-const AttributeEntry kSliderAttributes[] = {
-    {"transparent-handle", IViewCreator::kBooleanType},
-    {"free-click", IViewCreator::kBooleanType},
-    {"handle-bitmap", IViewCreator::kBitmapType},
-    {"handle-offset", IViewCreator::kPointType},
-    {"bitmap-offset", IViewCreator::kPointType},
-    {"zoom-factor", IViewCreator::kFloatType},
-    {"orientation", IViewCreator::kListType},
-    {"reverse-orientation", IViewCreator::kBooleanType},
-    {"draw-frame", IViewCreator::kBooleanType},
-    {"draw-back", IViewCreator::kBooleanType},
-    {"draw-value", IViewCreator::kBooleanType},
-    {"draw-value-from-center", IViewCreator::kBooleanType},
-    {"draw-value-inverted", IViewCreator::kBooleanType},
-    {"draw-frame-color", IViewCreator::kColorType},
-    {"draw-back-color", IViewCreator::kColorType},
-    {"draw-value-color", IViewCreator::kColorType},
-};
-
-const StyleFlag kSliderDrawStyle[] = {
+const StyleBit kSliderDrawStyle[] = {
     {"draw-frame", CSlider::kDrawFrame},
     {"draw-back", CSlider::kDrawBack},
     {"draw-value", CSlider::kDrawValue},
@@ -69,7 +42,35 @@ const StyleFlag kSliderDrawStyle[] = {
     {"draw-value-inverted", CSlider::kDrawInverted},
 };
 
+const ColorAccess<CSlider> kSliderColors[] = {
+    {"draw-frame-color", &CSlider::setFrameColor, &CSlider::getFrameColor},
+    {"draw-back-color", &CSlider::setBackColor, &CSlider::getBackColor},
+    {"draw-value-color", &CSlider::setValueColor, &CSlider::getValueColor},
+};
+
 } // namespace
+
+CSliderCreator::CSliderCreator()
+: CreatorBase("CSlider", "CControl",
+              {{"transparent-handle", kBooleanType},
+               {"free-click", kBooleanType},
+               {"handle-bitmap", kBitmapType},
+               {"handle-offset", kPointType},
+               {"bitmap-offset", kPointType},
+               {"zoom-factor", kFloatType},
+               {"orientation", kListType},
+               {"reverse-orientation", kBooleanType},
+               {"draw-frame", kBooleanType},
+               {"draw-back", kBooleanType},
+               {"draw-value", kBooleanType},
+               {"draw-value-from-center", kBooleanType},
+               {"draw-value-inverted", kBooleanType},
+               {"draw-frame-color", kColorType},
+               {"draw-back-color", kColorType},
+               {"draw-value-color", kColorType}}),
+  orientationWords({kHorizontalWord, kVerticalWord})
+{
+}
 
 CView* CSliderCreator::create(const UIAttributes&, IUIDescription*) const
 {
@@ -114,25 +115,12 @@ bool CSliderCreator::apply(CView* view, const UIAttributes& attributes, IUIDescr
         }
         slider->setStyle(style);
     }
-    slider->setDrawStyle(applyStyleFlags(kSliderDrawStyle, attributes, slider->getDrawStyle()));
-    CColor color(255, 255, 255, 255);
-    if (readColor(attributes, "draw-frame-color", description, color))
-        slider->setFrameColor(color);
-    if (readColor(attributes, "draw-back-color", description, color))
-        slider->setBackColor(color);
-    if (readColor(attributes, "draw-value-color", description, color))
-        slider->setValueColor(color);
+    int32 drawStyle = slider->getDrawStyle();
+    for (const StyleBit& bit : kSliderDrawStyle)
+        applyStyleBit(attributes, bit.name, bit.bit, drawStyle);
+    slider->setDrawStyle(drawStyle);
+    applyColors(slider, kSliderColors, attributes, description);
     return true;
-}
-
-bool CSliderCreator::getAttributeNames(std::list<std::string>& names) const
-{
-    return appendAttributeNames(kSliderAttributes, names);
-}
-
-AttributeKind CSliderCreator::getAttributeType(const std::string& name) const
-{
-    return attributeKind(kSliderAttributes, name);
 }
 
 bool CSliderCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
@@ -141,7 +129,9 @@ bool CSliderCreator::getAttributeValue(CView* view, const std::string& name, std
     CSlider* const slider = dynamic_cast<CSlider*>(view);
     if (!slider)
         return false;
-    if (styleFlagToString(kSliderDrawStyle, name, slider->getDrawStyle(), value))
+    if (writeStyleBit(slider->getDrawStyle(), std::begin(kSliderDrawStyle), std::end(kSliderDrawStyle), name,
+                      value) ||
+        writeColor(slider, kSliderColors, name, value, description))
         return true;
     const int32 style = slider->getStyle();
     if (name == "transparent-handle")
@@ -161,12 +151,6 @@ bool CSliderCreator::getAttributeValue(CView* view, const std::string& name, std
     else if (name == "reverse-orientation")
         value = booleanToString((style & CSlider::kVertical) ? (style & CSlider::kTop) != 0
                                                              : (style & CSlider::kRight) != 0);
-    else if (name == "draw-frame-color")
-        colorToString(slider->getFrameColor(), value, description);
-    else if (name == "draw-back-color")
-        colorToString(slider->getBackColor(), value, description);
-    else if (name == "draw-value-color")
-        colorToString(slider->getValueColor(), value, description);
     else
         return false;
     return true;
@@ -174,22 +158,21 @@ bool CSliderCreator::getAttributeValue(CView* view, const std::string& name, std
 
 bool CSliderCreator::getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const
 {
-    return orientationWords(name, values);
+    return name == "orientation" && orientationWords.append(values);
 }
 
 // ---------------------------------------------------------------------------
 // "CVuMeter"
 // ---------------------------------------------------------------------------
-namespace {
-
-const AttributeEntry kVuMeterAttributes[] = {
-    {"off-bitmap", IViewCreator::kBitmapType},
-    {"num-led", IViewCreator::kIntegerType},
-    {"orientation", IViewCreator::kListType},
-    {"decrease-step-value", IViewCreator::kFloatType},
-};
-
-} // namespace
+CVuMeterCreator::CVuMeterCreator()
+: CreatorBase("CVuMeter", "CControl",
+              {{"off-bitmap", kBitmapType},
+               {"num-led", kIntegerType},
+               {"orientation", kListType},
+               {"decrease-step-value", kFloatType}}),
+  orientationWords({kHorizontalWord, kVerticalWord})
+{
+}
 
 CView* CVuMeterCreator::create(const UIAttributes&, IUIDescription*) const
 {
@@ -219,16 +202,6 @@ bool CVuMeterCreator::apply(CView* view, const UIAttributes& attributes, IUIDesc
     return true;
 }
 
-bool CVuMeterCreator::getAttributeNames(std::list<std::string>& names) const
-{
-    return appendAttributeNames(kVuMeterAttributes, names);
-}
-
-AttributeKind CVuMeterCreator::getAttributeType(const std::string& name) const
-{
-    return attributeKind(kVuMeterAttributes, name);
-}
-
 bool CVuMeterCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
                                         IUIDescription* description) const
 {
@@ -238,7 +211,7 @@ bool CVuMeterCreator::getAttributeValue(CView* view, const std::string& name, st
     if (name == "off-bitmap")
         bitmapToString(meter->getOffBitmap(), value, description);
     else if (name == "num-led")
-        value = std::to_string(meter->getNumLed());
+        value = integerToString(meter->getNumLed());
     else if (name == "orientation")
         value = (meter->getStyle() & CVuMeter::kVertical) ? kVerticalWord : kHorizontalWord;
     else if (name == "decrease-step-value")
@@ -250,24 +223,22 @@ bool CVuMeterCreator::getAttributeValue(CView* view, const std::string& name, st
 
 bool CVuMeterCreator::getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const
 {
-    return orientationWords(name, values);
+    return name == "orientation" && orientationWords.append(values);
 }
 
 // ---------------------------------------------------------------------------
 // "CAnimationSplashScreen"
 // ---------------------------------------------------------------------------
-namespace {
-
 // The two points are reported as rectangles, as the file format has always had them.
-const AttributeEntry kSplashAttributes[] = {
-    {"splash-bitmap", IViewCreator::kBitmapType},
-    {"splash-origin", IViewCreator::kRectType},
-    {"splash-size", IViewCreator::kRectType},
-    {"animation-index", IViewCreator::kIntegerType},
-    {"animation-time", IViewCreator::kIntegerType},
-};
-
-} // namespace
+CAnimationSplashScreenCreator::CAnimationSplashScreenCreator()
+: CreatorBase("CAnimationSplashScreen", "CControl",
+              {{"splash-bitmap", kBitmapType},
+               {"splash-origin", kRectType},
+               {"splash-size", kRectType},
+               {"animation-index", kIntegerType},
+               {"animation-time", kIntegerType}})
+{
+}
 
 CView* CAnimationSplashScreenCreator::create(const UIAttributes&, IUIDescription*) const
 {
@@ -304,16 +275,6 @@ bool CAnimationSplashScreenCreator::apply(CView* view, const UIAttributes& attri
     return true;
 }
 
-bool CAnimationSplashScreenCreator::getAttributeNames(std::list<std::string>& names) const
-{
-    return appendAttributeNames(kSplashAttributes, names);
-}
-
-AttributeKind CAnimationSplashScreenCreator::getAttributeType(const std::string& name) const
-{
-    return attributeKind(kSplashAttributes, name);
-}
-
 bool CAnimationSplashScreenCreator::getAttributeValue(CView* view, const std::string& name, std::string& value,
                                                       IUIDescription* description) const
 {
@@ -329,9 +290,9 @@ bool CAnimationSplashScreenCreator::getAttributeValue(CView* view, const std::st
     else if (name == "splash-size")
         pointToString(CPoint(rect.getWidth(), rect.getHeight()), value);
     else if (name == "animation-index")
-        value = std::to_string(splash->getAnimationIndex());
+        value = integerToString(splash->getAnimationIndex());
     else if (name == "animation-time")
-        value = std::to_string(splash->getAnimationTime());
+        value = integerToString(splash->getAnimationTime());
     else
         return false;
     return true;
@@ -340,7 +301,7 @@ bool CAnimationSplashScreenCreator::getAttributeValue(CView* view, const std::st
 // ---------------------------------------------------------------------------
 // Registration
 // ---------------------------------------------------------------------------
-void registerKnobAndBitmapControlCreators()
+void registerKnobAndBitmapCreators()
 {
     static const CKnobCreator knob;
     static const CAnimKnobCreator animKnob;
