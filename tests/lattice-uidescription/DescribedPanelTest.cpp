@@ -210,17 +210,6 @@ std::string viewTree(CView* view, IUIDescription* description, int depth = 0)
     return text;
 }
 
-::testing::AssertionResult pixelIs(const RGBAImage& image, int x, int y, const CColor& expected, int tolerance = 3)
-{
-    const uint8_t* const p = image.at(x, y);
-    const int wanted[4] = {expected.red, expected.green, expected.blue, expected.alpha};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(int(p[c]) - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << ","
-                                                 << int(p[1]) << "," << int(p[2]) << "," << int(p[3]);
-    return ::testing::AssertionSuccess();
-}
-
 // Pixels of the rectangle whose red, green and blue all exceed `level`:
 // small antialiased text seldom reaches its full colour.
 int countBrighter(const RGBAImage& image, const CRect& r, int level)
@@ -298,19 +287,19 @@ TEST_F(DescribedPanel, BuildsDrawsAnswersAClickAndSavesTheSameTree)
     frame->addView(panel);
     const RGBAImage image = draw();
 
-    EXPECT_TRUE(pixelIs(image, 0, 0, kPanelEdge));                 // the nine parts: corner, edge, stretched face
-    EXPECT_TRUE(pixelIs(image, 110, 3, kPanelBevel));
-    EXPECT_TRUE(pixelIs(image, 110, 70, kPanelFace));
-    EXPECT_TRUE(pixelIs(image, 219, 79, kPanelEdge));
-    EXPECT_TRUE(pixelIs(image, 30, 28 - 8, kPointer));             // the knob at 0.5 points up
-    EXPECT_TRUE(pixelIs(image, 30, 28 + 8, kKnobBody));
-    EXPECT_TRUE(pixelIs(image, 80, 14 + 2 + 18 + 3, kLever));      // the switch at its last position
-    EXPECT_TRUE(pixelIs(image, 80, 14 + 2 + 3, kSlot));
-    EXPECT_TRUE(pixelIs(image, 125, 28, kLedOff));                 // the button off
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 0, 0, kPanelEdge));                 // the nine parts: corner, edge, stretched face
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 110, 3, kPanelBevel));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 110, 70, kPanelFace));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 219, 79, kPanelEdge));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 30, 28 - 8, kPointer));             // the knob at 0.5 points up
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 30, 28 + 8, kKnobBody));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 80, 14 + 2 + 18 + 3, kLever));      // the switch at its last position
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 80, 14 + 2 + 3, kSlot));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 125, 28, kLedOff));                 // the button off
     EXPECT_GT(countBrighter(image, CRect(6, 50, 54, 64), 120), 20);      // the label's text ...
     EXPECT_EQ(countBrighter(image, CRect(6, 64, 54, 74), 120), 0);       // ... within its height
     EXPECT_GT(countBrighter(image, CRect(154, 22, 206, 34), 120), 20);   // the menu's entry
-    EXPECT_TRUE(pixelIs(image, 154, 33, kMenuBack));
+    EXPECT_TRUE(LatticeTest::pixelIs(image, 154, 33, kMenuBack));
     EXPECT_TRUE(LatticeTest::matchesGolden(image, std::string(UIDESC_GOLDEN_DIR) + "/described-panel.png"));
 
     // A click on the button reaches the controller and lights the LED.
@@ -319,7 +308,7 @@ TEST_F(DescribedPanel, BuildsDrawsAnswersAClickAndSavesTheSameTree)
     platform->callback->platformOnMouseDown(where, kLButton);
     platform->callback->platformOnMouseUp(where, kLButton);
     EXPECT_EQ(controller.changes, std::vector<std::string>{"3=1"});
-    EXPECT_TRUE(pixelIs(draw(), 125, 28, kLedOn));
+    EXPECT_TRUE(LatticeTest::pixelIs(draw(), 125, 28, kLedOn));
 
     // Saved and read again, the description builds the same tree, drawn alike.
     const std::string tree = viewTree(panel, description);
