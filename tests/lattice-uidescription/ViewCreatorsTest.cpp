@@ -152,6 +152,18 @@ TEST_F(Creators, ContainerBackgroundColour)
     EXPECT_FALSE(UIViewFactory::creatorFor("CViewContainer")->getAttributeValue(view, "background-color", value, desc()));
 }
 
+TEST_F(Creators, ANodeWithoutAClassIsAContainer)
+{
+    CView* const view = factory.createView(
+        UIDescTest::makeAttributes({{"background-color", "red"}, {"origin", "4,5"}, {"size", "20,10"}}), desc());
+    auto* const container = dynamic_cast<CViewContainer*>(view);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->backgroundColor(), CColor(255, 0, 0, 255));
+    EXPECT_TRUE(sameRect(container->viewSize(), CRect(4, 5, 24, 15)));
+    EXPECT_EQ(UIViewFactory::creatorOf(view), UIViewFactory::creatorFor("CViewContainer"));
+    view->release();
+}
+
 TEST_F(Creators, RowColumnLayout)
 {
     auto* const view = build<CRowColumnView>("CRowColumnView");

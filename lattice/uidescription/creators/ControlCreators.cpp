@@ -179,7 +179,7 @@ bool CCheckBoxCreator::getAttributeValue(CView* view, const std::string& name, s
     if (name == "font")
         return fontToString(checkBox->getFont(), value, description);
     return writeColor(checkBox, kCheckBoxColors, name, value, description) ||
-           writeStyleBit(checkBox->getStyle(), std::begin(kCheckBoxStyles), std::end(kCheckBoxStyles), name, value);
+           writeStyleBit(checkBox->getStyle(), kCheckBoxStyles, name, value);
 }
 
 // ===========================================================================
@@ -285,8 +285,7 @@ bool CParamDisplayCreator::getAttributeValue(CView* view, const std::string& nam
         return true;
     }
     return writeColor(display, kParamDisplayColors, name, value, description) ||
-           writeStyleBit(display->getStyle(), std::begin(kParamDisplayStyles), std::end(kParamDisplayStyles), name,
-                         value);
+           writeStyleBit(display->getStyle(), kParamDisplayStyles, name, value);
 }
 
 // ===========================================================================
@@ -329,7 +328,7 @@ bool COptionMenuCreator::getAttributeValue(CView* view, const std::string& name,
 {
     const COptionMenu* const menu = dynamic_cast<const COptionMenu*>(view);
     return menu &&
-           writeStyleBit(menu->getStyle(), std::begin(kOptionMenuStyles), std::end(kOptionMenuStyles), name, value);
+           writeStyleBit(menu->getStyle(), kOptionMenuStyles, name, value);
 }
 
 // ===========================================================================

@@ -7,7 +7,6 @@
 #include "lattice/uidescription/UIViewCreatorRules.h"
 #include "lattice/uidescription/UIViewFactory.h"
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -35,9 +34,6 @@ public:
     IdStringPtr getBaseViewName() const override { return baseViewName; }
     bool getAttributeNames(std::list<std::string>& names) const override;
     AttributeKind getAttributeType(const std::string& name) const override;
-
-protected:
-    bool isOwnAttribute(const std::string& name) const { return getAttributeType(name) != kUnknownType; }
 
 private:
     IdStringPtr viewName;
@@ -109,6 +105,18 @@ struct StyleBit
     const char* name;
     int32 bit;
 };
+
+// True, with "true" or "false" written, when the name is one of the table's.
+template <size_t N>
+bool writeStyleBit(int32 style, const StyleBit (&table)[N], const std::string& name, std::string& value)
+{
+    for (const StyleBit& entry : table)
+        if (name == entry.name) {
+            value = booleanToString((style & entry.bit) != 0);
+            return true;
+        }
+    return false;
+}
 
 // --- small shared readers and writers ---------------------------------------------
 // A style bit set for "true" and cleared for any other text; untouched when absent.
