@@ -30,17 +30,6 @@ void applyStyleBit(const UIAttributes& attributes, const std::string& name, int3
     style = on ? (style | bit) : (style & ~bit);
 }
 
-bool writeStyleBit(int32 style, const StyleBit* begin, const StyleBit* end, const std::string& name,
-                   std::string& value)
-{
-    for (const StyleBit* entry = begin; entry != end; ++entry)
-        if (name == entry->name) {
-            value = booleanToString((style & entry->bit) != 0);
-            return true;
-        }
-    return false;
-}
-
 bool readTextAttribute(const CView* view, ViewAttributeTag tag, std::string& text)
 {
     int32 size = 0;

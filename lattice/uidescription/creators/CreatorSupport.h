@@ -121,9 +121,6 @@ bool writeStyleBit(int32 style, const StyleBit (&table)[N], const std::string& n
 // --- small shared readers and writers ---------------------------------------------
 // A style bit set for "true" and cleared for any other text; untouched when absent.
 void applyStyleBit(const UIAttributes& attributes, const std::string& name, int32 bit, int32& style);
-// "true" or "false" for the bit of the entry with that name; false when no entry has it.
-bool writeStyleBit(int32 style, const StyleBit* begin, const StyleBit* end, const std::string& name,
-                   std::string& value);
 // The text of a view attribute stored with its zero byte; false when absent.
 bool readTextAttribute(const CView* view, ViewAttributeTag tag, std::string& text);
 void storeTextAttribute(CView* view, ViewAttributeTag tag, const std::string& text);

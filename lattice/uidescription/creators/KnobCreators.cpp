@@ -8,7 +8,6 @@
 #include "lattice/controls/CSwitch.h"
 #include "lattice/uidescription/IUIDescription.h"
 
-#include <iterator>
 
 namespace Lattice {
 namespace UIViewCreator {
@@ -115,7 +114,7 @@ bool CKnobCreator::getAttributeValue(CView* view, const std::string& name, std::
     CKnob* const knob = dynamic_cast<CKnob*>(view);
     if (!knob)
         return false;
-    if (writeStyleBit(knob->getDrawStyle(), std::begin(kKnobDrawStyle), std::end(kKnobDrawStyle), name, value) ||
+    if (writeStyleBit(knob->getDrawStyle(), kKnobDrawStyle, name, value) ||
         writeColor(knob, kKnobColors, name, value, description))
         return true;
     if (name == "angle-start")

@@ -6,7 +6,6 @@
 #include "lattice/uidescription/IUIDescription.h"
 #include "lattice/uidescription/creators/KnobCreators.h"
 
-#include <iterator>
 
 namespace Lattice {
 namespace UIViewCreator {
@@ -129,8 +128,7 @@ bool CSliderCreator::getAttributeValue(CView* view, const std::string& name, std
     CSlider* const slider = dynamic_cast<CSlider*>(view);
     if (!slider)
         return false;
-    if (writeStyleBit(slider->getDrawStyle(), std::begin(kSliderDrawStyle), std::end(kSliderDrawStyle), name,
-                      value) ||
+    if (writeStyleBit(slider->getDrawStyle(), kSliderDrawStyle, name, value) ||
         writeColor(slider, kSliderColors, name, value, description))
         return true;
     const int32 style = slider->getStyle();
