@@ -51,12 +51,14 @@ void CDigit::setMax(float maximum)
     maxNumber = int32(std::trunc(maximum));
 }
 
-int32 CDigit::numberForValue(float v) const
+int32 CDigit::numberForValue(float v, int32 minimum, int32 maximum)
 {
     if (v >= 1.f)
-        return maxNumber;
-    const float product = float(maxNumber - minNumber) * v;
-    return int32(double(minNumber) + std::floor(double(product) + kRoundUp));
+        return maximum;
+    if (std::isnan(v))
+        return minimum;
+    const float product = float(maximum - minimum) * v;
+    return int32(double(minimum) + std::floor(double(product) + kRoundUp));
 }
 
 void CDigit::draw(CDrawContext* context)

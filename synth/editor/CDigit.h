@@ -32,7 +32,8 @@ public:
 
     // The number a value shows: the maximum from 1 on, else rounded up unless
     // within 0.00001 of the number below.
-    int32 numberForValue(float v) const;
+    int32 numberForValue(float v) const { return numberForValue(v, minNumber, maxNumber); }
+    static int32 numberForValue(float v, int32 minimum, int32 maximum);
     int32 getMinNumber() const { return minNumber; }
     int32 getMaxNumber() const { return maxNumber; }
     // The step of the column under `x` (1 at the right edge, then 10, 100, ...).
