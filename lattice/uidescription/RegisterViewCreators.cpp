@@ -1,0 +1,14 @@
+#include "lattice/uidescription/ViewCreators.h"
+
+#include "lattice/uidescription/creators/CreatorSupport.h"
+
+namespace Lattice {
+
+void registerViewCreators()
+{
+    UIViewCreator::registerViewAndContainerCreators();
+    UIViewCreator::registerControlCreators();
+    UIViewCreator::registerLateContainerCreators();
+}
+
+} // namespace Lattice
