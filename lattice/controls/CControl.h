@@ -31,6 +31,12 @@ extern IdStringPtr const kMsgMenuItemSelected;
 constexpr CButtonState kDefaultValueModifier = kCommand;
 // Modifier that slows knobs and sliders down.
 constexpr CButtonState kFineAdjustModifier = kShift;
+// The zoom a control's fine adjustment uses: a stored factor of 0 or below
+// (a description can hold one) acts as 1 rather than divide by it.
+inline float fineAdjustZoom(float zoomFactor)
+{
+    return zoomFactor > 0.f ? zoomFactor : 1.f;
+}
 // The five mouse buttons and the four modifiers among CButtonState bits.
 constexpr CButtonState kMouseButtonMask = kLButton | kMButton | kRButton | kButton4 | kButton5;
 constexpr CButtonState kModifierBitsMask = kShift | kCommand | kOption | kControlKey;

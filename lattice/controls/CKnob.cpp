@@ -351,7 +351,7 @@ CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
     const bool linear = (mode == kLinearMode) != optionHeld;
     if (linear) {
         if (buttons & kFineAdjustModifier)
-            dragRange *= zoomFactor;
+            dragRange *= fineAdjustZoom(zoomFactor);
         lastPoint = where;
         linearMode = true;
         coefficient = (getMax() - getMin()) / dragRange;
@@ -377,7 +377,7 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
             // A change of modifier keeps the value and changes only the rate.
             dragRange = kDragRangePixels;
             if (buttons & kFineAdjustModifier)
-                dragRange *= zoomFactor;
+                dragRange *= fineAdjustZoom(zoomFactor);
             const float newCoefficient = range / dragRange;
             entryState += (coefficient - newCoefficient) * diff;
             coefficient = newCoefficient;

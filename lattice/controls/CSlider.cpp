@@ -320,7 +320,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
     if (runsBackwards())
         normalized = 1.f - normalized;
     if (fine)
-        normalized = dragAnchor + (normalized - dragAnchor) / zoomFactor;
+        normalized = dragAnchor + (normalized - dragAnchor) / fineAdjustZoom(zoomFactor);
     setValueNormalized(normalized);
     if (isDirty()) {
         valueChanged();

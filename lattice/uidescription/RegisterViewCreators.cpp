@@ -8,6 +8,7 @@ void registerViewCreators()
 {
     UIViewCreator::registerViewAndContainerCreators();
     UIViewCreator::registerControlCreators();
+    UIViewCreator::registerKnobAndBitmapCreators();
     UIViewCreator::registerLateContainerCreators();
 }
 

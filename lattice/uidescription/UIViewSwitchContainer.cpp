@@ -4,6 +4,7 @@
 #include "lattice/core/Animation.h"
 #include "lattice/core/CFrame.h"
 #include "lattice/uidescription/UIDescription.h"
+#include "lattice/uidescription/creators/CreatorSupport.h"
 
 #include <cmath>
 
@@ -172,11 +173,27 @@ std::string UIDescriptionViewSwitchController::getTemplateNamesText() const
     return text;
 }
 
+// A page that holds a switch container showing that page again would, once
+// attached, build pages without end: a template already shown above the
+// container is not built again.
+bool UIDescriptionViewSwitchController::isShownAbove(const std::string& templateName) const
+{
+    std::string shown;
+    for (const CView* view = switchContainer ? switchContainer->parentView() : nullptr; view;
+         view = view->parentView())
+        if (UIViewCreator::readTextAttribute(view, kCViewTemplateAttribute, shown) && shown == templateName)
+            return true;
+    return false;
+}
+
 CView* UIDescriptionViewSwitchController::createViewForIndex(int32 index)
 {
     if (!description || index < 0 || index >= int32(templateNames.size()))
         return nullptr;
-    return description->createView(templateNames[size_t(index)], controller);
+    const std::string& templateName = templateNames[size_t(index)];
+    if (isShownAbove(templateName))
+        return nullptr;
+    return description->createView(templateName, controller);
 }
 
 void UIDescriptionViewSwitchController::switchContainerAttached()

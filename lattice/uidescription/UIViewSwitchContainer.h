@@ -72,6 +72,8 @@ public:
     // Always 0: a value change of the switch control shows its page.
     CMessageResult notify(CBaseObject* sender, IdStringPtr message) override;
 
+    // Null outside the list, for an unknown template and for one that a
+    // container above already shows (it would nest itself without end).
     CView* createViewForIndex(int32 index) override;
     void switchContainerAttached() override;
     void switchContainerRemoved() override;
@@ -90,6 +92,7 @@ public:
 
 private:
     void stopFollowing();
+    bool isShownAbove(const std::string& templateName) const;
 
     UIViewSwitchContainer* switchContainer;   // not owned
     UIDescription* description;               // not owned

@@ -12,6 +12,7 @@
 
 using namespace Lattice;
 using LatticeTest::MacPlatformScope;
+using LatticeTest::pixelIs;
 using LatticeTest::QuartzCanvas;
 using LatticeTest::RGBAImage;
 
@@ -54,17 +55,6 @@ int brightnessAround(const RGBAImage& image, double x, double y)
             sum += p[0] + p[1] + p[2];
         }
     return sum;
-}
-
-::testing::AssertionResult pixelNear(const RGBAImage& image, int x, int y, const CColor& expected, int tolerance = 3)
-{
-    const uint8_t* const p = image.at(x, y);
-    const int wanted[4] = {expected.red, expected.green, expected.blue, expected.alpha};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(int(p[c]) - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
-                                                 << "," << int(p[2]) << "," << int(p[3]);
-    return ::testing::AssertionSuccess();
 }
 
 std::string goldenPath(const char* name)
@@ -112,8 +102,8 @@ TEST_F(ControlPixels, KickButtonShowsItsPressedPicture)
         QuartzCanvas canvas(30, 30);
         button.draw(&canvas.context());
         const RGBAImage image = canvas.snapshot();
-        EXPECT_TRUE(pixelNear(image, 15, 15, released));
-        EXPECT_TRUE(pixelNear(image, 5, 24, released));
+        EXPECT_TRUE(pixelIs(image, 15, 15, released));
+        EXPECT_TRUE(pixelIs(image, 5, 24, released));
         EXPECT_EQ(image.at(4, 4)[3], 0);
     }
     CPoint inside(15, 15);
@@ -121,13 +111,13 @@ TEST_F(ControlPixels, KickButtonShowsItsPressedPicture)
     {
         QuartzCanvas canvas(30, 30);
         button.draw(&canvas.context());
-        EXPECT_TRUE(pixelNear(canvas.snapshot(), 15, 15, pressed));
+        EXPECT_TRUE(pixelIs(canvas.snapshot(), 15, 15, pressed));
     }
     button.onMouseUp(inside, kLButton);
     {
         QuartzCanvas canvas(30, 30);
         button.draw(&canvas.context());
-        EXPECT_TRUE(pixelNear(canvas.snapshot(), 15, 15, released));
+        EXPECT_TRUE(pixelIs(canvas.snapshot(), 15, 15, released));
     }
 }
 
@@ -141,7 +131,7 @@ TEST_F(ControlPixels, TextButtonDarkensWhileHighlighted)
         button.draw(&canvas.context());
         const RGBAImage image = canvas.snapshot();
         brightness[highlighted] = brightnessAround(image, 30, 18);
-        EXPECT_TRUE(pixelNear(image, 30, 0, kBlackCColor, 80) || image.at(30, 0)[3] > 0);   // the outline
+        EXPECT_TRUE(pixelIs(image, 30, 0, kBlackCColor, 80) || image.at(30, 0)[3] > 0);   // the outline
         EXPECT_EQ(image.at(0, 0)[3], 0);   // outside the rounded corner
     }
     EXPECT_GT(brightness[0], brightness[1] + 25 * 150);

@@ -4,8 +4,6 @@
 
 #include "tests/support/QuartzCanvas.h"
 
-#include <cstdlib>
-
 namespace LatticeTest {
 namespace {
 
@@ -22,18 +20,6 @@ public:
     }
     CColor colour;
 };
-
-::testing::AssertionResult pixelIs(const RGBAImage& image, int x, int y, CColor expected, int tolerance = 3)
-{
-    const uint8_t* const p = image.at(x, y);
-    const int wanted[4] = {expected.red, expected.green, expected.blue, expected.alpha};
-    for (int c = 0; c < 4; ++c) {
-        if (std::abs(int(p[c]) - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << ","
-                                                 << int(p[1]) << "," << int(p[2]) << "," << int(p[3]);
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(FrameFixture, TheTreeDrawsWithClippingAlphaAndTheFocusRing)
 {

@@ -42,6 +42,38 @@ struct TagController : CBaseObject, IController
     std::vector<std::string> listenerNames;
 };
 
+// Notes the setters of each creator in the text edit's chain as they are called.
+struct RecordingTextEdit : CTextEdit
+{
+    RecordingTextEdit() : CTextEdit(CRect(0, 0, 100, 20)) {}
+    void setImmediateTextChange(bool state) override
+    {
+        calls.push_back("CTextEdit");
+        CTextEdit::setImmediateTextChange(state);
+    }
+    void setText(UTF8StringPtr text) override
+    {
+        calls.push_back("CTextLabel");
+        CTextEdit::setText(text);
+    }
+    void setFont(CFontDesc* font) override
+    {
+        calls.push_back("CParamDisplay");
+        CTextEdit::setFont(font);
+    }
+    void setTag(int32 tag) override
+    {
+        calls.push_back("CControl");
+        CTextEdit::setTag(tag);
+    }
+    void setViewSize(const CRect& rect, bool invalidate) override
+    {
+        calls.push_back("CView");
+        CTextEdit::setViewSize(rect, invalidate);
+    }
+    std::vector<std::string> calls;
+};
+
 TEST_F(ControlCreators, TheDummyControlDrawsOnlyItsBackground)
 {
     CControl* const control = build<CControl>("CControl", {{"bitmap", "back"}, {"size", "40,20"}});
@@ -152,6 +184,16 @@ TEST_F(ControlCreators, ChainsRunFromTheMostDerivedCreator)
     EXPECT_EQ(edit->viewSize().topLeft(), CPoint(7, 8));
     EXPECT_EQ(edit->getTextTruncateMode(), 2);
     EXPECT_EQ(UIDescTest::attributeText(edit, kCViewCreatorAttribute), std::string("CTextEdit\0", 10));
+
+    // The most derived creator first, "CView" last, and virtually: each setter reaches the subclass.
+    auto* const recording = new RecordingTextEdit();
+    built.push_back(recording);
+    EXPECT_TRUE(factory.applyAttributesForViewName(
+        recording, "CTextEdit",
+        UIDescTest::makeAttributes({{"origin", "1,1"}, {"control-tag", "gain"}, {"font", "label"}, {"title", "x"},
+                                    {"immediate-text-change", "true"}}),
+        desc()));
+    EXPECT_EQ(recording->calls, (std::vector<std::string>{"CTextEdit", "CTextLabel", "CParamDisplay", "CControl", "CView"}));
 
     // An on/off button is configured by "CControl" and "CView" alone.
     COnOffButton* const button = build<COnOffButton>("COnOffButton", {{"control-tag", "cutoff"}, {"size", "20,20"}});
@@ -269,12 +311,7 @@ TEST_F(ControlCreators, TextButtonStyleAndLook)
 
 TEST_F(ControlCreators, ControlsSurviveARoundTrip)
 {
-    struct Case
-    {
-        const char* className;
-        UIDescTest::AttributeList attributes;
-    };
-    const Case cases[] = {
+    const RoundTripCase cases[] = {
         {"CControl", {{"control-tag", "gain"}, {"min-value", "-1"}, {"max-value", "2.5"}, {"default-value", "0.75"},
                       {"wheel-inc-value", "0.05"}, {"background-offset", "2,4"}}},
         {"COnOffButton", {{"control-tag", "cutoff"}, {"bitmap", "strip"}}},
@@ -286,13 +323,7 @@ TEST_F(ControlCreators, ControlsSurviveARoundTrip)
         {"CTextEdit", {{"title", "Init"}, {"immediate-text-change", "true"}, {"control-tag", "gain"}}},
         {"CTextButton", {{"title", "Go"}, {"kick-style", "false"}, {"text-color", "red"}, {"round-radius", "2"}}},
     };
-    for (const Case& c : cases) {
-        CView* const view = build(c.className, c.attributes);
-        ASSERT_NE(view, nullptr) << c.className;
-        const auto trip = roundTrip(view, c.className);
-        for (const auto& [name, value] : c.attributes)
-            EXPECT_EQ(trip.count(name), 1u) << c.className << " " << name;
-    }
+    expectRoundTrips(cases);
 }
 
 } // namespace

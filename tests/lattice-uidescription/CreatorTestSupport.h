@@ -112,6 +112,23 @@ protected:
         EXPECT_EQ(trips[1], trips[2]) << viewName;
         return trips[1];
     }
+    struct RoundTripCase
+    {
+        const char* className;
+        AttributeList attributes;
+    };
+    // Each view built from its attributes survives a round trip, with every one of them written back.
+    template <size_t N>
+    void expectRoundTrips(const RoundTripCase (&cases)[N])
+    {
+        for (const RoundTripCase& c : cases) {
+            CView* const view = build(c.className, c.attributes);
+            ASSERT_NE(view, nullptr) << c.className;
+            const auto trip = roundTrip(view, c.className);
+            for (const auto& pair : c.attributes)
+                EXPECT_EQ(trip.count(pair.first), 1u) << c.className << " " << pair.first;
+        }
+    }
     static std::vector<std::string> listWords(const std::string& viewName, const std::string& name)
     {
         std::list<const std::string*> words;

@@ -152,6 +152,18 @@ TEST_F(Creators, ContainerBackgroundColour)
     EXPECT_FALSE(UIViewFactory::creatorFor("CViewContainer")->getAttributeValue(view, "background-color", value, desc()));
 }
 
+TEST_F(Creators, ANodeWithoutAClassIsAContainer)
+{
+    CView* const view = factory.createView(
+        UIDescTest::makeAttributes({{"background-color", "red"}, {"origin", "4,5"}, {"size", "20,10"}}), desc());
+    auto* const container = dynamic_cast<CViewContainer*>(view);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->backgroundColor(), CColor(255, 0, 0, 255));
+    EXPECT_TRUE(sameRect(container->viewSize(), CRect(4, 5, 24, 15)));
+    EXPECT_EQ(UIViewFactory::creatorOf(view), UIViewFactory::creatorFor("CViewContainer"));
+    view->release();
+}
+
 TEST_F(Creators, RowColumnLayout)
 {
     auto* const view = build<CRowColumnView>("CRowColumnView");
@@ -293,12 +305,7 @@ TEST_F(Creators, AttributeNamesAndKinds)
 
 TEST_F(Creators, ViewsAndContainersSurviveARoundTrip)
 {
-    struct Case
-    {
-        const char* className;
-        UIDescTest::AttributeList attributes;
-    };
-    const Case cases[] = {
+    const RoundTripCase cases[] = {
         {"CView", {{"origin", "3,4"}, {"size", "30,40"}, {"bitmap", "back"}, {"autosize", "left top"},
                    {"tooltip", "tip"}, {"custom-view-name", "mine"}, {"transparent", "true"}}},
         {"CViewContainer", {{"background-color", "half-blue"}, {"mouse-enabled", "false"}}},
@@ -309,13 +316,7 @@ TEST_F(Creators, ViewsAndContainersSurviveARoundTrip)
         {"CSplitView", {{"orientation", "vertical"}, {"resize-method", "second"}, {"separator-width", "5"}}},
         {"CShadowViewContainer", {{"shadow-intensity", "0.5"}, {"shadow-offset", "2,3"}, {"shadow-blur-size", "4"}}},
     };
-    for (const Case& c : cases) {
-        CView* const view = build(c.className, c.attributes);
-        ASSERT_NE(view, nullptr) << c.className;
-        const auto trip = roundTrip(view, c.className);
-        for (const auto& [name, value] : c.attributes)
-            EXPECT_EQ(trip.count(name), 1u) << c.className << " " << name;
-    }
+    expectRoundTrips(cases);
     // A margin with fractions settles on whole numbers after one trip.
     EXPECT_EQ(roundTrip(build("CRowColumnView", {{"margin", "1.5,2,3,4"}}), "CRowColumnView").at("margin"), "1,2,3,4");
 }

@@ -47,7 +47,15 @@ const char* const kPages =
     "<view class=\"UIViewSwitchContainer\" size=\"200,100\" template-names=\"p0,p1,p2\" template-switch-control=\"page\"/>"
     "</view></template>"
     "<template name=\"remote\" class=\"CViewContainer\" size=\"100,50\"><view class=\"CViewContainer\" size=\"60,40\">"
-    "<view class=\"CControl\" control-tag=\"page\"/></view></template>";
+    "<view class=\"CControl\" control-tag=\"page\"/></view></template>"
+    "<template name=\"loop\" class=\"CViewContainer\" size=\"100,100\">"
+    "<view class=\"COnOffButton\" control-tag=\"page\"/>"
+    "<view class=\"UIViewSwitchContainer\" template-names=\"loop,p0\" template-switch-control=\"page\"/>"
+    "</template>"
+    "<template name=\"outer\" class=\"CViewContainer\" size=\"100,100\">"
+    "<view class=\"COnOffButton\" control-tag=\"page\"/>"
+    "<view class=\"UIViewSwitchContainer\" template-names=\"loop\" template-switch-control=\"page\"/>"
+    "</template>";
 
 class ViewSwitch : public ::testing::Test
 {
@@ -202,6 +210,26 @@ TEST_F(ViewSwitch, TheSwitchIsFoundBesideAboveOrThroughTheFrame)
     control->setValue(0.f);
     settle();
     EXPECT_EQ(pages(container), Strings{"p0"});
+}
+
+TEST_F(ViewSwitch, APageThatShowsItselfIsNotNestedWithoutEnd)
+{
+    // "loop" as the page of its own switch container: refused, the container stays empty.
+    CViewContainer* const loop = buildPanel("loop");
+    frame->addView(loop);
+    auto* const container = dynamic_cast<UIViewSwitchContainer*>(loop->childAt(1));
+    EXPECT_FALSE(container->hasChildren());
+    dynamic_cast<CControl*>(loop->childAt(0))->setValue(1.f);
+    EXPECT_EQ(pages(container), Strings{"p0"});
+
+    // Shown one level down, "loop" is built once; its own container refuses it again.
+    CViewContainer* const outer = buildPanel("outer");
+    frame->addView(outer);
+    auto* const outerContainer = dynamic_cast<UIViewSwitchContainer*>(outer->childAt(1));
+    ASSERT_EQ(outerContainer->childCount(), 1);
+    auto* const page = dynamic_cast<CViewContainer*>(outerContainer->childAt(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(dynamic_cast<CViewContainer*>(page->childAt(1))->hasChildren());
 }
 
 TEST_F(ViewSwitch, DetachingEmptiesAndStopsFollowing)

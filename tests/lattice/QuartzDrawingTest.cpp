@@ -14,6 +14,7 @@
 
 using namespace Lattice;
 using LatticeTest::MacPlatformScope;
+using LatticeTest::pixelIs;
 using LatticeTest::QuartzCanvas;
 using LatticeTest::RGBAImage;
 
@@ -23,18 +24,6 @@ struct Quartz : ::testing::Test
 {
     MacPlatformScope platform;
 };
-
-::testing::AssertionResult pixelIs(const RGBAImage& image, int x, int y, CColor expected, int tolerance = 2)
-{
-    const uint8_t* const p = image.at(x, y);
-    const int actual[4] = {p[0], p[1], p[2], p[3]};
-    const int wanted[4] = {expected.red, expected.green, expected.blue, expected.alpha};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(actual[c] - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << actual[0] << ","
-                                                 << actual[1] << "," << actual[2] << "," << actual[3];
-    return ::testing::AssertionSuccess();
-}
 
 bool isClear(const RGBAImage& image, int x, int y)
 {
@@ -71,9 +60,9 @@ TEST_F(Quartz, StrokesStartWhiteAndFillsBlackAsTheResetSays)
     QuartzCanvas canvas(20, 20);
     canvas.context().drawRect(CRect(2, 2, 18, 18), kDrawFilledAndStroked);
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 10, 10, kBlackCColor));
-    EXPECT_TRUE(pixelIs(image, 10, 2, kWhiteCColor));   // the top edge, on the row below the line
-    EXPECT_TRUE(pixelIs(image, 2, 10, kWhiteCColor));
+    EXPECT_TRUE(pixelIs(image, 10, 10, kBlackCColor, 2));
+    EXPECT_TRUE(pixelIs(image, 10, 2, kWhiteCColor, 2));   // the top edge, on the row below the line
+    EXPECT_TRUE(pixelIs(image, 2, 10, kWhiteCColor, 2));
     EXPECT_TRUE(isClear(image, 0, 0));
 }
 
@@ -86,8 +75,8 @@ TEST_F(Quartz, OffsetMovesAndClipLimitsEveryPrimitive)
     context.setClipRect(CRect(0, 0, 4, 4));   // (5, 6, 9, 10) on the surface
     context.drawRect(CRect(-100, -100, 100, 100), kDrawFilled);
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 5, 6, kBlueCColor));
-    EXPECT_TRUE(pixelIs(image, 8, 9, kBlueCColor));
+    EXPECT_TRUE(pixelIs(image, 5, 6, kBlueCColor, 2));
+    EXPECT_TRUE(pixelIs(image, 8, 9, kBlueCColor, 2));
     EXPECT_TRUE(isClear(image, 4, 6));
     EXPECT_TRUE(isClear(image, 9, 6));
     EXPECT_TRUE(isClear(image, 5, 10));
@@ -105,8 +94,8 @@ TEST_F(Quartz, BitmapSourceOffsetLandsOnTheDestinationCorner)
     QuartzCanvas canvas(20, 20);
     canvas.context().drawBitmap(bitmap, CRect(10, 10, 13, 13), CPoint(1, 2));
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 10, 10, kRedCColor));
-    EXPECT_TRUE(pixelIs(image, 11, 10, kGreenCColor));
+    EXPECT_TRUE(pixelIs(image, 10, 10, kRedCColor, 2));
+    EXPECT_TRUE(pixelIs(image, 11, 10, kGreenCColor, 2));
     EXPECT_TRUE(pixelIs(image, 9, 9, kTransparentCColor, 255) && isClear(image, 9, 9));
     EXPECT_TRUE(isClear(image, 10, 12));   // below the source's last row, inside the destination
     EXPECT_TRUE(isClear(image, 13, 10));   // the destination clips
@@ -184,7 +173,7 @@ TEST_F(Quartz, PixelAccessReadsWhatQuartzDrewAndShowsWhatItWrote)
     QuartzCanvas canvas(8, 8);
     canvas.context().drawBitmap(bitmap, CRect(0, 0, 8, 8));
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 0, 0, kCyanCColor));
+    EXPECT_TRUE(pixelIs(image, 0, 0, kCyanCColor, 2));
     EXPECT_NEAR(image.at(4, 4)[0], 200, 3);
     bitmap->release();
 }
@@ -245,7 +234,7 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     CBitmap bitmap{ResourceDescription(5)};
     QuartzCanvas canvas(4, 4);
     canvas.context().drawBitmap(&bitmap, CRect(0, 0, 3, 2));
-    EXPECT_TRUE(pixelIs(canvas.snapshot(), 2, 1, kWhiteCColor));
+    EXPECT_TRUE(pixelIs(canvas.snapshot(), 2, 1, kWhiteCColor, 2));
     CBitmapPixelAccess* const access = CBitmapPixelAccess::create(&bitmap);
     ASSERT_NE(access, nullptr);
     CColor read;
@@ -406,7 +395,7 @@ TEST_F(Quartz, PathsFillStrokeAndBoundTheirElements)
     canvas.context().setFillColor(kMagentaCColor);
     canvas.context().drawGraphicsPath(path, kPathFilled);
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 20, 15, kMagentaCColor));
+    EXPECT_TRUE(pixelIs(image, 20, 15, kMagentaCColor, 2));
     EXPECT_TRUE(isClear(image, 5, 5));   // the rounded corner leaves the corner out
     EXPECT_TRUE(isClear(image, 20, 30));
 
@@ -477,5 +466,5 @@ TEST_F(Quartz, UnmatchedRestoreLeavesTheSetUpStatesAlone)
     canvas.context().restoreGlobalState();
     canvas.context().setFillColor(kRedCColor);
     canvas.context().drawRect(CRect(0, 0, 11, 11), kDrawFilled);
-    EXPECT_TRUE(pixelIs(canvas.snapshot(), 5, 5, kRedCColor));
+    EXPECT_TRUE(pixelIs(canvas.snapshot(), 5, 5, kRedCColor, 2));
 }

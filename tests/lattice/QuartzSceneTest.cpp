@@ -12,6 +12,7 @@
 
 using namespace Lattice;
 using LatticeTest::MacPlatformScope;
+using LatticeTest::pixelIs;
 using LatticeTest::QuartzCanvas;
 using LatticeTest::RGBAImage;
 
@@ -77,17 +78,6 @@ CBitmap* checkerboard(int size, int cell, const CColor& a, const CColor& b)
     return bitmap;
 }
 
-::testing::AssertionResult pixelIs(const RGBAImage& image, int x, int y, CColor expected, int tolerance = 2)
-{
-    const uint8_t* const p = image.at(x, y);
-    const int wanted[4] = {expected.red, expected.green, expected.blue, expected.alpha};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(int(p[c]) - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << ","
-                                                 << int(p[1]) << "," << int(p[2]) << "," << int(p[3]);
-    return ::testing::AssertionSuccess();
-}
-
 struct QuartzScene : ::testing::Test
 {
     MacPlatformScope platform;
@@ -111,15 +101,15 @@ TEST_F(QuartzScene, ViewTreeDrawsEachViewAtItsPlaceInsideItsParent)
     QuartzCanvas canvas(60, 40);
     root->drawRect(&canvas.context(), CRect(0, 0, 60, 40));
     const RGBAImage image = canvas.snapshot();
-    EXPECT_TRUE(pixelIs(image, 5, 5, kBlackCColor));      // the root
-    EXPECT_TRUE(pixelIs(image, 11, 11, kBlueCColor));     // the panel at (10, 10)
-    EXPECT_TRUE(pixelIs(image, 12, 12, kRedCColor));      // the picture's first cell at (12, 12)
-    EXPECT_TRUE(pixelIs(image, 16, 12, kGreenCColor));
-    EXPECT_TRUE(pixelIs(image, 16, 16, kRedCColor));
-    EXPECT_TRUE(pixelIs(image, 20, 20, kBlueCColor));     // past the picture
-    EXPECT_TRUE(pixelIs(image, 45, 20, kYellowCColor));   // the overhanging panel ...
-    EXPECT_TRUE(pixelIs(image, 55, 20, kBlackCColor));    // ... is cut at its parent's edge
-    EXPECT_TRUE(pixelIs(image, 45, 12, kBlueCColor));
+    EXPECT_TRUE(pixelIs(image, 5, 5, kBlackCColor, 2));      // the root
+    EXPECT_TRUE(pixelIs(image, 11, 11, kBlueCColor, 2));     // the panel at (10, 10)
+    EXPECT_TRUE(pixelIs(image, 12, 12, kRedCColor, 2));      // the picture's first cell at (12, 12)
+    EXPECT_TRUE(pixelIs(image, 16, 12, kGreenCColor, 2));
+    EXPECT_TRUE(pixelIs(image, 16, 16, kRedCColor, 2));
+    EXPECT_TRUE(pixelIs(image, 20, 20, kBlueCColor, 2));     // past the picture
+    EXPECT_TRUE(pixelIs(image, 45, 20, kYellowCColor, 2));   // the overhanging panel ...
+    EXPECT_TRUE(pixelIs(image, 55, 20, kBlackCColor, 2));    // ... is cut at its parent's edge
+    EXPECT_TRUE(pixelIs(image, 45, 12, kBlueCColor, 2));
 
     panel->removeAll();
     root->removeAll();

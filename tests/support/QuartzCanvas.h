@@ -45,4 +45,7 @@ private:
     CGDrawContext* drawContext;
 };
 
+// Every channel of the straight RGBA pixel within `tolerance` of the colour.
+::testing::AssertionResult pixelIs(const RGBAImage& image, int x, int y, const CColor& expected, int tolerance = 3);
+
 } // namespace LatticeTest

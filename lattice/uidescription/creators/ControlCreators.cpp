@@ -11,19 +11,6 @@
 namespace Lattice {
 namespace UIViewCreator {
 
-namespace {
-bool writeStyleBit(int32 style, const StyleBit* begin, const StyleBit* end, const std::string& name,
-                   std::string& value)
-{
-    for (const StyleBit* entry = begin; entry != end; ++entry)
-        if (name == entry->name) {
-            value = booleanToString((style & entry->bit) != 0);
-            return true;
-        }
-    return false;
-}
-} // namespace
-
 // ===========================================================================
 // "CControl"
 // ===========================================================================
@@ -192,7 +179,7 @@ bool CCheckBoxCreator::getAttributeValue(CView* view, const std::string& name, s
     if (name == "font")
         return fontToString(checkBox->getFont(), value, description);
     return writeColor(checkBox, kCheckBoxColors, name, value, description) ||
-           writeStyleBit(checkBox->getStyle(), std::begin(kCheckBoxStyles), std::end(kCheckBoxStyles), name, value);
+           writeStyleBit(checkBox->getStyle(), kCheckBoxStyles, name, value);
 }
 
 // ===========================================================================
@@ -298,8 +285,7 @@ bool CParamDisplayCreator::getAttributeValue(CView* view, const std::string& nam
         return true;
     }
     return writeColor(display, kParamDisplayColors, name, value, description) ||
-           writeStyleBit(display->getStyle(), std::begin(kParamDisplayStyles), std::end(kParamDisplayStyles), name,
-                         value);
+           writeStyleBit(display->getStyle(), kParamDisplayStyles, name, value);
 }
 
 // ===========================================================================
@@ -342,7 +328,7 @@ bool COptionMenuCreator::getAttributeValue(CView* view, const std::string& name,
 {
     const COptionMenu* const menu = dynamic_cast<const COptionMenu*>(view);
     return menu &&
-           writeStyleBit(menu->getStyle(), std::begin(kOptionMenuStyles), std::end(kOptionMenuStyles), name, value);
+           writeStyleBit(menu->getStyle(), kOptionMenuStyles, name, value);
 }
 
 // ===========================================================================

@@ -29,10 +29,7 @@ public:
     };
 
     CControlCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 // No attributes of its own: "CControl" and "CView" configure it.
@@ -52,40 +49,28 @@ class CCheckBoxCreator : public CreatorBase
 {
 public:
     CCheckBoxCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CParamDisplayCreator : public CreatorBase
 {
 public:
     CParamDisplayCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class COptionMenuCreator : public CreatorBase
 {
 public:
     COptionMenuCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CTextLabelCreator : public CreatorBase
 {
 public:
     CTextLabelCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
     bool getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const override;
 
 private:
@@ -96,20 +81,14 @@ class CTextEditCreator : public CreatorBase
 {
 public:
     CTextEditCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CTextButtonCreator : public CreatorBase
 {
 public:
     CTextButtonCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 } // namespace UIViewCreator

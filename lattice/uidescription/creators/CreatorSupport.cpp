@@ -2,6 +2,8 @@
 
 #include "lattice/core/CView.h"
 
+#include <cstring>
+
 namespace Lattice {
 namespace UIViewCreator {
 

@@ -7,7 +7,6 @@
 #include "lattice/uidescription/UIViewCreatorRules.h"
 #include "lattice/uidescription/UIViewFactory.h"
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -36,14 +35,18 @@ public:
     bool getAttributeNames(std::list<std::string>& names) const override;
     AttributeKind getAttributeType(const std::string& name) const override;
 
-protected:
-    bool isOwnAttribute(const std::string& name) const { return getAttributeType(name) != kUnknownType; }
-
 private:
     IdStringPtr viewName;
     IdStringPtr baseViewName;   // null ends the chain
     std::vector<AttributeEntry> attributes;
 };
+
+// The operations each creator class supplies itself, declared in its class.
+#define LATTICE_VIEW_CREATOR_OPERATIONS                                                                        \
+    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;                 \
+    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;        \
+    bool getAttributeValue(CView* view, const std::string& name, std::string& value,                           \
+                           IUIDescription* description) const override;
 
 // The accepted words of one list attribute; the strings live as long as the
 // creator, so the references handed out stay valid.
@@ -102,6 +105,18 @@ struct StyleBit
     const char* name;
     int32 bit;
 };
+
+// True, with "true" or "false" written, when the name is one of the table's.
+template <size_t N>
+bool writeStyleBit(int32 style, const StyleBit (&table)[N], const std::string& name, std::string& value)
+{
+    for (const StyleBit& entry : table)
+        if (name == entry.name) {
+            value = booleanToString((style & entry.bit) != 0);
+            return true;
+        }
+    return false;
+}
 
 // --- small shared readers and writers ---------------------------------------------
 // A style bit set for "true" and cleared for any other text; untouched when absent.

@@ -286,13 +286,7 @@ bool CRowColumnViewCreator::getPossibleListValues(const std::string& name,
 // "CScrollView"
 // ===========================================================================
 namespace {
-struct ScrollbarColor
-{
-    const char* name;
-    void (CScrollbar::*set)(const CColor&);
-    const CColor& (CScrollbar::*get)() const;
-};
-const ScrollbarColor kScrollbarColors[] = {
+const ColorAccess<CScrollbar> kScrollbarColors[] = {
     {"scrollbar-background-color", &CScrollbar::setBackgroundColor, &CScrollbar::getBackgroundColor},
     {"scrollbar-frame-color", &CScrollbar::setFrameColor, &CScrollbar::getFrameColor},
     {"scrollbar-scroller-color", &CScrollbar::setScrollerColor, &CScrollbar::getScrollerColor},
@@ -340,14 +334,9 @@ bool CScrollViewCreator::apply(CView* view, const UIAttributes& attributes, IUID
     CPoint containerSize;
     if (readPoint(attributes, "container-size", containerSize))
         scrollView->setContainerSize(CRect(0, 0, containerSize.x, containerSize.y), false);
-    for (const ScrollbarColor& entry : kScrollbarColors) {
-        CColor color(255, 255, 255, 255);
-        if (!readColor(attributes, entry.name, description, color))
-            continue;
-        for (CScrollbar* const scrollbar : {scrollView->getHorizontalScrollbar(), scrollView->getVerticalScrollbar()})
-            if (scrollbar)
-                (scrollbar->*entry.set)(color);
-    }
+    for (CScrollbar* const scrollbar : {scrollView->getHorizontalScrollbar(), scrollView->getVerticalScrollbar()})
+        if (scrollbar)
+            applyColors(scrollbar, kScrollbarColors, attributes, description);
     int32 style = scrollView->getStyle();
     for (const StyleBit& entry : kScrollStyles) {
         if (entry.bit != CScrollView::kDontDrawFrame) {
@@ -380,16 +369,10 @@ bool CScrollViewCreator::getAttributeValue(CView* view, const std::string& name,
         value = numberToString(scrollView->getScrollbarWidth());
         return true;
     }
-    for (const ScrollbarColor& entry : kScrollbarColors) {
-        if (name != entry.name)
-            continue;
-        const CScrollbar* const scrollbar = scrollView->getHorizontalScrollbar() ? scrollView->getHorizontalScrollbar()
-                                                                                 : scrollView->getVerticalScrollbar();
-        if (!scrollbar)
-            return false;
-        colorToString((scrollbar->*entry.get)(), value, description);
+    const CScrollbar* const scrollbar = scrollView->getHorizontalScrollbar() ? scrollView->getHorizontalScrollbar()
+                                                                             : scrollView->getVerticalScrollbar();
+    if (scrollbar && writeColor(scrollbar, kScrollbarColors, name, value, description))
         return true;
-    }
     for (const StyleBit& entry : kScrollStyles) {
         if (name != entry.name)
             continue;

@@ -12,30 +12,21 @@ class CViewCreator : public CreatorBase
 {
 public:
     CViewCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CViewContainerCreator : public CreatorBase
 {
 public:
     CViewContainerCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CRowColumnViewCreator : public CreatorBase
 {
 public:
     CRowColumnViewCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
     bool getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const override;
 
 private:
@@ -46,10 +37,7 @@ class CScrollViewCreator : public CreatorBase
 {
 public:
     CScrollViewCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class UIViewSwitchContainerCreator : public CreatorBase
@@ -57,20 +45,14 @@ class UIViewSwitchContainerCreator : public CreatorBase
 public:
     UIViewSwitchContainerCreator();
     // Without a `UIDescription` behind the description: a container with no switch controller.
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 class CSplitViewCreator : public CreatorBase
 {
 public:
     CSplitViewCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
     bool getPossibleListValues(const std::string& name, std::list<const std::string*>& values) const override;
 
 private:
@@ -82,10 +64,7 @@ class CShadowViewContainerCreator : public CreatorBase
 {
 public:
     CShadowViewContainerCreator();
-    CView* create(const UIAttributes& attributes, IUIDescription* description) const override;
-    bool apply(CView* view, const UIAttributes& attributes, IUIDescription* description) const override;
-    bool getAttributeValue(CView* view, const std::string& name, std::string& value,
-                           IUIDescription* description) const override;
+    LATTICE_VIEW_CREATOR_OPERATIONS
 };
 
 } // namespace UIViewCreator
