@@ -71,6 +71,12 @@ public:
     void beginEdit(Lattice::int32 tag) override;
     void endEdit(Lattice::int32 tag) override;
 
+    // The controls bound by tag and the lights, in document order (empty while closed).
+    const std::vector<Lattice::CControl*>& keptControls() const { return controls; }
+    const std::vector<Lattice::CControl*>& lights() const { return leds; }
+    Lattice::CTextEdit* nameField() const { return programNameEdit; }
+    Lattice::COptionMenu* menu() const { return programMenu; }
+
     // The description all editors of the process share, or null.
     static Lattice::UIDescription* getSharedDescription() { return sharedDescription; }
     // The name at most kMaxNameBytes long, cut at a character boundary.
