@@ -95,6 +95,7 @@ public:
     NoiseReader* noiseSource;       // owned
     float* filterEnvCurve;          // the envelopes' buffers for this block
     float* ampEnvCurve;
+    int32_t renderEnd;              // samples into the manager's block where this render ends
     VoiceNode* limitNode;           // entry in limitList, or null
     VoiceLimitList* limitList;      // the list limitNode belongs to
     bool gliding;
@@ -103,6 +104,7 @@ public:
     bool useLadder;
     bool hasRendered;
     bool fastReleased;
+    bool blockReadsNoise;           // this block reads one noise value per sample
 
 private:
     Oxan* synth;

@@ -19,17 +19,6 @@ bool isAligned16(const float* pointer)
     return (reinterpret_cast<uintptr_t>(pointer) & 15u) == 0;
 }
 
-// The reader's state after count reads, without reading.
-void skipNoise(NoiseReader& reader, int32_t count)
-{
-    while (count > reader.position) {
-        count -= reader.position + 1;
-        reader.position = kNoiseLastIndex;
-        reader.ascending = !reader.ascending;
-    }
-    reader.position -= count;
-}
-
 void fill(float* target, float value, int32_t frames)
 {
     const __m128 lanes = _mm_set1_ps(value);
@@ -365,7 +354,7 @@ void VoiceLanes::runGroup(Group& group)
                 job.noise[n] = reader.next();
         } else if (glide) {
             // The one-voice glide reads one noise value per sample.
-            skipNoise(*v.noiseSource, frames);
+            v.noiseSource->skip(frames);
         }
     }
     if ((group.key & kLaneFilterConstant) == 0)
