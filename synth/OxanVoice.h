@@ -48,6 +48,10 @@ public:
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);
+    // The samples of a block whose set-up (beginBlock) has run, added into
+    // left and right; glide and the ramps as the set-up found them.
+    void renderAfterSetUp(float* left, float* right, int32_t frames, const double ramps[3], bool glide,
+                          bool vectorLadder);
     // Block set-up shared by both filters: activity flag, envelopes, glide step;
     // fills the per-sample increment ramps of a glide.
     void beginBlock(int32_t frames, double ramps[3]);

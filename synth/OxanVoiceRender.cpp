@@ -785,6 +785,22 @@ void renderLadderBlock(OxanVoice& voice, float* left, float* right, int32_t fram
 
 }  // namespace
 
+void OxanVoice::renderAfterSetUp(float* left, float* right, int32_t frames, const double ramps[3], bool glide,
+                                 bool vectorLadder)
+{
+    if (frames <= 0)
+        return;
+    Ramps blockRamps;
+    for (int32_t i = 0; i < 3; ++i)
+        blockRamps.delta[i] = ramps[i];
+    if (!useLadder)
+        dispatch<SvfKernel>(*this, left, right, frames, blockRamps, glide);
+    else if (vectorLadder)
+        dispatch<LadderVectorKernel>(*this, left, right, frames, blockRamps, glide);
+    else
+        dispatch<LadderScalarKernel>(*this, left, right, frames, blockRamps, glide);
+}
+
 void OxanVoice::renderLadderScalar(float* left, float* right, int32_t frames)
 {
     renderLadderBlock<LadderScalarKernel>(*this, left, right, frames);

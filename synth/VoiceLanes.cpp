@@ -183,7 +183,10 @@ void VoiceLanes::reserve(int32_t frames)
     delete[] scratch;
     capacity = wanted;
     constexpr size_t kJobBuffers = 5;
-    const size_t size = static_cast<size_t>(capacity);
+    // Every buffer starts on a 64-byte boundary of the storage, as the
+    // one-voice vector ladder needs of the buffers it reads and writes.
+    constexpr size_t kBufferAlignment = 16;
+    const size_t size = (static_cast<size_t>(capacity) + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
     float* const storage = new float[kJobBuffers * size * static_cast<size_t>(maxJobs)]();
     for (int32_t j = 0; j < maxJobs; ++j) {
         float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
@@ -281,8 +284,33 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     return true;
 }
 
+bool VoiceLanes::renderAlone(Group& group)
+{
+    Job& job = jobs[group.jobs[0]];
+    OxanVoice& v = *job.voice;
+    const bool vectorLadder = (group.key & kLaneVectorOutput) != 0;
+    if (vectorLadder && !(isAligned16(job.outLeft) && isAligned16(job.outRight) && isAligned16(job.filterEnv) &&
+                          isAligned16(job.ampEnv)))
+        return false;
+    // The channel's template buffers may hold a later voice's envelopes by now: the copies taken at its turn.
+    if (v.filterEnvIsCurve)
+        v.filterEnvCurve = job.filterEnv;
+    if (v.ampEnvIsCurve)
+        v.ampEnvCurve = job.ampEnv;
+    std::fill(job.outLeft, job.outLeft + group.frames, 0.0f);
+    std::fill(job.outRight, job.outRight + group.frames, 0.0f);
+    v.renderAfterSetUp(job.outLeft, job.outRight, group.frames, job.ramps, (group.key & kLaneGlide) != 0,
+                       vectorLadder);
+    v.endBlock();
+    group.count = 0;
+    return true;
+}
+
 void VoiceLanes::runGroup(Group& group)
 {
+    // A lone voice would pay for a whole group of lanes whose other samples are thrown away.
+    if (group.count == 1 && renderAlone(group))
+        return;
     LaneBlock& b = *block;
     const int32_t frames = group.frames;
     const int32_t count = group.count;
