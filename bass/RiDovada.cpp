@@ -176,6 +176,7 @@ void RiDovada::deactivate()
     const std::lock_guard<std::mutex> hold(requestLock);
     processing.store(false, std::memory_order_release);
     drainRequests();
+    blockEvents.clear();
 }
 
 void RiDovada::applyPendingRequests()
@@ -243,23 +244,37 @@ void RiDovada::applyParameterToEngine(int32_t index, float value)
 void RiDovada::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     applyPendingRequests();
-    if (!outputs || frames <= 0)
-        return;
-    voices->processBlock(inputs, outputs, frames);
+    renderBlockInPieces(inputs, outputs, frames, true);
 }
 
 void RiDovada::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
-    if (!outputs || frames <= 0)
+    renderBlockInPieces(inputs, outputs, frames, false);
+}
+
+void RiDovada::renderBlockInPieces(float** inputs, float** outputs, int32_t frames, bool clearOutputs)
+{
+    const auto toVoices = [this](AxoEventList* list) { voices->receiveEvents(list); };
+    if (!outputs || frames <= 0) {
+        // Nothing to render into: the block's events still take effect.
+        blockEvents.deliverRest(std::max(frames, 0), toVoices);
         return;
-    voices->renderVoices(inputs, outputs, frames);
+    }
+    PieceChannels pieceInputs(inputs, hostRecord.inputCount);
+    PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
+    blockEvents.renderInPieces(frames, frames, toVoices, [&](int32_t start, int32_t count) {
+        if (clearOutputs)
+            voices->processBlock(pieceInputs.at(start), pieceOutputs.at(start), count);
+        else
+            voices->renderVoices(pieceInputs.at(start), pieceOutputs.at(start), count);
+    });
 }
 
 int32_t RiDovada::receiveEvents(AxoEventList* events)
 {
     applyPendingRequests();
     if (events)
-        voices->receiveEvents(events);
+        blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "plugin-interface/AudioEffectX.h"
 #include "plugin-interface/RequestQueue.h"
+#include "synth/voicer/TimedEventQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +54,7 @@ public:
     // a queue emptied at the start of each process and event request.
     void deactivate() override;
     void activate() override;
+    // Renders in pieces cut at the offset of every event received for the block.
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     // Indices outside 0..5 are ignored; values are clamped to 0..1.
     void setParameter(int32_t index, float value) override;
@@ -70,6 +72,7 @@ public:
     bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
     bool describeInput(int32_t index, AxoPinProperties* properties) override;
     bool describeOutput(int32_t index, AxoPinProperties* properties) override;
+    // MIDI events are kept for the next block (see TimedEventQueue).
     int32_t receiveEvents(AxoEventList* events) override;
     bool getPluginName(char* text) override;
     bool getMakerName(char* text) override;
@@ -104,6 +107,8 @@ private:
         float values[kBassParameterCount];  // kParameter: values[0]; kProgram: all six
     };
 
+    // The block in pieces, each piece's events delivered first; clearing or adding.
+    void renderBlockInPieces(float** inputs, float** outputs, int32_t frames, bool clearOutputs);
     void renderShape(float value);
     void applyToEngine(const EngineRequest& request);
     void applyParameterToEngine(int32_t index, float value);
@@ -126,6 +131,7 @@ private:
     AudioThreadMark audioThread;
     RequestQueue<EngineRequest, 256> engineRequests;
     DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
+    TimedEventQueue blockEvents;                  // the audio thread's
 };
 
 // The class the bundle creates. Its editor comes with the bass editor; until

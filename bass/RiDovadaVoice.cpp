@@ -260,7 +260,7 @@ void RiDovadaVoice::prepareString()
     }
 }
 
-void RiDovadaVoice::render(float**, float** outputs, int32_t frames, int32_t)
+void RiDovadaVoice::render(float**, float** outputs, int32_t frames, int32_t offset)
 {
     float* const left = outputs[0];
     float* const right = outputs[1];
@@ -300,6 +300,9 @@ void RiDovadaVoice::render(float**, float** outputs, int32_t frames, int32_t)
         releaseLevel -= releaseStep;
         if (releaseLevel < 0.0) {
             state = kVoiceEnded;
+            if (owner != nullptr)
+                endTime = static_cast<int32_t>(static_cast<uint32_t>(owner->blockClock) +
+                                               static_cast<uint32_t>(offset + n + 1));
             break;
         }
     }

@@ -25,7 +25,6 @@ constexpr const char* kHostProgramName = "Ostravin Quelb";
 constexpr int32_t kHostProgramCount = 1;
 constexpr double kTemplateSampleRate = 44100.0;
 constexpr float kAmpLevelFactor = 2.0f;
-constexpr int32_t kMaxPieceChannels = 16;  // the record declares at most 8 outputs and 1 input
 constexpr int32_t kParameterNameLength = 8;
 
 // Decaying filters and envelopes would otherwise drift into subnormal numbers,
@@ -223,24 +222,11 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
     // The envelopes render into buffers of the announced block size: longer
     // host blocks are rendered in pieces no longer than that, and every piece
     // also ends where the next event falls.
-    const int32_t piece = engineBlockSize();
-    const int32_t inputCount = inputs != nullptr ? std::min(hostRecord.inputCount, kMaxPieceChannels) : 0;
-    const int32_t outputCount = outputs != nullptr ? std::min(hostRecord.outputCount, kMaxPieceChannels) : 0;
-    float* pieceInputs[kMaxPieceChannels] = {};
-    float* pieceOutputs[kMaxPieceChannels] = {};
-    for (int32_t done = 0; done < frames;) {
-        blockEvents.deliverUpTo(done, toVoices);
-        const int32_t count = std::min(std::min(piece, frames - done), blockEvents.nextOffset(frames) - done);
-        for (int32_t i = 0; i < inputCount; ++i)
-            pieceInputs[i] = inputs[i] != nullptr ? inputs[i] + done : nullptr;
-        for (int32_t o = 0; o < outputCount; ++o)
-            pieceOutputs[o] = outputs[o] != nullptr ? outputs[o] + done : nullptr;
-        patchBank->processBlock(inputs != nullptr ? pieceInputs : nullptr, outputs != nullptr ? pieceOutputs : nullptr,
-                                count);
-        done += count;
-    }
-    // Events at or past the end take effect from the next block on.
-    blockEvents.deliverRest(frames, toVoices);
+    PieceChannels pieceInputs(inputs, hostRecord.inputCount);
+    PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
+    blockEvents.renderInPieces(frames, engineBlockSize(), toVoices, [&](int32_t start, int32_t count) {
+        patchBank->processBlock(pieceInputs.at(start), pieceOutputs.at(start), count);
+    });
 }
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
@@ -248,20 +234,8 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
     applyPendingRequests();
     if (patchBank == nullptr || events == nullptr)
         return 1;
-    const int32_t count = axoEventCount(events);
-    for (int32_t i = 0; i < count; ++i) {
-        AxoEvent* const event = axoEventAt(events, i);
-        if (event == nullptr || event->type != kAxoEventMidi)
-            continue;
-        const AxoMidiEvent& midi = *reinterpret_cast<const AxoMidiEvent*>(event);
-        if (blockEvents.push(midi))
-            continue;
-        // More than the queue holds: the rest reach the voices now, still at their offsets.
-        AxoEventList rest {};
-        rest.count = 1;
-        rest.events[0] = event;
-        patchBank->receiveEvents(&rest);
-    }
+    // More than the queue holds: the rest reach the voices now, still at their offsets.
+    blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });
     return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "plugin-interface/AudioEffectX.h"
 #include "plugin-interface/RequestQueue.h"
 #include "synth/OxanProgram.h"
-#include "synth/TimedEventQueue.h"
+#include "synth/voicer/TimedEventQueue.h"
 
 namespace Quillmark {
 

@@ -114,6 +114,7 @@ OxanVoice::OxanVoice(Oxan* effect, int32_t)
       noiseSource(nullptr),
       filterEnvCurve(nullptr),
       ampEnvCurve(nullptr),
+      renderEnd(0),
       limitNode(nullptr),
       limitList(nullptr),
       gliding(false),
@@ -122,6 +123,7 @@ OxanVoice::OxanVoice(Oxan* effect, int32_t)
       useLadder(false),
       hasRendered(false),
       fastReleased(false),
+      blockReadsNoise(false),
       synth(effect)
 {
     ampEnvelope = new ADSRProcessor(effect->getAmpTemplate(0));

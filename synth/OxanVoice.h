@@ -48,6 +48,10 @@ public:
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);
+    // The samples of a block whose set-up (beginBlock) has run, added into
+    // left and right; glide and the ramps as the set-up found them.
+    void renderAfterSetUp(float* left, float* right, int32_t frames, const double ramps[3], bool glide,
+                          bool vectorLadder);
     // Block set-up shared by both filters: activity flag, envelopes, glide step;
     // fills the per-sample increment ramps of a glide.
     void beginBlock(int32_t frames, double ramps[3]);
@@ -95,6 +99,7 @@ public:
     NoiseReader* noiseSource;       // owned
     float* filterEnvCurve;          // the envelopes' buffers for this block
     float* ampEnvCurve;
+    int32_t renderEnd;              // samples into the manager's block where this render ends
     VoiceNode* limitNode;           // entry in limitList, or null
     VoiceLimitList* limitList;      // the list limitNode belongs to
     bool gliding;
@@ -103,6 +108,7 @@ public:
     bool useLadder;
     bool hasRendered;
     bool fastReleased;
+    bool blockReadsNoise;           // this block reads one noise value per sample
 
 private:
     Oxan* synth;

@@ -623,6 +623,8 @@ void OxanVoice::beginBlock(int32_t frames, double ramps[3])
     ampEnvLevel = static_cast<float>(level);
     modSignal = 0.0;
     ramps[0] = ramps[1] = ramps[2] = 0.0;
+    // Every form but the fast one reads a noise value per sample (glide always takes the full path).
+    blockReadsNoise = frames > 0 && (gliding || osc3ModAmount != 0.0 || noiseModAmount != 0.0 || noiseLevel != 0.0);
     if (!gliding)
         return;
     const double old1 = increment1;
@@ -659,10 +661,20 @@ void OxanVoice::endBlock()
         stage = flushTiny(stage);
     ladderFeedback = flushTiny(ladderFeedback);
     wrapPhases();
-    if (ampEnvelope->getStage() == kEnvelopeIdle) {
-        state = kVoiceEnded;
-        fading = false;
-    }
+    if (ampEnvelope->getStage() != kEnvelopeIdle)
+        return;
+    state = kVoiceEnded;
+    fading = false;
+    // The block is rendered in full, but what follows the end is silence: the
+    // voice ends where its sound did, and gives back the noise it read there,
+    // so that neither the next note's start phases nor the order in which
+    // voices are freed depend on where the host's blocks fall.
+    const int32_t tail = ampEnvelope->silentTail;
+    if (blockReadsNoise)
+        noiseSource->skip(-tail);
+    if (owner != nullptr)
+        endTime = static_cast<int32_t>(static_cast<uint32_t>(owner->blockClock) +
+                                       static_cast<uint32_t>(renderEnd - tail));
 }
 
 namespace {
@@ -734,6 +746,7 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t offset)
 {
     float* left = nullptr;
     float* right = nullptr;
+    renderEnd = offset + frames;
     const bool canWrite = outputPair(outputs, left, right);
     VoiceLanes& lanes = *voices->voiceLanes;
     if (canWrite && lanes.defer(*this, left, right, frames, offset))
@@ -752,6 +765,8 @@ void OxanVoice::render(float**, float** outputs, int32_t frames, int32_t offset)
     beginBlock(frames, ramps.delta);
     if (canWrite && frames > 0)
         dispatch<SvfKernel>(*this, left, right, frames, ramps, glide);
+    else
+        blockReadsNoise = false;
     endBlock();
 }
 
@@ -769,6 +784,22 @@ void renderLadderBlock(OxanVoice& voice, float* left, float* right, int32_t fram
 }
 
 }  // namespace
+
+void OxanVoice::renderAfterSetUp(float* left, float* right, int32_t frames, const double ramps[3], bool glide,
+                                 bool vectorLadder)
+{
+    if (frames <= 0)
+        return;
+    Ramps blockRamps;
+    for (int32_t i = 0; i < 3; ++i)
+        blockRamps.delta[i] = ramps[i];
+    if (!useLadder)
+        dispatch<SvfKernel>(*this, left, right, frames, blockRamps, glide);
+    else if (vectorLadder)
+        dispatch<LadderVectorKernel>(*this, left, right, frames, blockRamps, glide);
+    else
+        dispatch<LadderScalarKernel>(*this, left, right, frames, blockRamps, glide);
+}
 
 void OxanVoice::renderLadderScalar(float* left, float* right, int32_t frames)
 {

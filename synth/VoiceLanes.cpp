@@ -19,17 +19,6 @@ bool isAligned16(const float* pointer)
     return (reinterpret_cast<uintptr_t>(pointer) & 15u) == 0;
 }
 
-// The reader's state after count reads, without reading.
-void skipNoise(NoiseReader& reader, int32_t count)
-{
-    while (count > reader.position) {
-        count -= reader.position + 1;
-        reader.position = kNoiseLastIndex;
-        reader.ascending = !reader.ascending;
-    }
-    reader.position -= count;
-}
-
 void fill(float* target, float value, int32_t frames)
 {
     const __m128 lanes = _mm_set1_ps(value);
@@ -194,7 +183,10 @@ void VoiceLanes::reserve(int32_t frames)
     delete[] scratch;
     capacity = wanted;
     constexpr size_t kJobBuffers = 5;
-    const size_t size = static_cast<size_t>(capacity);
+    // Every buffer starts on a 64-byte boundary of the storage, as the
+    // one-voice vector ladder needs of the buffers it reads and writes.
+    constexpr size_t kBufferAlignment = 16;
+    const size_t size = (static_cast<size_t>(capacity) + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
     float* const storage = new float[kJobBuffers * size * static_cast<size_t>(maxJobs)]();
     for (int32_t j = 0; j < maxJobs; ++j) {
         float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
@@ -292,8 +284,33 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     return true;
 }
 
+bool VoiceLanes::renderAlone(Group& group)
+{
+    Job& job = jobs[group.jobs[0]];
+    OxanVoice& v = *job.voice;
+    const bool vectorLadder = (group.key & kLaneVectorOutput) != 0;
+    if (vectorLadder && !(isAligned16(job.outLeft) && isAligned16(job.outRight) && isAligned16(job.filterEnv) &&
+                          isAligned16(job.ampEnv)))
+        return false;
+    // The channel's template buffers may hold a later voice's envelopes by now: the copies taken at its turn.
+    if (v.filterEnvIsCurve)
+        v.filterEnvCurve = job.filterEnv;
+    if (v.ampEnvIsCurve)
+        v.ampEnvCurve = job.ampEnv;
+    std::fill(job.outLeft, job.outLeft + group.frames, 0.0f);
+    std::fill(job.outRight, job.outRight + group.frames, 0.0f);
+    v.renderAfterSetUp(job.outLeft, job.outRight, group.frames, job.ramps, (group.key & kLaneGlide) != 0,
+                       vectorLadder);
+    v.endBlock();
+    group.count = 0;
+    return true;
+}
+
 void VoiceLanes::runGroup(Group& group)
 {
+    // A lone voice would pay for a whole group of lanes whose other samples are thrown away.
+    if (group.count == 1 && renderAlone(group))
+        return;
     LaneBlock& b = *block;
     const int32_t frames = group.frames;
     const int32_t count = group.count;
@@ -365,7 +382,7 @@ void VoiceLanes::runGroup(Group& group)
                 job.noise[n] = reader.next();
         } else if (glide) {
             // The one-voice glide reads one noise value per sample.
-            skipNoise(*v.noiseSource, frames);
+            v.noiseSource->skip(frames);
         }
     }
     if ((group.key & kLaneFilterConstant) == 0)

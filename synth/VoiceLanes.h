@@ -121,6 +121,8 @@ private:
     struct Group;
 
     void runGroup(Group& group);
+    // A group of one voice through the one-voice renderer.
+    bool renderAlone(Group& group);
     int32_t formKey(const OxanVoice& voice, bool glide, const float* left, const float* right) const;
 
     LanePath path;

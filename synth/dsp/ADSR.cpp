@@ -442,7 +442,8 @@ ADSRProcessor::ADSRProcessor(ADSR* initialTemplate)
       position(0),
       fastRelease(false),
       releasePosition(0),
-      lastReleaseValue(0.0)
+      lastReleaseValue(0.0),
+      silentTail(0)
 {
 }
 
@@ -488,6 +489,7 @@ bool ADSRProcessor::render(float** bufferOut, double* levelOut, int32_t count, b
 {
     *bufferOut = nullptr;
     *levelOut = 0.0;
+    silentTail = 0;
     if (envelope == nullptr || envelope->buffer == nullptr)
         return false;
     if (wantBuffer)
@@ -499,6 +501,8 @@ bool ADSRProcessor::render(float** bufferOut, double* levelOut, int32_t count, b
             if (*levelOut == 0.0)
                 stage = kEnvelopeIdle;
         }
+        if (stage == kEnvelopeIdle)
+            silentTail = count;
         if (!wantBuffer)
             return false;
         const float fill = *levelOut < kSilenceThreshold ? 0.0f : static_cast<float>(*levelOut);
@@ -514,8 +518,15 @@ bool ADSRProcessor::render(float** bufferOut, double* levelOut, int32_t count, b
     if (stage == kEnvelopeAttackDecay) {
         level = envelope->renderBlock(position, count, level);
         position += count;
-        if (position >= envelope->attackDecayLength)
+        if (position >= envelope->attackDecayLength) {
             stage = kEnvelopeSustain;
+            // A sustain of nothing ends the envelope where the decay ends,
+            // not a block later, so that the end does not follow the blocks.
+            if (static_cast<double>(envelope->sustainLevel) * envelope->levelFactor == 0.0) {
+                stage = kEnvelopeIdle;
+                silentTail = std::min(count, position - envelope->attackDecayLength);
+            }
+        }
     } else {
         // The release runs on its own clock, so attack or decay changes made
         // meanwhile cannot move it back into the decay.
@@ -525,8 +536,10 @@ bool ADSRProcessor::render(float** bufferOut, double* levelOut, int32_t count, b
         lastReleaseValue = sounding ? envelope->lastLevel : 0.0;
         releasePosition += count;
         position = envelope->attackDecayLength + releasePosition;
-        if (releasePosition >= releaseLength)
+        if (releasePosition >= releaseLength) {
             stage = kEnvelopeIdle;
+            silentTail = std::min(count, releasePosition - releaseLength);
+        }
     }
 
     // Ends are judged with the fast setting before the kept one comes back.

@@ -162,6 +162,7 @@ public:
     bool fastRelease;
     int32_t releasePosition;    // samples since the release began
     double lastReleaseValue;    // this runner's own last release value
+    int32_t silentTail;         // samples at the end of the last render after the envelope fell silent for good
 };
 
 }  // namespace Quillmark

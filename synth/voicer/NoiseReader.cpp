@@ -44,6 +44,16 @@ const float* filteredNoiseTable()
 
 NoiseReader::NoiseReader() : table(whiteNoiseTable()), position(kNoiseLastIndex), ascending(false) {}
 
+void NoiseReader::skip(int32_t count)
+{
+    // The reader walks a cycle of twice the table: down, then up.
+    constexpr int64_t kCycle = 2 * int64_t{kNoiseTableLength};
+    const int64_t walked = (ascending ? kNoiseTableLength : 0) + (kNoiseLastIndex - position);
+    const int64_t target = ((walked + count) % kCycle + kCycle) % kCycle;
+    ascending = target >= kNoiseTableLength;
+    position = kNoiseLastIndex - static_cast<int32_t>(target % kNoiseTableLength);
+}
+
 void NoiseReader::setFiltered(bool filtered)
 {
     table = filtered ? filteredNoiseTable() : whiteNoiseTable();

@@ -35,6 +35,9 @@ public:
         return value;
     }
 
+    // The state after count more reads (a negative count undoes reads), without reading.
+    void skip(int32_t count);
+
     // Changes the table only; position and direction carry over.
     void setFiltered(bool filtered);
 

@@ -35,6 +35,7 @@ Voice::Voice(AudioEffect* ownerEffect, int32_t channelNumber)
       output(0),
       velocityValue(0),
       startTime(0),
+      endTime(0),
       index(0),
       state(kVoiceFree),
       released(false),

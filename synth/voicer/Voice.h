@@ -28,7 +28,8 @@ public:
     virtual ~Voice();
 
     // Adds frames samples into the outputs; the channel pointers already
-    // point offset samples into the block. Sets state to ended when done.
+    // point offset samples into the block. Sets state to ended when done, and
+    // endTime to the sample where the sound ended (see Voicer::blockClock).
     virtual void render(float** inputs, float** outputs, int32_t frames, int32_t offset);
     virtual void setOwner(Voicer* owner);
     // Every note field is filled when this is called. Setting state to ended
@@ -80,6 +81,7 @@ public:
     int32_t output;         // output pair
     int32_t velocityValue;  // 0..127 as used
     int32_t startTime;      // manager's sample clock at the start sample (wraps)
+    int32_t endTime;        // manager's sample clock where the sound ended, set with the ended state (wraps)
     int32_t index;          // number within the manager
     VoiceState state;
     bool released;          // note-off delivered, in its release

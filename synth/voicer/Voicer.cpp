@@ -58,6 +58,12 @@ int32_t sevenBit(int32_t value) { return std::clamp(value, 0, kMaxSevenBit); }
 
 uint32_t keyBit(int32_t key) { return 1u << (key & 31); }
 
+// Sample-clock order across the clock's wrap.
+bool endsBefore(const Voice* a, const Voice* b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a->endTime) - static_cast<uint32_t>(b->endTime)) < 0;
+}
+
 struct ActiveVoiceTraits
 {
     static Voice* next(Voice* voice) { return voice->next; }
@@ -92,6 +98,7 @@ Voicer::Voicer(AudioEffect* ownerEffect, int32_t initialVoiceCount)
       programChangedChannels(0),
       polyphonyLimit(0),
       sampleClock(kInitialSampleClock),
+      blockClock(kInitialSampleClock),
       keepSameKeyVoices(0),
       settingsChanged(0),
       multiChannel(1),
@@ -379,9 +386,10 @@ void Voicer::parseMidiByte(uint8_t byte, int32_t deltaFrames)
         case kControllerModWheel: onModWheel(channel, data); break;
         case kControllerVolume: onChannelVolume(channel, data); break;
         case kControllerPan: onChannelPan(channel, data); break;
-        case kControllerSustain: onSustainPedal(channel, data, deltaFrames); break;
+        // The pedals release at the event's own sample, which the status byte carried.
+        case kControllerSustain: onSustainPedal(channel, data, statusDeltaFrames); break;
         case kControllerPortamento: onPortamentoSwitch(channel, data); break;
-        case kControllerSostenuto: onSostenutoPedal(channel, data, deltaFrames); break;
+        case kControllerSostenuto: onSostenutoPedal(channel, data, statusDeltaFrames); break;
         case kControllerSoftPedal: onSoftPedal(channel, data); break;
         case kControllerAllNotesOff: allNotesOff(); break;
         default: break;
@@ -440,6 +448,7 @@ Voice* Voicer::startVoice(int32_t channel, int32_t key, int32_t velocity, int32_
         return nullptr;
 
     voice->startTime = static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(sampleClock));
+    voice->endTime = voice->startTime;
     voice->released = false;
     voice->noteOffSeen = false;
     voice->fading = false;
@@ -471,15 +480,11 @@ Voice* Voicer::startVoice(int32_t channel, int32_t key, int32_t velocity, int32_
 
 Voice* Voicer::allocateVoice(int32_t channel, int32_t key, bool atHead)
 {
+    freeEndedVoices();
     // Same-key release; freeing changes the list, so the walk starts over.
     Voice* voice = activeHead;
     while (voice != nullptr) {
         Voice* const following = voice->next;
-        if (voice->state == kVoiceEnded) {
-            freeVoice(voice);
-            voice = activeHead;
-            continue;
-        }
         // A voice whose note-off already waits for its sample in this block
         // keeps that release; taking it now would move it to the block start.
         const bool sameNote = voice->state == kVoicePlaying && !voice->released && !voice->noteOffSeen &&
@@ -668,6 +673,23 @@ void Voicer::freeVoice(Voice* voice)
     unlinkActive(voice);
     pushFree(voice);
     --activeCount;
+}
+
+// Voices that ended within one block go back in the order their sound ended
+// (list order among equal ends), so the free list, and with it the voice the
+// next note takes, is the same whatever the host's block size.
+void Voicer::freeEndedVoices()
+{
+    for (;;) {
+        Voice* earliest = nullptr;
+        for (Voice* voice = activeHead; voice != nullptr; voice = voice->next) {
+            if (voice->state == kVoiceEnded && (earliest == nullptr || endsBefore(voice, earliest)))
+                earliest = voice;
+        }
+        if (earliest == nullptr)
+            return;
+        freeVoice(earliest);
+    }
 }
 
 void Voicer::pushFree(Voice* voice)
@@ -906,7 +928,11 @@ void Voicer::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
     if (frames <= 0)
         return;
+    blockClock = sampleClock;
     sampleClock = static_cast<int32_t>(static_cast<uint32_t>(sampleClock) + static_cast<uint32_t>(frames));
+    // Voices that ended in earlier blocks leave first: the polyphony limit
+    // counts sounding voices, not how many ended since the last block.
+    freeEndedVoices();
 
     if (polyphonyLimit != 0 && activeCount > polyphonyLimit && activeTail != nullptr && !activeTail->fading) {
         if (activeTail->fastRelease())
@@ -925,9 +951,7 @@ void Voicer::renderVoices(float** inputs, float** outputs, int32_t frames)
     Voice* voice = activeHead;
     while (voice != nullptr) {
         Voice* const following = voice->next;
-        if (voice->state == kVoiceEnded)
-            freeVoice(voice);
-        else if (voice->state == kVoicePlaying)
+        if (voice->state == kVoicePlaying)
             renderVoice(voice, inputs, outputs, frames, inputCount, outputCount);
         voice = following;
     }

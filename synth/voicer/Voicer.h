@@ -123,6 +123,7 @@ public:
     uint32_t programChangedChannels;    // bit per channel
     int32_t polyphonyLimit;
     int32_t sampleClock;                // samples, wraps (kept with unsigned arithmetic)
+    int32_t blockClock;                 // sampleClock at the start of the block being rendered
     uint32_t heldKeys[kMidiChannelCount][4];        // bit per key
     uint32_t sostenutoKeys[kMidiChannelCount][4];
     uint8_t heldVelocity[kMidiChannelCount][kMidiKeyCount];
@@ -157,6 +158,8 @@ public:
     int16_t dataByteCount;      // 0 or 1
 
 private:
+    // Frees every ended voice, the earliest end first.
+    void freeEndedVoices();
     void pushFree(Voice* voice);
     void unlinkActive(Voice* voice);
     void insertActive(Voice* voice, bool atHead);

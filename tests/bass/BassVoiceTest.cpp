@@ -153,11 +153,7 @@ TEST(BassVoiceTest, HalfVelocityIsExactlyHalfTheOutput)
 
 TEST(BassVoiceTest, RenderingDoesNotDependOnTheBlockSize)
 {
-    // Stealing acts at block starts, so no block here ever lists a fifth
-    // voice (fades included); channel volume changes on a boundary shared by
-    // every block size, as it applies from the start of its block. Parameter
-    // changes take effect when the block's events arrive, so none shares a
-    // 4096-sample block with a note-off that reads it.
+    // The events are listed out of time order, as a careless host might send them.
     const std::vector<TimedMidi> timeline = {
         noteOnAt(3, 40, 100),           noteOnAt(777, 47, 90),   controllerAt(900, 102, 127),
         noteOnAt(1201, 64, 127),        noteOffAt(2500, 40),     {3001, 0xe0, 0, 100},   // pitch bend up
@@ -170,6 +166,32 @@ TEST(BassVoiceTest, RenderingDoesNotDependOnTheBlockSize)
     BassHarness reference;
     const BassHarness::Stereo expected = reference.render(timeline, frames, 1);
     EXPECT_TRUE(allFinite(expected));
+    for (const int32_t blockSize : {64, 512, 4096}) {
+        BassHarness bass;
+        const BassHarness::Stereo out = bass.render(timeline, frames, blockSize);
+        EXPECT_TRUE(sameBits(out.left, expected.left)) << blockSize;
+        EXPECT_TRUE(sameBits(out.right, expected.right)) << blockSize;
+    }
+}
+
+// Each event acts at its own sample, so what shares a block no longer
+// matters: a fifth note steals inside a block, volume and pan change at odd
+// offsets, a release setting arrives just before the note-off that reads it,
+// and a pedal holds a note inside a block.
+TEST(BassVoiceTest, EventsSharingABlockActAtTheirOwnSample)
+{
+    const std::vector<TimedMidi> timeline = {
+        noteOnAt(3, 40, 100),        noteOnAt(101, 47, 90),       noteOnAt(205, 52, 110),
+        noteOnAt(333, 57, 80),       noteOnAt(1555, 35, 127),     controllerAt(1601, 7, 70),
+        controllerAt(1702, 10, 20),  controllerAt(2100, 103, 90), noteOffAt(2101, 40),
+        controllerAt(2500, 102, 10), noteOnAt(2501, 45, 100),     controllerAt(2900, 64, 127),
+        noteOffAt(3000, 47),         controllerAt(3700, 64, 0),   noteOnAt(3801, 40, 90),
+        noteOffAt(5000, 52),         noteOffAt(5001, 57),         noteOffAt(6000, 35),
+        noteOffAt(6001, 45),         noteOffAt(7000, 40),
+    };
+    const int64_t frames = 16000;
+    BassHarness reference;
+    const BassHarness::Stereo expected = reference.render(timeline, frames, 1);
     for (const int32_t blockSize : {64, 512, 4096}) {
         BassHarness bass;
         const BassHarness::Stereo out = bass.render(timeline, frames, blockSize);
@@ -206,8 +228,9 @@ TEST(BassVoiceTest, ReleaseFadeLengths)
 
 TEST(BassVoiceTest, FourVoicesSoundAndTheOldestStopsAtOnce)
 {
-    // Five keys in one block: the first never sounds; the rest sound exactly
-    // as the four would alone.
+    // Five keys in one block: the first sounds until the fifth arrives and
+    // stops there at once; from then on the rest sound exactly as the four
+    // would alone.
     BassHarness five;
     BassHarness four;
     const BassHarness::Stereo withFirst = five.render(
@@ -215,7 +238,9 @@ TEST(BassVoiceTest, FourVoicesSoundAndTheOldestStopsAtOnce)
     const BassHarness::Stereo without =
         four.render({noteOnAt(1, 41), noteOnAt(2, 42), noteOnAt(3, 43), noteOnAt(4, 44)}, 2048, 512);
     EXPECT_EQ(five.activeVoiceCount(), 4);
-    EXPECT_TRUE(sameBits(withFirst.left, without.left));
+    EXPECT_NE(withFirst.left[0], without.left[0]);
+    EXPECT_TRUE(sameBits(std::vector<float>(withFirst.left.begin() + 4, withFirst.left.end()),
+                         std::vector<float>(without.left.begin() + 4, without.left.end())));
 
     std::set<int32_t> keys;
     Voicer* manager = five.effect().voiceManager();

@@ -81,10 +81,48 @@ std::vector<TimedEvent> multiChannelPhrase(bool modulated, int64_t& totalFrames)
     return events;
 }
 
+// The first four channels on their own programs, notes of one to four
+// sixteenths at 120 bpm (a sixteenth is 5512.5 frames): voices end inside
+// blocks and the next notes take them again.
+std::vector<TimedEvent> reusedVoicesPhrase(int64_t& totalFrames)
+{
+    std::vector<TimedEvent> events;
+    uint32_t seed = 777;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const auto sixteenth = [](int64_t n) { return n * 11025 / 2; };
+    for (uint8_t channel = 0; channel < 4; ++channel) {
+        for (int64_t step = 0; step < 48;) {
+            const int64_t length = 1 + int64_t(next(4));
+            const uint8_t key = uint8_t(36 + 12 * channel + next(12));
+            events.push_back({sixteenth(step), uint8_t(0x90 | channel), key, uint8_t(60 + next(60))});
+            events.push_back({sixteenth(step + length), uint8_t(0x80 | channel), key, 0});
+            step += length + int64_t(next(2));
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) { return a.frame < b.frame; });
+    totalFrames = sixteenth(56);
+    return events;
+}
+
+struct Setting
+{
+    int32_t channel;
+    Quillmark::OxanParameter parameter;
+    float value;
+};
+
 // All eight outputs, one vector each.
-std::vector<std::vector<float>> render(const std::vector<TimedEvent>& events, int64_t totalFrames, int32_t blockSize)
+std::vector<std::vector<float>> render(const std::vector<TimedEvent>& events, int64_t totalFrames, int32_t blockSize,
+                                       const std::vector<Setting>& settings = {})
 {
     Harness harness(blockSize, kRate);
+    for (const Setting& setting : settings)
+        harness.synth().setParameter(setting.channel * Quillmark::kParametersPerChannel + setting.parameter,
+                                     setting.value);
     std::vector<std::vector<float>> signal(Harness::kOutputs);
     size_t nextEvent = 0;
     for (int64_t start = 0; start < totalFrames; start += blockSize) {
@@ -154,6 +192,26 @@ TEST(SynthBlockSize, APhraseSoundsTheSameAtEveryBlockSize)
         EXPECT_GT(agreement.windows, 100);
         EXPECT_LE(agreement.largestDb, 0.5) << "block " << blockSize;
         EXPECT_EQ(agreement.largestSampleDifference, 0.0f) << "block " << blockSize;
+    }
+}
+
+// Voices end inside blocks and are taken again: which voice a note takes
+// and the start phases it draws must not follow the blocks. Noise keeps the
+// voices reading their noise source; one channel decays to nothing.
+TEST(SynthBlockSize, NotesTakingVoicesThatEndedInsideBlocksSoundTheSame)
+{
+    using namespace Quillmark;
+    const std::vector<Setting> settings = {
+        {0, kNoiseVol, 0.3f}, {1, kNoiseVol, 0.1f}, {1, kRelease, 1.0f}, {2, kVcaSustn, 0.0f},
+        {2, kVcaDecay, 0.35f}, {2, kNoiseVol, 0.2f}, {3, kO2Freq, 0.56f}, {3, kRelease, 1.0f},
+    };
+    int64_t totalFrames = 0;
+    const std::vector<TimedEvent> events = reusedVoicesPhrase(totalFrames);
+    const std::vector<std::vector<float>> reference = render(events, totalFrames, 32, settings);
+    for (const int32_t blockSize : kBlockSizes) {
+        const Agreement agreement = compare(reference, render(events, totalFrames, blockSize, settings));
+        EXPECT_GT(agreement.windows, 100);
+        EXPECT_LE(agreement.largestDb, 0.01) << "block " << blockSize;
     }
 }
 

@@ -168,7 +168,9 @@ TEST(RenderChecksums, SingleThreadedRendersAreUnchanged)
         // Remade once when controllers inside a block began to take effect at
         // their own sample rather than at the block start.
         {"Corvina MIDI file", "render '" + bundle("Corvina") + "' --midi '" + corvinaMidi + "' --block 200", 0x319799181e54c194ull},
-        {"RQ-7 MIDI file", "render '" + bundle("RQ-7") + "' --midi '" + bassMidi + "' --block 128", 0x15a8ca7988e166a9ull},
+        // Remade once when RQ-7's controllers and notes inside a block began to
+        // act at their own sample rather than when the block's events arrived.
+        {"RQ-7 MIDI file", "render '" + bundle("RQ-7") + "' --midi '" + bassMidi + "' --block 128", 0x29db8938edd86831ull},
     };
     for (const Case& c : cases) {
         const uint64_t actual = render(c.arguments, folder + "checksum.wav");

@@ -187,14 +187,41 @@ TEST_F(EnvelopeRunner, ReleaseKeepsItsCourseWhenAttackOrDecayChange)
     EXPECT_EQ(run(runner, kBlock), std::vector<float>(kBlock, 0.0f)) << "a finished envelope stays silent";
 }
 
-TEST_F(EnvelopeRunner, ZeroSustainEndsAtTheFirstSustainBlock)
+// The end falls where the release, or a decay to nothing, ends, whatever the
+// blocks: the runner reports how much of its last block came after it.
+TEST_F(EnvelopeRunner, EndsWhereTheSoundEndsAndTellsHowMuchOfTheBlockFollowed)
 {
+    for (const int32_t past : {0, 1, kBlock - 1}) {
+        SCOPED_TRACE(past);
+        runner.trigger();
+        run(runner, envelope.attackDecayLength);
+        runner.release(false);
+        run(runner, envelope.getReleaseLength() - (kBlock - past));
+        EXPECT_EQ(runner.getStage(), kEnvelopeRelease);
+        EXPECT_EQ(runner.silentTail, 0);
+        run(runner, kBlock);
+        EXPECT_EQ(runner.getStage(), kEnvelopeIdle);
+        EXPECT_EQ(runner.silentTail, past);
+    }
     envelope.setSustain(0.0f);
+    for (const int32_t past : {0, 1, kBlock - 1}) {
+        SCOPED_TRACE(past);
+        runner.trigger();
+        run(runner, envelope.attackDecayLength - (kBlock - past));
+        EXPECT_EQ(runner.getStage(), kEnvelopeAttackDecay);
+        run(runner, kBlock);
+        EXPECT_EQ(runner.getStage(), kEnvelopeIdle);
+        EXPECT_EQ(runner.silentTail, past);
+    }
+    // A sustain set to nothing while sustaining ends the envelope at its next block.
+    envelope.setSustain(0.5f);
     runner.trigger();
     run(runner, envelope.attackDecayLength);
     EXPECT_EQ(runner.getStage(), kEnvelopeSustain);
+    envelope.setSustain(0.0f);
     run(runner, kBlock);
     EXPECT_EQ(runner.getStage(), kEnvelopeIdle);
+    EXPECT_EQ(runner.silentTail, kBlock);
 }
 
 TEST_F(EnvelopeRunner, BlocksLongerThanTheBufferNeverWritePastIt)
