@@ -1,0 +1,28 @@
+// The in-place field of the knob value views: after CTextEdit's own focus
+// loss it hands "LooseFocus" to the view that opened it, which removes it.
+#pragma once
+
+#include "lattice-compact/CTextEdit.h"
+
+namespace Lattice {
+
+class CValueViewField : public CTextEdit
+{
+public:
+    using LooseFocusHandler = int64_t (*)(void* view, CView* sender, const char* message);
+
+    CValueViewField(const CRect& size, CControlListener* listener, const char* text, LooseFocusHandler handler,
+                    void* view);
+
+    void looseFocus() override;
+    CView* clone() const override { return new CValueViewField(*this); }
+
+    // Cuts the way back to a view that is going away.
+    void detachView();
+
+private:
+    LooseFocusHandler handler;
+    void* view;
+};
+
+} // namespace Lattice
