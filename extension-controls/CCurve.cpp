@@ -163,7 +163,7 @@ void CCurve::drawTrace(CDrawContext* context, const float* trace, const CColor& 
         points.push_back(CPoint(x0 + n - 1, y(n - 2)));
     }
     context->setFrameColor(color);
-    context->drawLines(points.data(), int64_t(points.size()));
+    context->drawLines(points.data(), int64_t(points.size() / 2));  // a count of segments
 }
 
 void CCurve::padScale(const CButtonState& buttons, float& fx, float& fy) const

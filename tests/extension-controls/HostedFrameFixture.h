@@ -5,6 +5,7 @@
 
 #include "lattice-compact/CControl.h"
 #include "lattice-compact/CDrawContext.h"
+#include "lattice-compact/CFontDesc.h"
 #include "lattice-compact/CFrame.h"
 #include "lattice-compact/CViewContainer.h"
 #include "tests/compact-support/CallLog.h"
@@ -48,6 +49,7 @@ protected:
     HostedFrameTest() : listener(&log), editor(&log)
     {
         cocoa().reset();
+        createStandardFonts();
         frame = new CFrame(CRect(0, 0, 400, 300), &hostView, &editor);
     }
     ~HostedFrameTest() override
@@ -55,6 +57,7 @@ protected:
         frame->release();
         cocoa().reset();
         standin::resetInput();
+        destroyStandardFonts();
     }
 
     // A container at (50, 40) on the frame, where frame and parent
