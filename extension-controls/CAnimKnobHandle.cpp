@@ -11,6 +11,7 @@
 #include "lattice-compact/CFrame.h"
 #include "lattice-compact/CViewContainer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,11 @@ CMouseEventResult CKnobAnimValueView::onMouseDown(CPoint&, const CButtonState&) 
 
 void CKnobAnimValueView::draw(CDrawContext* context)
 {
+    CRect whole = size;
+    whole.left = std::min(size.left, textRect.left);
+    whole.right = std::max(size.right, textRect.right);
+    whole.bottom = std::max(size.bottom, textRect.bottom);
+    const WidenedClip clip(context, whole);
     CAnimKnobHandle::draw(context);
     if (!fixedText) {
         const float number = float(maximumNumber) * value;

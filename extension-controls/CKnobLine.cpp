@@ -185,6 +185,7 @@ CMouseEventResult CKnobValueView::onMouseDown(CPoint&, const CButtonState&) { re
 
 void CKnobValueView::draw(CDrawContext* context)
 {
+    const WidenedClip clip(context, wholeRect);
     CKnobLine::draw(context);
     char text[256] = {0};
     valueToText(text);
@@ -265,6 +266,7 @@ CKnobLabelView::CKnobLabelView(const CRect& size, CControlListener* listener, in
 
 void CKnobLabelView::draw(CDrawContext* context)
 {
+    const WidenedClip clip(context, wholeRect);
     CKnobLine::draw(context);
     const CCoord quarter = wholeRect.height() / 4;
     context->setFont(font);

@@ -1,5 +1,9 @@
 #include "extension-controls/CValueViewField.h"
 
+#include "lattice-compact/CDrawContext.h"
+
+#include <algorithm>
+
 namespace Lattice {
 
 CValueViewField::CValueViewField(const CRect& size, CControlListener* listener, const char* text,
@@ -24,5 +28,16 @@ void CValueViewField::detachView()
     handler = nullptr;
     view = nullptr;
 }
+
+WidenedClip::WidenedClip(CDrawContext* context, const CRect& whole) : context(context)
+{
+    context->getClipRect(kept);
+    if (kept.isEmpty())
+        return;
+    context->setClipRect(CRect(std::min(kept.left, whole.left), std::min(kept.top, whole.top),
+                               std::max(kept.right, whole.right), std::max(kept.bottom, whole.bottom)));
+}
+
+WidenedClip::~WidenedClip() { context->setClipRect(kept); }
 
 } // namespace Lattice

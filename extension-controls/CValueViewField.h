@@ -25,4 +25,20 @@ private:
     void* view;
 };
 
+// The knob views draw text outside their size rectangle (the knob part),
+// where a container's clip would hide it: for one draw the clip also takes
+// in the whole rectangle.
+class WidenedClip
+{
+public:
+    WidenedClip(CDrawContext* context, const CRect& whole);
+    ~WidenedClip();
+    WidenedClip(const WidenedClip&) = delete;
+    WidenedClip& operator=(const WidenedClip&) = delete;
+
+private:
+    CDrawContext* context;
+    CRect kept;
+};
+
 } // namespace Lattice
