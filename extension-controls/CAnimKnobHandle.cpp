@@ -21,12 +21,6 @@ namespace Lattice {
 
 namespace {
 
-CViewContainer* containerOf(const CView* view)
-{
-    CView* owner = view->getParentView() ? view->getParentView() : view->getFrame();
-    return dynamic_cast<CViewContainer*>(owner);
-}
-
 CCoord imageHeight(CBitmap* strip, int64_t count)
 {
     return strip && count >= 1 ? strip->getHeight() / count : 0;
@@ -208,29 +202,20 @@ void CKnobAnimValueView::draw(CDrawContext* context)
 
 void CKnobAnimValueView::trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons)
 {
-    CViewContainer* owner = containerOf(this);
-    if (!mouseEnabled || !textRect.pointInsideClosed(where) || editField || !owner) {
+    if (!mouseEnabled || !textRect.pointInsideClosed(where) || editField || !CValueViewField::containerOf(this)) {
         CAnimKnobHandle::trackMouse(context, where, buttons);
         return;
     }
-    editField = new CValueViewField(
-        textRect, nullptr, text,
-        [](void* view, CView* sender, const char* message) {
-            return static_cast<CKnobAnimValueView*>(view)->onEditLooseFocus(sender, message);
-        },
-        this);
-    editField->setFont(font);
-    editField->setFontColor(textColor);
-    editField->setBackColor(backColor);
-    owner->addView(editField);
-    if (getFrame())
-        getFrame()->setFocusView(editField);
-    editField->takeFocus();
+    editField = CValueViewField::open(this, textRect, nullptr, text, font, textColor, backColor,
+                                      [](void* view, CView* sender, const char* message) {
+                                          return static_cast<CKnobAnimValueView*>(view)->onEditLooseFocus(sender,
+                                                                                                           message);
+                                      });
 }
 
 int64_t CKnobAnimValueView::onEditLooseFocus(CView* sender, const char* message)
 {
-    if (!editField || sender != editField || !message || std::strcmp(message, kMsgLooseFocus) != 0)
+    if (!editField || !editField->isLooseFocusFrom(sender, message))
         return 0;
     CValueViewField* field = editField;
     char typed[256] = {0};
@@ -254,9 +239,7 @@ int64_t CKnobAnimValueView::onEditLooseFocus(CView* sender, const char* message)
         }
     }
     editField = nullptr;
-    field->detachView();
-    if (CViewContainer* owner = containerOf(this))
-        owner->removeView(field, true);
+    field->close(this);
     if (getFrame())
         getFrame()->setDirty(true);
     setDirty(true);

@@ -28,12 +28,6 @@ bool readInteger(const char* text, long long& number)
     return end != text;
 }
 
-CViewContainer* containerOf(const CView* view)
-{
-    CView* owner = view->getParentView() ? view->getParentView() : view->getFrame();
-    return dynamic_cast<CViewContainer*>(owner);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -211,37 +205,25 @@ void CKnobValueView::draw(CDrawContext* context)
 void CKnobValueView::trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons)
 {
     const CRect strip = stripRect();
-    CViewContainer* owner = containerOf(this);
-    if (!strip.pointInside(where) || editField || !owner) {
+    if (!strip.pointInside(where) || editField || !CValueViewField::containerOf(this)) {
         CKnob::trackMouse(context, where, buttons);
         return;
     }
     char text[256] = {0};
     valueToText(text);
-    editField = new CValueViewField(
-        strip, this, text,
-        [](void* view, CView* sender, const char* message) {
-            return static_cast<CKnobValueView*>(view)->onEditLooseFocus(sender, message);
-        },
-        this);
-    editField->setFont(font);
-    editField->setFontColor(textColor);
-    editField->setBackColor(backColor);
-    owner->addView(editField);
-    if (getFrame())
-        getFrame()->setFocusView(editField);
-    editField->takeFocus();
+    editField = CValueViewField::open(this, strip, this, text, font, textColor, backColor,
+                                      [](void* view, CView* sender, const char* message) {
+                                          return static_cast<CKnobValueView*>(view)->onEditLooseFocus(sender, message);
+                                      });
 }
 
 int64_t CKnobValueView::onEditLooseFocus(CView* sender, const char* message)
 {
-    if (!editField || sender != editField || !message || std::strcmp(message, kMsgLooseFocus) != 0)
+    if (!editField || !editField->isLooseFocusFrom(sender, message))
         return 0;
     CValueViewField* field = editField;
     editField = nullptr;
-    field->detachView();
-    if (CViewContainer* owner = containerOf(this))
-        owner->removeView(field, true);
+    field->close(this);
     setDirty(true);
     return 1;
 }

@@ -1,8 +1,11 @@
 #include "extension-controls/CValueViewField.h"
 
 #include "lattice-compact/CDrawContext.h"
+#include "lattice-compact/CFrame.h"
+#include "lattice-compact/CViewContainer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Lattice {
 
@@ -10,6 +13,42 @@ CValueViewField::CValueViewField(const CRect& size, CControlListener* listener, 
                                  LooseFocusHandler handler, void* view)
     : CTextEdit(size, listener, 0, text, nullptr, 0), handler(handler), view(view)
 {
+}
+
+CViewContainer* CValueViewField::containerOf(const CView* view)
+{
+    CView* owner = view->getParentView() ? view->getParentView() : view->getFrame();
+    return dynamic_cast<CViewContainer*>(owner);
+}
+
+CValueViewField* CValueViewField::open(CView* opener, const CRect& rect, CControlListener* listener, const char* text,
+                                       CFontDesc* font, const CColor& textColor, const CColor& backColor,
+                                       LooseFocusHandler handler)
+{
+    CViewContainer* owner = containerOf(opener);
+    if (!owner)
+        return nullptr;
+    auto* field = new CValueViewField(rect, listener, text, handler, opener);
+    field->setFont(font);
+    field->setFontColor(textColor);
+    field->setBackColor(backColor);
+    owner->addView(field);
+    if (opener->getFrame())
+        opener->getFrame()->setFocusView(field);
+    field->takeFocus();
+    return field;
+}
+
+bool CValueViewField::isLooseFocusFrom(const CView* sender, const char* message) const
+{
+    return sender == this && message && std::strcmp(message, kMsgLooseFocus) == 0;
+}
+
+void CValueViewField::close(CView* opener)
+{
+    detachView();
+    if (CViewContainer* owner = containerOf(opener))
+        owner->removeView(this, true);
 }
 
 void CValueViewField::looseFocus()

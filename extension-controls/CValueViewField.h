@@ -5,6 +5,10 @@
 #include "lattice-compact/CTextEdit.h"
 
 namespace Lattice {
+class CViewContainer;
+}
+
+namespace Lattice {
 
 class CValueViewField : public CTextEdit
 {
@@ -13,6 +17,17 @@ public:
 
     CValueViewField(const CRect& size, CControlListener* listener, const char* text, LooseFocusHandler handler,
                     void* view);
+
+    // Opens a field over rect in the opener's container and gives it the
+    // focus; null when the opener has no container.
+    static CValueViewField* open(CView* opener, const CRect& rect, CControlListener* listener, const char* text,
+                                 CFontDesc* font, const CColor& textColor, const CColor& backColor,
+                                 LooseFocusHandler handler);
+    static CViewContainer* containerOf(const CView* view);
+    // Whether this is the open field reporting its focus loss.
+    bool isLooseFocusFrom(const CView* sender, const char* message) const;
+    // Cuts the way back and leaves the opener's container, which releases it.
+    void close(CView* opener);
 
     void looseFocus() override;
     CView* clone() const override { return new CValueViewField(*this); }

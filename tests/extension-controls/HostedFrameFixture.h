@@ -13,6 +13,7 @@
 #include "tests/compact-support/CodedBitmap.h"
 #include "tests/compact-support/RecordingCocoa.h"
 #include "tests/compact-support/RecordingEditor.h"
+#include "tests/lattice-compact-controls/ControlFixture.h"
 
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/Input.h>
@@ -98,13 +99,7 @@ protected:
     CFrame* frame;
 };
 
-// A view drawn alone into a picture of the given size.
-inline LatticeTest::RGBAImage drawnAlone(CView& view, int width, int height)
-{
-    COffscreenContext surface(nullptr, width, height);
-    view.draw(&surface);
-    return snapshot(surface);
-}
+using CompactControlTest::drawnAlone;
 
 inline std::array<int, 4> rgba(int r, int g, int b, int a = 255) { return {r, g, b, a}; }
 
