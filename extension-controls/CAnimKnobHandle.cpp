@@ -190,13 +190,7 @@ void CKnobAnimValueView::draw(CDrawContext* context)
     context->drawRect(textRect, kDrawFilled);
     context->setFont(font, 0, 1);
     const int32_t alignment = leftAligned ? kLeftText : kCenterText;
-    if (style & 0x4) {
-        context->setFontColor(CColor(0, 0, 0, 255));
-        CRect shadow = textRect;
-        context->drawString(text, shadow.offset(1, 1), alignment, true);
-    }
-    context->setFontColor(textColor);
-    context->drawString(text, textRect, alignment, true);
+    drawKnobText(context, text, textRect, alignment, textColor, (style & 0x4) != 0);
     setDirty(false);
 }
 

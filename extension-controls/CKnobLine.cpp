@@ -192,13 +192,7 @@ void CKnobValueView::draw(CDrawContext* context)
     } else {
         background->draw(context, strip, CPoint(offset.x, offset.y + wholeRect.height() - textHeight));
     }
-    if (style & 0x4) {
-        context->setFontColor(CColor(0, 0, 0, 255));
-        CRect shadow = strip;
-        context->drawString(text, shadow.offset(1, 1), kLeftText, true);
-        context->setFontColor(textColor);
-    }
-    context->drawString(text, strip, kLeftText, true);
+    drawKnobText(context, text, strip, kLeftText, textColor, (style & 0x4) != 0);
     setDirty(false);
 }
 

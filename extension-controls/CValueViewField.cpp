@@ -68,6 +68,18 @@ void CValueViewField::detachView()
     view = nullptr;
 }
 
+void drawKnobText(CDrawContext* context, const char* text, const CRect& rect, int32_t alignment,
+                  const CColor& textColor, bool shadow)
+{
+    if (shadow) {
+        context->setFontColor(CColor(0, 0, 0, 255));
+        CRect shadowRect = rect;
+        context->drawString(text, shadowRect.offset(1, 1), alignment, true);
+    }
+    context->setFontColor(textColor);
+    context->drawString(text, rect, alignment, true);
+}
+
 WidenedClip::WidenedClip(CDrawContext* context, const CRect& whole) : context(context)
 {
     context->getClipRect(kept);

@@ -40,6 +40,11 @@ private:
     void* view;
 };
 
+// The knob views' number: with shadow, first in black one pixel down and
+// right, then in the text colour.
+void drawKnobText(CDrawContext* context, const char* text, const CRect& rect, int32_t alignment,
+                  const CColor& textColor, bool shadow);
+
 // The knob views draw text outside their size rectangle (the knob part),
 // where a container's clip would hide it: for one draw the clip also takes
 // in the whole rectangle.
