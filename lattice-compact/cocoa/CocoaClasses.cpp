@@ -1,0 +1,67 @@
+#include "lattice-compact/cocoa/CocoaClasses.h"
+
+#include "common/objc/Send.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Lattice {
+
+class COptionMenu;
+
+Class gNSViewClass = Nil;
+Class gNSMenuClass = Nil;
+Class gNSTextFieldClass = Nil;
+Class gFileSelectorDelegateClass = Nil;
+
+namespace {
+
+// The menu's record behind "_private": the menu, the chosen submenu and the
+// chosen entry's index.
+struct LatticeMenuRecord
+{
+    COptionMenu* optionMenu;
+    COptionMenu* selectedMenu;
+    int64_t selectedItem;
+};
+
+} // namespace
+
+Class makeUniqueClass(const char* baseName, Class superclass)
+{
+    std::string name = baseName;
+    for (int counter = 1; objc_lookUpClass(name.c_str()) != Nil; ++counter)
+        name = std::string(baseName) + "_" + std::to_string(counter);
+    return objc_allocateClassPair(superclass, name.c_str(), 0);
+}
+
+void* getInstanceVariable(id object, const char* name)
+{
+    if (object == nil)
+        return nullptr;
+    Ivar ivar = class_getInstanceVariable(object_getClass(object), name);
+    if (ivar == nullptr)
+        return nullptr;
+    return reinterpret_cast<void*>(object_getIvar(object, ivar));
+}
+
+void setInstanceVariable(id object, const char* name, void* value)
+{
+    if (object == nil)
+        return;
+    Ivar ivar = class_getInstanceVariable(object_getClass(object), name);
+    if (ivar != nullptr)
+        object_setIvar(object, ivar, reinterpret_cast<id>(value));
+}
+
+void latticeDealloc(id self, SEL selector)
+{
+    Class cls = object_getClass(self);
+    if (class_getInstanceVariable(cls, "_private") != nullptr) {
+        delete static_cast<LatticeMenuRecord*>(getInstanceVariable(self, "_private"));
+        setInstanceVariable(self, "_private", nullptr);
+    }
+    axo::objc::sendSuper<void>(cls, self, selector);
+}
+
+} // namespace Lattice

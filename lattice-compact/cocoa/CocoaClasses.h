@@ -1,0 +1,31 @@
+// The compact toolkit's run-time Cocoa classes and the instance-variable
+// access their methods share. Class handles stay Nil until the classes are
+// built; a message to Nil answers zero, so a missing class reads as empty.
+#pragma once
+
+#include <objc/runtime.h>
+
+namespace Lattice {
+
+// Process-wide handles, one set per loaded bundle. Another bundle or the full
+// toolkit may own a class of the same base name, so code keeps these handles
+// and never looks a class up by its base name.
+extern Class gNSViewClass;
+extern Class gNSMenuClass;
+extern Class gNSTextFieldClass;
+extern Class gFileSelectorDelegateClass;
+
+// A new, unregistered class pair under baseName, or baseName_1, _2, ... when
+// that is taken.
+Class makeUniqueClass(const char* baseName, Class superclass);
+
+// Null when the object's class has no variable of that name.
+void* getInstanceVariable(id object, const char* name);
+// Nothing when the object's class has no variable of that name.
+void setInstanceVariable(id object, const char* name, void* value);
+
+// The dealloc the view and menu classes share: deletes a "_private" record
+// when the class has one, then runs the superclass's dealloc.
+void latticeDealloc(id self, SEL selector);
+
+} // namespace Lattice
