@@ -208,7 +208,8 @@ id viewInit(id self, SEL, NSViewFrame* frame, id parent, const CRect* size)
     countRuntimeInstance(kViewSlot, 1);
     setFrameOf(self, frame);
     // Entering the parent's window already calls into the frame.
-    frame->nsView = self;
+    if (!frame->nsView)
+        frame->nsView = self;
     send<void>(parent, sels().addSubview, self);
     send<void>(self, sels().setFocusRingType, NSInteger(1));
     return self;
@@ -217,6 +218,7 @@ id viewInit(id self, SEL, NSViewFrame* frame, id parent, const CRect* size)
 void viewDealloc(id self, SEL)
 {
     countRuntimeInstance(kViewSlot, -1);
+    send<void>(send<id>(objc_getClass("NSNotificationCenter"), sels().defaultCenter), sels().removeObserver, self);
     sendSuper<void>(gViewClass, self, sels().dealloc);
 }
 
