@@ -1,8 +1,11 @@
 #include "lattice/platform/mac/NSViewFrame.h"
 
 #include <cstdint>
-#include <cwctype>
 #include <locale.h>
+#include <wctype.h>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
 
 namespace Lattice {
 

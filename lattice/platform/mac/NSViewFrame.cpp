@@ -80,10 +80,6 @@ struct Selectors
     SEL onMouseDown = axo::objc::sel("onMouseDown:");
     SEL onMouseUp = axo::objc::sel("onMouseUp:");
     SEL onMouseMoved = axo::objc::sel("onMouseMoved:");
-    SEL charactersIgnoringModifiers = axo::objc::sel("charactersIgnoringModifiers");
-    SEL length = axo::objc::sel("length");
-    SEL characterAtIndex = axo::objc::sel("characterAtIndex:");
-    SEL keyCode = axo::objc::sel("keyCode");
     SEL keyDown = axo::objc::sel("keyDown:");
     SEL keyUp = axo::objc::sel("keyUp:");
     SEL nextResponder = axo::objc::sel("nextResponder");
