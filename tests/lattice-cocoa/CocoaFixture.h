@@ -6,6 +6,7 @@
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/LatticeGlobals.h"
 #include "lattice/platform/mac/NSViewFrame.h"
+#include "lattice/platform/mac/RuntimeClasses.h"
 #include "tests/support/QuartzCanvas.h"
 #include "tests/support/RecordingFrameCallback.h"
 #include "tests/support/StandinScope.h"
@@ -48,6 +49,7 @@ protected:
         if (frame)
             frame->release();
         frame = nullptr;
+        EXPECT_EQ(runtimeInstanceCount(kViewSlot), 0);   // every view of this module is gone
     }
 
     void makeViewFirstResponder() { send<BOOL>(window, sel("makeFirstResponder:"), view); }
