@@ -9,10 +9,12 @@
 
 namespace LatticeTest {
 
-MacPlatformScope::MacPlatformScope() : previous(platformFactory())
+MacPlatformScope::MacPlatformScope(bool withFrameView) : previous(platformFactory())
 {
     freeStandardPlatformFonts();
     installMacPlatform();
+    if (!withFrameView)
+        setPlatformFrameCreator(previous.createFrame);
 }
 
 MacPlatformScope::~MacPlatformScope()

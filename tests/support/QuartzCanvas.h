@@ -11,11 +11,13 @@ namespace LatticeTest {
 
 using namespace Lattice;
 
-// Installs the Quartz bitmaps, fonts and strings; puts the previous platform back.
+// Installs the Quartz bitmaps, fonts and strings, and with `withFrameView`
+// the Cocoa frame view as well (else the frame creator in place stays, so
+// frame tests keep their recording frame); puts the previous platform back.
 class MacPlatformScope
 {
 public:
-    MacPlatformScope();
+    explicit MacPlatformScope(bool withFrameView = false);
     ~MacPlatformScope();
     MacPlatformScope(const MacPlatformScope&) = delete;
     MacPlatformScope& operator=(const MacPlatformScope&) = delete;

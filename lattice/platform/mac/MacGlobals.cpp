@@ -4,6 +4,7 @@
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CoreTextFont.h"
 #include "lattice/platform/mac/MacString.h"
+#include "lattice/platform/mac/NSViewFrame.h"
 
 #include <cstdlib>
 
@@ -64,6 +65,7 @@ void installMacPlatform()
     factory.createBitmap = createMacBitmap;
     factory.createFont = createMacFont;
     factory.createString = createMacString;
+    factory.createFrame = createNSViewFrame;
     setPlatformFactory(factory);
 }
 

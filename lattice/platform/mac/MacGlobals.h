@@ -18,9 +18,8 @@ CGColorSpaceRef genericRGBColorSpace();
 // A Quartz colour of the toolkit colour (each byte / 255), owned by the caller.
 CGColorRef createCGColor(const CColor& color);
 
-// Makes bitmaps, fonts and strings of the Quartz back end for the core. The
-// platform frame comes with the Cocoa layer; until then the frame creator
-// is left as it is.
+// Makes bitmaps, fonts and strings of the Quartz back end for the core, and
+// frames as NSViewFrames in the parent NSView they are opened on.
 void installMacPlatform();
 
 } // namespace Lattice
