@@ -1,5 +1,7 @@
 #include "lattice-compact/CFontDesc.h"
 
+#include "lattice-compact/CompactStartup.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -139,6 +141,14 @@ void destroyStandardFonts()
             slot->release();
         slot = nullptr;
     }
+}
+
+void startStandardFonts()
+{
+    if (kSystemFont)
+        return;
+    createStandardFonts();
+    std::atexit(destroyStandardFonts);
 }
 
 } // namespace Lattice

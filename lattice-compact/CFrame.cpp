@@ -6,6 +6,7 @@
 //   drawing and invalidation
 #include "lattice-compact/CFrame.h"
 
+#include "lattice-compact/AEffGUIEditor.h"
 #include "lattice-compact/CDrawContext.h"
 #include "lattice-compact/LatticeEditorInterface.h"
 #include "lattice-compact/cocoa/CocoaFunctions.h"
@@ -98,7 +99,7 @@ void CFrame::pumpEditorIdle()
         editorInterface->pumpIdle();
 }
 
-uint32_t CFrame::ticks() const { return uint32_t(uint32_t(TickCount()) * 1000u) / 60u; }
+uint32_t CFrame::ticks() const { return editorMilliseconds(); }
 
 int64_t CFrame::knobDragStyle() const { return editorInterface ? editorInterface->getKnobDragStyle() : 0; }
 

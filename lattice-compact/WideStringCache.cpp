@@ -1,5 +1,7 @@
 #include "lattice-compact/WideStringCache.h"
 
+#include "lattice-compact/CompactStartup.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -72,5 +74,11 @@ void destroyWideStringCache()
     delete gCache;
     gCache = nullptr;
 }
+
+} // namespace Lattice
+
+namespace Lattice {
+
+void startWideStringCache() { getWideStringCache(); }
 
 } // namespace Lattice

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -32,17 +33,33 @@ bool isSameFile(const AxoPath* source, const AxoPath* destination)
     return sourceStatus.st_dev == destinationStatus.st_dev && sourceStatus.st_ino == destinationStatus.st_ino;
 }
 
-IAxoFileSystem gFileSystemInstance;
+IAxoFileSystem* fileSystemObject = nullptr;
 
-// The unit's two 16-bit empty-text constants, shared with the toolkit's units.
-[[maybe_unused]] const uint16_t* const kEmptyWideText =
-    Lattice::toWideStringCached(Lattice::getWideStringCache(), "");
-[[maybe_unused]] const uint16_t* const kEmptyWideTextAgain =
-    Lattice::toWideStringCached(Lattice::getWideStringCache(), "");
+// The library's two 16-bit empty-text constants, shared with the toolkit's.
+[[maybe_unused]] const uint16_t* kEmptyWideText = nullptr;
+[[maybe_unused]] const uint16_t* kEmptyWideTextAgain = nullptr;
+
+void stopAxoUtilities()
+{
+    gFileSystem = nullptr;
+    delete fileSystemObject;
+    fileSystemObject = nullptr;
+}
 
 } // namespace
 
-IAxoFileSystem* gFileSystem = &gFileSystemInstance;
+IAxoFileSystem* gFileSystem = nullptr;
+
+void startAxoUtilities()
+{
+    if (fileSystemObject)
+        return;
+    kEmptyWideText = Lattice::toWideStringCached(Lattice::getWideStringCache(), "");
+    kEmptyWideTextAgain = Lattice::toWideStringCached(Lattice::getWideStringCache(), "");
+    fileSystemObject = new IAxoFileSystem;
+    gFileSystem = fileSystemObject;
+    std::atexit(stopAxoUtilities);
+}
 
 bool IAxoFileSystem::testFile(const AxoPath* path)
 {

@@ -1,5 +1,5 @@
 // The utility library's one contact with the file system, reached through
-// gFileSystem from load to unload; and a small memory-statistics record.
+// gFileSystem from start-up to unload; and a small memory-statistics record.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,13 @@ public:
     bool copyStreams(AxoFileStream* source, AxoFileStream* destination, IProgressAXO* progress);
 };
 
+// Null until startAxoUtilities.
 extern IAxoFileSystem* gFileSystem;
+
+// The library's start-up: its constants and the file-system object, whose
+// teardown it registers for unload. A bundle's start-up unit calls it in its
+// place among the toolkit's steps; later calls do nothing.
+void startAxoUtilities();
 
 struct MemoryStatistics
 {
