@@ -1,9 +1,31 @@
 // The bundle's instrument: the bass effect with its editor.
 #include "bass/RiDovada.h"
+#ifndef RQ7_WITHOUT_EDITOR
+#include "bass/editor/Rq7qzEditor.h"
+#endif
 
-DiRurizoRodi::DiRurizoRodi(AxoCallback callback) : RiDovada(callback)
+#ifdef RQ7_WITHOUT_EDITOR
+DiRurizoRodi::DiRurizoRodi(AxoCallback callback) : RiDovada(callback), bassEditor(nullptr) {}
+DiRurizoRodi::~DiRurizoRodi() {}
+void DiRurizoRodi::refreshEditor(int32_t, float) {}
+#else
+DiRurizoRodi::DiRurizoRodi(AxoCallback callback) : RiDovada(callback), bassEditor(new Rq7qzEditor(this))
 {
 }
+
+DiRurizoRodi::~DiRurizoRodi()
+{
+    // The base deletes the editor only after this object is gone; a frame torn
+    // down from there could call back into a half-destroyed effect.
+    if (bassEditor->isOpen())
+        bassEditor->close();
+}
+
+void DiRurizoRodi::refreshEditor(int32_t index, float value)
+{
+    bassEditor->setParameter(index, value);
+}
+#endif
 
 AudioEffect* createPluginEffect(AxoCallback callback)
 {

@@ -134,11 +134,21 @@ private:
     TimedEventQueue blockEvents;                  // the audio thread's
 };
 
-// The class the bundle creates. Its editor comes with the bass editor; until
-// then it attaches none and every editor call is skipped.
+class Rq7qzEditor;
+
+// The class the bundle creates: the bass effect with its editor, which it
+// creates and owns.
 class DiRurizoRodi : public RiDovada
 {
 public:
     explicit DiRurizoRodi(AxoCallback callback);
-    ~DiRurizoRodi() override {}
+    // Closes an open editor while the effect is still whole.
+    ~DiRurizoRodi() override;
+
+protected:
+    // On whatever thread sets the parameter, without locks.
+    void refreshEditor(int32_t index, float value) override;
+
+private:
+    Rq7qzEditor* bassEditor;   // owned through the base's editor slot
 };

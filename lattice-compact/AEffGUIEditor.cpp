@@ -191,14 +191,28 @@ void AEffGUIEditor::pumpIdle()
 
 int64_t AEffGUIEditor::getKnobDragStyle() { return gKnobDragStyle; }
 
+namespace {
+
+// A control's tag is a host parameter only inside the effect's range; other
+// tags (switches, splash areas) must not reach the host as edits.
+AudioEffectX* editTarget(AudioEffect* effect, int64_t index)
+{
+    auto* extended = dynamic_cast<AudioEffectX*>(effect);
+    if (!extended || index < 0 || index >= extended->getHostRecord()->parameterCount)
+        return nullptr;
+    return extended;
+}
+
+} // namespace
+
 void AEffGUIEditor::beginEdit(int64_t index)
 {
-    if (auto* extended = dynamic_cast<AudioEffectX*>(effect))
+    if (auto* extended = editTarget(effect, index))
         extended->beginParameterEdit(int32_t(index));
 }
 
 void AEffGUIEditor::endEdit(int64_t index)
 {
-    if (auto* extended = dynamic_cast<AudioEffectX*>(effect))
+    if (auto* extended = editTarget(effect, index))
         extended->endParameterEdit(int32_t(index));
 }

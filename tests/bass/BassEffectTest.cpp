@@ -29,7 +29,7 @@ TEST(BassEffectTest, RecordAndIdentityAnswers)
     EXPECT_EQ(record.outputCount, 2);
     EXPECT_NE(record.flags & kAxoFlagInstrument, 0);
     EXPECT_NE(record.flags & kAxoFlagBlockProcess, 0);
-    EXPECT_EQ(record.flags & kAxoFlagHasEditor, 0);   // the editor comes later
+    EXPECT_NE(record.flags & kAxoFlagHasEditor, 0);
     EXPECT_EQ(record.flags & kAxoFlagStateData, 0);   // parameters only, no state block
 
     EXPECT_EQ(textRequest(bass, kAxoRequestGetPluginName), "RQ-7");
@@ -61,7 +61,7 @@ TEST(BassEffectTest, RecordAndIdentityAnswers)
     }
     AxoPinProperties pin;
     EXPECT_EQ(bass.request(kAxoRequestDescribeInput, 0, 0, &pin), 0);
-    // No editor: the wheel request is not taken.
+    // The editor is closed: the wheel request finds no frame.
     EXPECT_EQ(bass.request(kAxoRequestVendor, kVendorCode, kVendorWheel, nullptr, 1.0f), 0);
 }
 

@@ -167,13 +167,19 @@ TEST_F(EditorBinding, KnobStyleIsProcessWideAndEditsReachTheHost)
 
     int parent = 0;
     request(kAxoRequestEditorOpen, 0, 0, &parent);
-    editor->getFrame()->beginEdit(7);
-    editor->getFrame()->endEdit(7);
+    // Only tags that are parameters of the effect (three here) reach the host.
+    for (int64_t tag : {int64_t(-1), int64_t(3), int64_t(10001)}) {
+        editor->getFrame()->beginEdit(tag);
+        editor->getFrame()->endEdit(tag);
+    }
+    EXPECT_TRUE(RecordingHost::calls().empty());
+    editor->getFrame()->beginEdit(2);
+    editor->getFrame()->endEdit(2);
     ASSERT_EQ(RecordingHost::calls().size(), 2u);
     EXPECT_EQ(RecordingHost::calls()[0].code, kAxoHostBeginEdit);
-    EXPECT_EQ(RecordingHost::calls()[0].index, 7);
+    EXPECT_EQ(RecordingHost::calls()[0].index, 2);
     EXPECT_EQ(RecordingHost::calls()[1].code, kAxoHostEndEdit);
-    EXPECT_EQ(RecordingHost::calls()[1].index, 7);
+    EXPECT_EQ(RecordingHost::calls()[1].index, 2);
 }
 
 TEST_F(EditorBinding, DrawNormalisesTheHostRectangle)

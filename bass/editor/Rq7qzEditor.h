@@ -1,0 +1,50 @@
+// RQ-7's editor: a fixed bitmap panel whose controls are placed from
+// kControlPlacements and bound to the effect's six parameters both ways.
+#pragma once
+
+#include "lattice-compact/AEffGUIEditor.h"
+#include "lattice-compact/CControl.h"
+
+namespace Lattice {
+class CBitmap;
+class CFxParamDisplay;
+class CViewContainer;
+} // namespace Lattice
+
+class Rq7qzEditor : public AEffGUIEditor, public Lattice::CControlListener
+{
+public:
+    static constexpr int kParameterSlots = 6;
+
+    explicit Rq7qzEditor(AudioEffect* effect);
+    ~Rq7qzEditor() override;
+
+    bool open(void* parentWindow) override;
+    void close() override;
+    // Writes the effect's current values into the controls; nothing while closed.
+    virtual void updateControls();
+    void valueChanged(Lattice::CControl* control) override;
+
+    // The effect's hook after every parameter change, on whatever thread set
+    // it: stores values and the frame's dirty flag only, drawing waits for idle.
+    void setParameter(int32_t index, float value);
+
+    Lattice::CControl* control(int index) const { return validSlot(index) ? controls[index] : nullptr; }
+    Lattice::CFxParamDisplay* display(int index) const { return validSlot(index) ? displays[index] : nullptr; }
+    Lattice::CViewContainer* getTopStrip() const { return topStrip; }
+
+private:
+    static bool validSlot(int index) { return index >= 0 && index < kParameterSlots; }
+    void build();
+    void deleteFrame();
+
+    Lattice::CControl* controls[kParameterSlots];
+    Lattice::CFxParamDisplay* displays[kParameterSlots];
+    Lattice::CViewContainer* topStrip = nullptr;
+    Lattice::CBitmap* backgroundBitmap;
+    Lattice::CBitmap* knobHandleBitmap;
+    Lattice::CBitmap* shortHandleBitmap;
+    Lattice::CBitmap* longHandleBitmap;
+    Lattice::CBitmap* splashBitmap;
+    Lattice::CBitmap* randomSwitchBitmap;
+};
