@@ -110,6 +110,11 @@ public:
     float getEditorParameter(int32_t index);
     void setEditorParameter(int32_t index, float value);
     void renameProgram(int32_t program, const char* text);      // cut to 63 characters
+    // The host index of an editor tag: tag + 37 x the editor channel for the
+    // program parameters 0..36, -1 for every other tag (no host parameter).
+    int32_t hostParameterIndex(int32_t tag);
+    // The program a value of parameter 43 selects (0..127), as the engine selects it.
+    static int32_t programForValue(float value);
 
     OxanVoices* getPatchBank() { return patchBank; }
     OxanADSR* getFilterTemplate(int32_t channel) { return filterTemplates[channel]; }

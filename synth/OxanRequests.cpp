@@ -321,11 +321,25 @@ void Oxan::setEditorParameter(int32_t index, float value)
 void Oxan::setParameterAndNotify(int32_t index, float value)
 {
     setEditorParameter(index, value);
-    if (hostCallback == nullptr || patchBank == nullptr || index < 0 || index >= kParametersPerChannel)
+    if (hostCallback == nullptr || patchBank == nullptr)
         return;
+    const int32_t hostIndex = hostParameterIndex(index);
+    if (hostIndex >= 0)
+        callHost(kAxoHostAutomate, hostIndex, 0, nullptr, value);
+}
+
+int32_t Oxan::hostParameterIndex(int32_t tag)
+{
+    if (tag < 0 || tag >= kParametersPerChannel)
+        return -1;
     // The channel itself, not one recomputed from its 0..1 value: 14/15 in
     // single precision rounds up into channel 15.
-    callHost(kAxoHostAutomate, index + kParametersPerChannel * editorChannel(), 0, nullptr, value);
+    return tag + kParametersPerChannel * editorChannel();
+}
+
+int32_t Oxan::programForValue(float value)
+{
+    return quantise127(std::isnan(value) ? 0.0f : clampUnit(value));
 }
 
 int32_t Oxan::editorChannel()

@@ -35,14 +35,6 @@ constexpr float kReleaseOffSetting = 0.1f;
 constexpr double kQuantiseRoundUp = 0.99999;
 constexpr int32_t kVoiceLimitListSize = 1;
 
-// 0..127: 127 for 1.0, else rounded up unless within 0.00001 of the step below.
-int32_t quantise127(float value)
-{
-    if (value >= 1.0f)
-        return 127;
-    return static_cast<int32_t>(std::floor(static_cast<double>(value) * 127.0 + kQuantiseRoundUp));
-}
-
 int32_t quantisePair(float value)
 {
     if (value >= 1.0f)
@@ -119,6 +111,13 @@ ControllerMapping mappingFor(int32_t controller)
 }
 
 }  // namespace
+
+int32_t quantise127(float value)
+{
+    if (value >= 1.0f)
+        return 127;
+    return static_cast<int32_t>(std::floor(static_cast<double>(value) * 127.0 + kQuantiseRoundUp));
+}
 
 // ---------------------------------------------------------------------------
 // Construction

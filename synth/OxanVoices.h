@@ -130,4 +130,8 @@ private:
     void applyMono(int32_t channel, bool wasMono, bool mono);
 };
 
+// A 0..1 value as a number 0..127 (program, volume, pan): 127 for 1.0, else
+// rounded up unless within 0.00001 of the number below.
+int32_t quantise127(float value);
+
 }  // namespace Quillmark

@@ -16,13 +16,41 @@ std::vector<Automation>& recordedAutomation()
     return automation;
 }
 
-intptr_t hostCallback(AxoEffectRecord*, int32_t code, int32_t index, intptr_t, void*, float option)
+std::vector<HostEvent>& recordedHostEvents()
 {
-    if (code == kAxoHostVersion)
+    static std::vector<HostEvent> events;
+    return events;
+}
+
+bool& hostSupportsSizeWindow()
+{
+    static bool supported = false;
+    return supported;
+}
+
+intptr_t hostCallback(AxoEffectRecord*, int32_t code, int32_t index, intptr_t value, void* pointer, float option)
+{
+    switch (code) {
+    case kAxoHostVersion:
         return kAxoInterfaceVersion;
-    if (code == kAxoHostAutomate)
+    case kAxoHostAutomate:
         recordedAutomation().push_back({index, option});
-    return 0;
+        recordedHostEvents().push_back({code, index, value, option});
+        return 0;
+    case kAxoHostSupports:
+        return pointer != nullptr && hostSupportsSizeWindow() &&
+               std::strcmp(static_cast<const char*>(pointer), "sizeWindow") == 0;
+    case kAxoHostIdle:
+    case kAxoHostBeginEdit:
+    case kAxoHostEndEdit:
+        recordedHostEvents().push_back({code, index, value, option});
+        return 0;
+    case kAxoHostResizeWindow:
+        recordedHostEvents().push_back({code, index, value, option});
+        return hostSupportsSizeWindow() ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 AxoMidiEvent midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
@@ -42,6 +70,8 @@ Harness::Harness(int32_t blockSizeFrames, float sampleRate, bool withCallback)
     : effect(new Quillmark::OxanEdit(withCallback ? &hostCallback : nullptr)), pointers{}, blockSize(blockSizeFrames)
 {
     recordedAutomation().clear();
+    recordedHostEvents().clear();
+    hostSupportsSizeWindow() = false;
     for (int32_t o = 0; o < kOutputs; ++o) {
         outputs[o].assign(static_cast<size_t>(blockSize), 0.0f);
         pointers[o] = outputs[o].data();

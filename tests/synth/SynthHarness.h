@@ -13,7 +13,8 @@
 
 namespace SynthTest {
 
-// Answers the interface version and records the automation it is told.
+// Answers the interface version, records the automation it is told and the
+// editor's host calls, and answers "sizeWindow" when a test says so.
 intptr_t hostCallback(AxoEffectRecord* record, int32_t code, int32_t index, intptr_t value, void* pointer,
                       float option);
 
@@ -24,6 +25,20 @@ struct Automation
 };
 // Automation calls the callback has received (cleared by each Harness).
 std::vector<Automation>& recordedAutomation();
+
+// Automation (0), idle requests (3), window resizing (15: index width, value
+// height) and edit gestures (43, 44), in the order received (cleared by each Harness).
+struct HostEvent
+{
+    int32_t code;
+    int32_t index;
+    intptr_t value;
+    float option;
+};
+std::vector<HostEvent>& recordedHostEvents();
+// Whether the callback answers "sizeWindow" (false for each new Harness);
+// a resize request then answers 1.
+bool& hostSupportsSizeWindow();
 
 AxoMidiEvent midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2);
 
