@@ -189,7 +189,7 @@ TEST_F(PanelLintTest, TheDescriptionFollowsTheEditorsRules)
 constexpr int kPanelWidth = 1000;
 constexpr int kPanelHeight = 560;
 const Place kPanelCutoff = {28, 404, 40, 40};
-const Place kOsc1Wave = {335, 142, 34, 66};
+const Place kOsc1Wave = {330, 142, 40, 66};
 inline Place panelLight(int channel) { return {300 + 22 * channel, 22, 14, 14}; }
 
 class PanelTest : public EditorFixture
@@ -267,7 +267,7 @@ TEST_F(PanelTest, APressOnTheFifthWaveRowPicksPulse33)
     EXPECT_GT(floor[0], 50);
     EXPECT_LT(floor[0], 90);
     bool iconLit = false;
-    for (int x = kOsc1Wave.x + 7; x < kOsc1Wave.x + 27; ++x)
+    for (int x = kOsc1Wave.x + 7; x < kOsc1Wave.x + 33; ++x)
         for (int y = kOsc1Wave.y + 44; y < kOsc1Wave.y + 55; ++y)
             iconLit = iconLit || amber(image.at(x, y));
     EXPECT_TRUE(iconLit);
