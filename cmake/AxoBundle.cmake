@@ -55,6 +55,11 @@ function(axo_add_bundle name)
   add_custom_target(${target}_resources ALL DEPENDS ${copied}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${contents}/Resources)
   add_dependencies(${target} ${target}_resources)
+  # A generated resource comes from another folder: without a target-level
+  # dependency, a changed generator source would not reach the bundle.
+  if(B_RESOURCE_TARGETS)
+    add_dependencies(${target}_resources ${B_RESOURCE_TARGETS})
+  endif()
 
   set_property(GLOBAL APPEND PROPERTY AXO_BUNDLES ${B_OUTPUT_DIR}/${name}.bundle)
   set(${name}_BUNDLE_PATH ${B_OUTPUT_DIR}/${name}.bundle PARENT_SCOPE)
