@@ -69,7 +69,8 @@ void CVerticalScrollbar::clampValue()
 
 void CVerticalScrollbar::updateGeometry()
 {
-    if (float(pageRows) >= maximum)
+    // No rows (an empty list) also fills the track, never divides by them.
+    if (float(pageRows) >= maximum || !(maximum > 0.0f))
         thumbPixels = trackPixels;
     else
         thumbPixels = truncateToInteger(float(pageRows * trackPixels) / maximum);
