@@ -1,0 +1,55 @@
+// A container that works as a small dialog: an optional picture, modal
+// through the frame, controls made by its factory operations and listened
+// to, every change passed on to its owner; the close tag closes it.
+#pragma once
+
+#include "lattice-compact/CControl.h"
+#include "lattice-compact/CViewContainer.h"
+
+namespace Lattice {
+
+class CAnimatedFader;
+class COnOffButton;
+class COptionMenu;
+class CHorizontalSlider;
+class CTextEditValue;
+class CVerticalSlider;
+
+class CDialogPanel : public CViewContainer, public CControlListener
+{
+public:
+    // Ids above 0 load the panel's picture and size the panel to it.
+    CDialogPanel(const CRect& size, CControlListener* owner, CFrame* frame, int64_t backgroundId, bool modal);
+    ~CDialogPanel() override;
+
+    void valueChanged(CControl* control) override;
+
+    // Negative ids mean no bitmap. The rect of an on/off button becomes the
+    // size of one of its two states.
+    virtual COnOffButton* addOnOffButton(CRect& rect, int64_t tag, int64_t bitmapId, int64_t unused,
+                                         bool closesDialog);
+    virtual CTextEditValue* addTextEditValue(const CRect& rect, int64_t tag);
+    virtual CVerticalSlider* addVerticalSlider(const CRect& rect, int64_t tag, int64_t handleId, float value);
+    virtual CHorizontalSlider* addHorizontalSlider(const CRect& rect, int64_t tag, int64_t handleId, float value);
+    virtual CAnimatedFader* addFader(const CRect& rect, int64_t tag, int64_t handleId, int64_t trackId, float value);
+    virtual COptionMenu* addOptionMenu(const CRect& rect, int64_t tag, CBitmap* background);
+
+    int64_t closeTag() const { return closingTag; }
+    bool isModal() const { return modal; }
+    CBitmap* picture() const { return panelPicture; }
+    void setOffset(const CPoint& point) { offset = point; }
+
+private:
+    // One reference, or null when the id is negative or names no picture.
+    static CBitmap* load(int64_t id);
+    // The frame while this panel is its modal view, else null.
+    CFrame* modalFrame() const;
+
+    CControlListener* owner;
+    CBitmap* panelPicture = nullptr;  // one reference
+    CPoint offset;
+    int64_t closingTag = -1;
+    bool modal;
+};
+
+} // namespace Lattice

@@ -1,0 +1,155 @@
+#include "extension-controls/CAnimatedFader.h"
+#include "extension-controls/CDialogPanel.h"
+#include "extension-controls/CTextEditValue.h"
+#include "lattice-compact/CBitmap.h"
+#include "lattice-compact/CButton.h"
+#include "lattice-compact/CFontDesc.h"
+#include "lattice-compact/COptionMenu.h"
+#include "lattice-compact/CSlider.h"
+#include "lattice-compact/CSplashScreen.h"
+#include "tests/compact-support/TestBundle.h"
+#include "tests/extension-controls/PollingFixture.h"
+
+using namespace ExtensionTest;
+
+namespace {
+
+// A picture for the bundle in the coded form: red x, green y, blue k.
+LatticeTest::RGBAImage codedImage(int width, int height, int k)
+{
+    LatticeTest::RGBAImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &image.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(k);
+            p[3] = 255;
+        }
+    return image;
+}
+
+class DialogPanelTest : public PollingTest
+{
+protected:
+    DialogPanelTest()
+    {
+        createStandardFonts();
+        EXPECT_TRUE(bundle.addImage("bmp00300.png", codedImage(160, 90, 11)));
+        EXPECT_TRUE(bundle.addImage("bmp00301.png", codedImage(30, 40, 12)));  // two button states
+        EXPECT_TRUE(bundle.addImage("bmp00302.png", codedImage(10, 10, 13)));  // a handle
+        EXPECT_TRUE(bundle.addImage("bmp00303.png", codedImage(200, 40, 14)));  // a fader track
+    }
+    TestBundle bundle;
+};
+
+TEST_F(DialogPanelTest, PictureSizesThePanelAndShowsThrough)
+{
+    CDialogPanel plain(CRect(20, 30, 120, 80), nullptr, frame, 0, false);
+    EXPECT_EQ(plain.picture(), nullptr);
+    EXPECT_EQ(plain.getViewSizeRef(), CRect(20, 30, 120, 80));
+
+    auto* panel = new CDialogPanel(CRect(20, 30, 25, 35), nullptr, frame, 300, false);
+    ASSERT_NE(panel->picture(), nullptr);
+    EXPECT_EQ(panel->getViewSizeRef(), CRect(20, 30, 180, 120));
+    box->addView(panel);
+    COffscreenContext surface(frame, 400, 300);
+    frame->drawRect(&surface, CRect(0, 0, 400, 300));
+    const SourcePoint p = sourceAt(snapshot(surface), int(kBoxX + 20 + 7), int(kBoxY + 30 + 5));
+    EXPECT_TRUE(p.coded);
+    EXPECT_EQ(p.k, 11);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 5);
+}
+
+TEST_F(DialogPanelTest, FactoryControlsReportThroughThePanel)
+{
+    auto* panel = new CDialogPanel(CRect(0, 0, 300, 200), &listener, frame, -1, false);
+    box->addView(panel);
+    CRect buttonRect(5, 5, 6, 6);
+    COnOffButton* button = panel->addOnOffButton(buttonRect, 1, 301, 0, false);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(buttonRect, CRect(5, 5, 35, 25));
+    CRect missing(0, 0, 1, 1);
+    EXPECT_EQ(panel->addOnOffButton(missing, 2, -1, 0, true), nullptr);
+    EXPECT_EQ(panel->closeTag(), 2) << "set also without a button";
+    CTextEditValue* edit = panel->addTextEditValue(CRect(40, 5, 80, 20), 3);
+    CVerticalSlider* vertical = panel->addVerticalSlider(CRect(90, 5, 100, 60), 4, 302, 0.25f);
+    CHorizontalSlider* horizontal = panel->addHorizontalSlider(CRect(110, 5, 200, 15), 5, 302, 0.75f);
+    CAnimatedFader* fader = panel->addFader(CRect(0, 100, 200, 120), 6, 302, 303, 0.5f);
+    COptionMenu* menu = panel->addOptionMenu(CRect(0, 150, 80, 165), 7, nullptr);
+    const std::vector<CControl*> made = {button, edit, vertical, horizontal, fader, menu};
+    for (CControl* control : made) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->getListener(), static_cast<CControlListener*>(panel));
+    }
+    EXPECT_EQ(vertical->getValue(), 0.25f);
+    EXPECT_EQ(horizontal->getValue(), 0.75f);
+    EXPECT_EQ(fader->getValue(), 0.5f);
+    edit->updateValue(12.0f);
+    EXPECT_EQ(listener.tags, std::vector<int64_t>{3}) << "the owner hears its controls";
+
+    // A fader in the panel, the panel in the box at (50, 40), follows the pointer.
+    standin::InputTimeline timeline;
+    timeline.afterPolls(2);
+    pointerTo(timeline, 150, 110);
+    timeline.afterPolls(4).release();
+    press(40, 110, standin::kButtonLeft, timeline, kLButton);
+    EXPECT_FLOAT_EQ(fader->getValue(), 0.75f);
+}
+
+class ClosingListener : public CControlListener
+{
+public:
+    ClosingListener(CFrame* frame, CallLog* log) : frame(frame), log(log) {}
+    void valueChanged(CControl* control) override
+    {
+        log->add("owner " + std::to_string(control->getTag()) + (frame->modalView() ? " modal" : " closed"));
+    }
+    CFrame* frame;
+    CallLog* log;
+};
+
+TEST_F(DialogPanelTest, CloseTagClosesAModalPanelAfterTheOwnerHeard)
+{
+    ClosingListener owner(frame, &log);
+    struct Case
+    {
+        int64_t closeTag;  // -1: never set
+        int64_t controlTag;
+        bool closes;
+    };
+    for (const Case& c : {Case{4, 4, true}, Case{4, 5, false}, Case{-1, 5, false}, Case{-1, -1, true}}) {
+        log.clear();
+        auto* panel = new CDialogPanel(CRect(10, 10, 200, 200), &owner, frame, -1, true);
+        EXPECT_EQ(frame->modalView(), panel);
+        if (c.closeTag >= 0) {
+            CRect rect(0, 0, 1, 1);
+            panel->addOnOffButton(rect, c.closeTag, -1, 0, true);
+        }
+        CTextEditValue* edit = panel->addTextEditValue(CRect(0, 0, 40, 15), c.controlTag);
+        edit->updateValue(3.0f);
+        EXPECT_EQ(log.all(), std::vector<std::string>{"owner " + std::to_string(c.controlTag) + " modal"});
+        EXPECT_EQ(frame->modalView() == nullptr, c.closes) << c.closeTag << "/" << c.controlTag;
+        frame->setModalView(nullptr);
+        panel->release();
+    }
+}
+
+TEST_F(DialogPanelTest, DestroyingLeavesAnotherModalViewInPlace)
+{
+    auto* panel = new CDialogPanel(CRect(10, 10, 200, 200), nullptr, frame, -1, true);
+    frame->setModalView(nullptr);
+    auto* splash = new CView(CRect(0, 0, 50, 50));
+    ASSERT_TRUE(frame->setModalView(splash));
+    panel->release();
+    EXPECT_EQ(frame->modalView(), splash);
+    frame->setModalView(nullptr);
+    splash->release();
+
+}
+
+} // namespace
