@@ -146,6 +146,7 @@ public:
 
 TEST(ProgressView, DrivesTheFileCopy)
 {
+    startAxoUtilities(); // a bundle's start-up makes the file-system object
     TempFolder folder;
     folder.write("source.bin", std::vector<unsigned char>(40000, 7));
     const AxoPath source(folder.file("source.bin").c_str());
