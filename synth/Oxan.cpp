@@ -150,10 +150,6 @@ Oxan::~Oxan()
     delete voiceNodePool;
 }
 
-OxanEdit::OxanEdit(AxoCallback callback) : Oxan(callback) {}
-
-OxanEdit::~OxanEdit() {}
-
 // ---------------------------------------------------------------------------
 // Activation, rate and block size
 // ---------------------------------------------------------------------------

@@ -79,7 +79,7 @@ class Rig
 {
 public:
     Rig(int32_t blockSize, FilterKind filter, bool fullForm, bool glide, LanePath path = fastestLanePath())
-        : synth(new OxanEdit(&benchHost)), frames(blockSize), buffers(8)
+        : synth(new Oxan(&benchHost)), frames(blockSize), buffers(8)
     {
         synth->getPatchBank()->voiceLanes->setPath(path);
         synth->setSampleRate(kRate);

@@ -66,7 +66,7 @@ TEST(SynthRobustness, LongHostBlocksRenderAsPiecesOfTheBlockSize)
 
 TEST(SynthRobustness, WithoutCallbackVoicesWriteOnlyTheTwoDeclaredOutputs)
 {
-    Quillmark::OxanEdit synth(nullptr);
+    Quillmark::Oxan synth(nullptr);
     ASSERT_EQ(synth.getHostRecord()->outputCount, 2);
     synth.setEditorParameter(kOutputPair, 1.0f);  // channel 0 asks for pair 3
     std::vector<float> left(512, 7.0f);
@@ -79,7 +79,7 @@ TEST(SynthRobustness, WithoutCallbackVoicesWriteOnlyTheTwoDeclaredOutputs)
 
 TEST(SynthRobustness, NotesPlayAndEndWithoutRateOrBlockSizeFromTheHost)
 {
-    Quillmark::OxanEdit synth(&SynthTest::hostCallback);
+    Quillmark::Oxan synth(&SynthTest::hostCallback);
     std::vector<std::vector<float>> buffers(8, std::vector<float>(1024));
     float* outputs[8];
     for (int32_t o = 0; o < 8; ++o)

@@ -67,7 +67,7 @@ AxoMidiEvent midi(int32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
 }
 
 Harness::Harness(int32_t blockSizeFrames, float sampleRate, bool withCallback)
-    : effect(new Quillmark::OxanEdit(withCallback ? &hostCallback : nullptr)), pointers{}, blockSize(blockSizeFrames)
+    : effect(new Quillmark::Oxan(withCallback ? &hostCallback : nullptr)), pointers{}, blockSize(blockSizeFrames)
 {
     recordedAutomation().clear();
     recordedHostEvents().clear();
