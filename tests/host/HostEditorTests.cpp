@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,9 +133,10 @@ struct Hosted
     std::unique_ptr<HostedInstrument> instrument;
     EditorSession editor;
 
-    bool start(const char* name, std::string& error)
+    bool start(const char* name, std::string& error) { return startPath(::bundle(name), error); }
+    bool startPath(const std::string& path, std::string& error)
     {
-        if (!bundle.load(::bundle(name), error))
+        if (!bundle.load(path, error))
             return false;
         instrument = HostedInstrument::create(bundle.entry(), error);
         if (!instrument)
@@ -203,6 +205,23 @@ TEST(EditorSession, OpensIdlesAndClosesTheEditorInAHostWindow)
     }
     // The scope's end checks that nothing of the bundle's outlived it and
     // that its class went without a refusal.
+}
+
+// The built instrument's window draws what its panel golden shows, since
+// both go through the same Quartz back end.
+TEST(EditorSession, CorvinasWindowShowsItsPanel)
+{
+    AxoTest::StandinScope world;
+    std::string error;
+    {
+        Hosted hosted;
+        ASSERT_TRUE(hosted.startPath(AXO_BUNDLE_DIR "/Corvina.bundle", error)) << error;
+        ScratchFolder scratch;
+        ASSERT_TRUE(hosted.editor.writeSnapshot(scratch.file("corvina.png"), error)) << error;
+        LatticeTest::RGBAImage image;
+        ASSERT_TRUE(LatticeTest::readPNG(scratch.file("corvina.png"), image));
+        EXPECT_TRUE(LatticeTest::matchesGolden(image, AXO_SOURCE_DIR "/tests/synth-editor/golden/corvina-panel.png", 2));
+    }
 }
 
 TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
@@ -291,6 +310,29 @@ TEST(AxohostEditor, AScriptedDragPrintsItsEditAndMovesTheHandle)
     EXPECT_FALSE(isHandle(before.at(int(handleX(0.8)), int(kHandleY))));
     EXPECT_FALSE(isHandle(after.at(int(handleX(0.5)), int(kHandleY))));
     EXPECT_TRUE(isHandle(after.at(int(handleX(0.8)), int(kHandleY))));
+}
+
+// The example script a new user runs turns Corvina's cutoff upwards.
+TEST(AxohostEditor, TheCutoffScriptPrintsItsEditOnParameterSixteen)
+{
+    ScratchFolder scratch;
+    const ProgramRun run = runProgram(kAxohost, {"editor", AXO_BUNDLE_DIR "/Corvina.bundle", "--snapshot",
+                                                 scratch.file("after.png"), "--script",
+                                                 AXO_SOURCE_DIR "/host/examples/corvina-cutoff.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; (next = run.out.find('\n', at)) != std::string::npos; at = next + 1)
+        lines.push_back(run.out.substr(at, next - at));
+    ASSERT_GE(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines.front(), "begin 16");
+    EXPECT_EQ(lines.back(), "end 16");
+    float previous = 0;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        float value = -1;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "automation 16 %f", &value), 1) << lines[i];
+        EXPECT_GT(value, previous) << "an upward drag only raises the cutoff";
+        previous = value;
+    }
 }
 
 TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
