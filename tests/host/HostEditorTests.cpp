@@ -312,7 +312,7 @@ TEST(AxohostEditor, AScriptedDragPrintsItsEditAndMovesTheHandle)
     EXPECT_TRUE(isHandle(after.at(int(handleX(0.8)), int(kHandleY))));
 }
 
-// The example script a new user runs turns Corvina's cutoff upwards.
+// The example script a new user runs turns Corvina's cutoff clockwise.
 TEST(AxohostEditor, TheCutoffScriptPrintsItsEditOnParameterSixteen)
 {
     ScratchFolder scratch;
@@ -333,6 +333,7 @@ TEST(AxohostEditor, TheCutoffScriptPrintsItsEditOnParameterSixteen)
         EXPECT_GT(value, previous) << "an upward drag only raises the cutoff";
         previous = value;
     }
+    EXPECT_GT(previous, 0.8f) << "the knob turned round to its right side";
 }
 
 TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
