@@ -1,5 +1,6 @@
 #include "extension-controls/TickClock.h"
 
+#include "lattice-compact/AEffGUIEditor.h"
 #include "lattice-compact/CFrame.h"
 #include "lattice-compact/CView.h"
 
@@ -7,7 +8,8 @@
 
 namespace Lattice {
 
-uint32_t tickMilliseconds() { return uint32_t(uint32_t(TickCount()) * 1000u) / 60u; }
+// The toolkit's one millisecond formula, so the loops and the frame agree.
+uint32_t tickMilliseconds() { return editorMilliseconds(); }
 
 uint32_t millisecondsBetween(uint32_t start, uint32_t now)
 {
