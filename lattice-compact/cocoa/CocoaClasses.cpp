@@ -1,5 +1,7 @@
 #include "lattice-compact/cocoa/CocoaClasses.h"
 
+#include "lattice-compact/cocoa/CocoaMenu.h"
+
 #include "common/objc/Send.h"
 
 #include <cstdint>
@@ -7,25 +9,10 @@
 
 namespace Lattice {
 
-class COptionMenu;
-
 Class gNSViewClass = Nil;
 Class gNSMenuClass = Nil;
 Class gNSTextFieldClass = Nil;
 Class gFileSelectorDelegateClass = Nil;
-
-namespace {
-
-// The menu's record behind "_private": the menu, the chosen submenu and the
-// chosen entry's index.
-struct LatticeMenuRecord
-{
-    COptionMenu* optionMenu;
-    COptionMenu* selectedMenu;
-    int64_t selectedItem;
-};
-
-} // namespace
 
 Class makeUniqueClass(const char* baseName, Class superclass)
 {
@@ -58,7 +45,7 @@ void latticeDealloc(id self, SEL selector)
 {
     Class cls = object_getClass(self);
     if (class_getInstanceVariable(cls, "_private") != nullptr) {
-        delete static_cast<LatticeMenuRecord*>(getInstanceVariable(self, "_private"));
+        delete static_cast<Lattice_NSMenu_Var*>(getInstanceVariable(self, "_private"));
         setInstanceVariable(self, "_private", nullptr);
     }
     axo::objc::sendSuper<void>(cls, self, selector);
