@@ -264,7 +264,7 @@ IMP asImp(F function)
 
 } // namespace
 
-void buildFileSelectorDelegateClass()
+void registerFileSelectorDelegateClass()
 {
     if (gFileSelectorDelegateClass)
         return;

@@ -39,6 +39,6 @@ CocoaFileSelector* createFileSelector(CFrame* frame, int32_t style);
 
 // Builds and registers Lattice_FileSelector_Delegate into
 // gFileSelectorDelegateClass.
-void buildFileSelectorDelegateClass();
+void registerFileSelectorDelegateClass();
 
 } // namespace Lattice

@@ -257,7 +257,7 @@ IMP asImp(F function)
 // ---------------------------------------------------------------------------
 // The class
 // ---------------------------------------------------------------------------
-void buildNSMenuClass()
+void registerMenuClass()
 {
     if (gNSMenuClass)
         return;

@@ -18,6 +18,6 @@ struct Lattice_NSMenu_Var
 };
 
 // Builds and registers Lattice_NSMenu into gNSMenuClass.
-void buildNSMenuClass();
+void registerMenuClass();
 
 } // namespace Lattice
