@@ -2,7 +2,10 @@
 
 #include "common/objc/Send.h"
 #include "lattice-compact/CompactStartup.h"
+#include "lattice-compact/cocoa/CocoaFileSelector.h"
 #include "lattice-compact/cocoa/CocoaFrameView.h"
+#include "lattice-compact/cocoa/CocoaMenu.h"
+#include "lattice-compact/cocoa/CocoaTextField.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,23 +13,12 @@
 
 namespace Lattice {
 
-class COptionMenu;
-
 Class gNSViewClass = Nil;
 Class gNSMenuClass = Nil;
 Class gNSTextFieldClass = Nil;
 Class gFileSelectorDelegateClass = Nil;
 
 namespace {
-
-// The menu's record behind "_private": the menu, the chosen submenu and the
-// chosen entry's index.
-struct LatticeMenuRecord
-{
-    COptionMenu* optionMenu;
-    COptionMenu* selectedMenu;
-    int64_t selectedItem;
-};
 
 void dispose(Class& cls)
 {
@@ -42,6 +34,9 @@ void createCocoaClasses()
     const id pool = axo::objc::send<id>(axo::objc::send<id>(objc_getClass("NSAutoreleasePool"), axo::objc::sel("alloc")),
                                         axo::objc::sel("init"));
     registerViewClass();
+    registerMenuClass();
+    createTextFieldClass();
+    registerFileSelectorDelegateClass();
     axo::objc::send<void>(pool, axo::objc::sel("release"));
 }
 
@@ -92,7 +87,7 @@ void latticeDealloc(id self, SEL selector)
 {
     Class cls = object_getClass(self);
     if (class_getInstanceVariable(cls, "_private") != nullptr) {
-        delete static_cast<LatticeMenuRecord*>(getInstanceVariable(self, "_private"));
+        delete static_cast<Lattice_NSMenu_Var*>(getInstanceVariable(self, "_private"));
         setInstanceVariable(self, "_private", nullptr);
     }
     axo::objc::sendSuper<void>(cls, self, selector);
