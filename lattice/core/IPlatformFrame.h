@@ -116,10 +116,36 @@ public:
     virtual PlatformOptionMenuResult popup(COptionMenu* optionMenu) = 0;
 };
 
+// What an OpenGL surface is asked for.
+struct OpenGLPixelFormat
+{
+    enum Flags : uint32
+    {
+        kDoubleBuffered = 1 << 0,
+        kAccelerated = 1 << 1,
+        kMultiSample = 1 << 2,
+    };
+
+    uint32 flags = kAccelerated;
+    uint32 depthBufferSize = 32;   // bits
+    uint32 samples = 0;            // per pixel, with kMultiSample
+};
+
+// The object that draws into an OpenGL surface; called with the context locked.
+class OpenGLViewClient
+{
+public:
+    virtual void drawOpenGL(const CRect& dirtyRect) = 0;
+
+protected:
+    ~OpenGLViewClient() = default;
+};
+
 class IPlatformOpenGLView : public CBaseObject
 {
 public:
-    virtual bool init(CView* view, void* pixelFormat = nullptr) = 0;
+    // Once per object; without a format the defaults above are asked for.
+    virtual bool init(OpenGLViewClient* client, const OpenGLPixelFormat* format = nullptr) = 0;
     virtual void remove() = 0;
     virtual void invalidRect(const CRect& rect) = 0;
     virtual void viewSizeChanged(const CRect& visibleSize) = 0;

@@ -2,6 +2,8 @@
 
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CGDrawContext.h"
+#include "lattice/platform/mac/CocoaTooltipWindow.h"
+#include "lattice/platform/mac/MacClipboard.h"
 #include "lattice/platform/mac/RuntimeClasses.h"
 
 #include <Carbon/CarbonEvents.h>
@@ -207,6 +209,10 @@ id viewInit(id self, SEL, NSViewFrame* frame, id parent, const CRect* size)
     if (!frame->nsView)
         frame->nsView = self;
     send<void>(parent, sels().addSubview, self);
+    static const SEL arrayWithObjects = axo::objc::sel("arrayWithObjects:");
+    send<void>(self, axo::objc::sel("registerForDraggedTypes:"),
+               axo::objc::sendVariadic<id>(objc_getClass("NSArray"), arrayWithObjects, NSStringPboardType,
+                                           NSFilenamesPboardType, NSColorPboardType, binaryDragType(), nil));
     send<void>(self, sels().setFocusRingType, NSInteger(1));
     return self;
 }
@@ -482,6 +488,7 @@ void buildNSViewClass()
     addMethod(cls, "keyDown:", asImp(keyDown), "v@:@:^:");
     addMethod(cls, "keyUp:", asImp(keyUp), "v@:@:^:");
     addMethod(cls, "makeSubViewFirstResponder:", asImp(makeSubViewFirstResponder), "v@:@:^:");
+    addDragMethods(cls);
     class_addIvar(cls, kFrameIvar, 8, 3, "^v");
     objc_registerClassPair(cls);
 }
@@ -500,8 +507,12 @@ NSViewFrame::NSViewFrame(IPlatformFrameCallback* callback, const CRect& size, id
 
 NSViewFrame::~NSViewFrame()
 {
+    if (tooltipWindow)
+        tooltipWindow->release();
+    tooltipWindow = nullptr;
     if (!nsView)
         return;
+    send<void>(nsView, axo::objc::sel("unregisterDraggedTypes"));
     // A view the host still holds must find no frame when messaged later.
     setFrameOf(nsView, nullptr);
     send<void>(send<id>(objc_getClass("NSNotificationCenter"), sels().defaultCenter), sels().removeObserver, nsView);
@@ -681,6 +692,11 @@ void NSViewFrame::updateTrackingArea()
     const id tracking = send<id>(area, sels().initTrackingArea, send<NSRect>(nsView, sels().frame), options, nsView, nil);
     send<void>(nsView, sels().addTrackingArea, send<id>(tracking, sels().autorelease));
     trackingAreaInstalled = true;
+}
+
+NSViewFrame* frameOfView(id view)
+{
+    return frameOf(view);
 }
 
 IPlatformFrame* createNSViewFrame(IPlatformFrameCallback* callback, const CRect& size, void* parent)

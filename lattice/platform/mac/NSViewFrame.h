@@ -8,6 +8,8 @@
 
 namespace Lattice {
 
+class CocoaTooltipWindow;
+
 class NSViewFrame : public IPlatformFrame
 {
 public:
@@ -22,18 +24,19 @@ public:
     bool setMouseCursor(int32 cursorKind) override;
     bool invalidRect(const CRect& rect) override;
     bool scrollRect(const CRect& src, const CPoint& distance) override;
-    // Tooltips, native fields, menus, OpenGL, drags and the clipboard come
-    // with the second half of this layer; until then they fail as allowed.
-    bool showTooltip(const CRect&, UTF8StringPtr) override { return false; }
-    bool hideTooltip() override { return false; }
+    bool showTooltip(const CRect& rect, UTF8StringPtr utf8Text) override;
+    // Starts the fade; false before the first tooltip.
+    bool hideTooltip() override;
     void* platformView() const override { return nsView; }
     IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback*) override { return nullptr; }
     IPlatformOptionMenu* createPlatformOptionMenu() override { return nullptr; }
-    IPlatformOpenGLView* createPlatformOpenGLView() override { return nullptr; }
+    IPlatformOpenGLView* createPlatformOpenGLView() override;
     COffscreenContext* createOffscreenContext(CCoord width, CCoord height) override;
-    int32 doDrag(IDataPackage*, const CPoint&, CBitmap*) override { return -1; }
-    void setClipboard(IDataPackage*) override {}
-    IDataPackage* getClipboard() override { return nullptr; }
+    // 0 nothing happened, 1 moved, 2 another operation; 0 outside a left
+    // press or drag event, -1 without a view or items.
+    int32 doDrag(IDataPackage* source, const CPoint& offset, CBitmap* dragBitmap) override;
+    void setClipboard(IDataPackage* data) override;
+    IDataPackage* getClipboard() override;
 
     // drawRect:'s work: each rectangle being drawn goes to platformDrawRect.
     virtual void drawDirtyRects(const NSRect& rect);
@@ -45,12 +48,15 @@ public:
     // Fields are the view methods' to read and set.
     IPlatformFrameCallback* callback;
     id nsView = nil;
-    void* tooltipWindow = nullptr;
+    CocoaTooltipWindow* tooltipWindow = nullptr;   // owned; made by the first tooltip
     int32 dragResult = -1;
     bool subViewFocusSwitch = false;
     bool trackingAreaInstalled = false;
     int32 lastCursor = 0;
 };
+
+// The frame a view of the frame view class belongs to; null for any other object.
+NSViewFrame* frameOfView(id view);
 
 // The toolkit's key record of an AppKit key event.
 AxoKeyCode keyCodeFromEvent(id event);
