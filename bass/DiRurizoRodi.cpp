@@ -1,14 +1,7 @@
 // The bundle's instrument: the bass effect with its editor.
 #include "bass/RiDovada.h"
-#ifndef RQ7_WITHOUT_EDITOR
 #include "bass/editor/Rq7qzEditor.h"
-#endif
 
-#ifdef RQ7_WITHOUT_EDITOR
-DiRurizoRodi::DiRurizoRodi(AxoCallback callback) : RiDovada(callback), bassEditor(nullptr) {}
-DiRurizoRodi::~DiRurizoRodi() {}
-void DiRurizoRodi::refreshEditor(int32_t, float) {}
-#else
 DiRurizoRodi::DiRurizoRodi(AxoCallback callback) : RiDovada(callback), bassEditor(new Rq7qzEditor(this))
 {
 }
@@ -25,7 +18,6 @@ void DiRurizoRodi::refreshEditor(int32_t index, float value)
 {
     bassEditor->setParameter(index, value);
 }
-#endif
 
 AudioEffect* createPluginEffect(AxoCallback callback)
 {

@@ -5,13 +5,18 @@
 #include "bass/editor/Rq7qzEditor.h"
 #include "extension-controls/CBitmapView.h"
 #include "extension-controls/CFxParamDisplay.h"
+#include "lattice-compact/CDrawContext.h"
+#include "lattice-compact/CFontDesc.h"
 #include "lattice-compact/CFrame.h"
+#include "lattice-compact/CKnob.h"
 #include "lattice-compact/CViewContainer.h"
+#include "tests/compact-support/Canvas.h"
 #include "tests/compact-support/RecordingCocoa.h"
 #include "tests/plugin-interface/PluginTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
@@ -20,6 +25,7 @@
 
 using namespace Lattice;
 using CompactTest::cocoa;
+using CompactTest::FakeTextField;
 
 namespace {
 
@@ -28,6 +34,7 @@ class BassEditor : public ::testing::Test
 protected:
     BassEditor()
     {
+        createStandardFonts();
         RecordingHost::reset();
         effect = new DiRurizoRodi(&RecordingHost::callback);
         record = effect->getHostRecord();
@@ -37,6 +44,7 @@ protected:
     {
         if (effect)
             request(kAxoRequestClose);
+        destroyStandardFonts();
     }
 
     intptr_t request(int32_t code, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr, float option = 0)
@@ -53,10 +61,30 @@ protected:
                 found.push_back(call);
         return found;
     }
-    void press(CPoint where)
+    std::vector<HostCall> hostCalls(int32_t code, int32_t index) const
     {
-        frame()->onMouseDown(where, kLButton);
-        frame()->onMouseUp(where, kLButton);
+        std::vector<HostCall> found;
+        for (const HostCall& call : hostCalls(code))
+            if (call.index == index)
+                found.push_back(call);
+        return found;
+    }
+    void press(CPoint where, CButtonState buttons = kLButton)
+    {
+        frame()->onMouseDown(where, buttons);
+        frame()->onMouseUp(where, buttons);
+    }
+    intptr_t key(uint8_t virtualKey, int32_t modifiers = 0)
+    {
+        return request(kAxoRequestEditorKeyDown, 0, virtualKey, nullptr, float(modifiers));
+    }
+    // The whole editor drawn as the frame view's drawRect: draws it.
+    LatticeTest::RGBAImage drawn()
+    {
+        const CRect all = frame()->getViewSizeRef();
+        COffscreenContext surface(frame(), all.width(), all.height());
+        frame()->drawRect(&surface, all);
+        return CompactTest::snapshot(surface);
     }
 
     DiRurizoRodi* effect;
@@ -64,6 +92,11 @@ protected:
     Rq7qzEditor* editor;
     int hostView = 0;
 };
+
+// The generated handles: the knob's is 7 pixels square, so its centre keeps
+// 6 pixels from the knob's edge; the short slider's is 11 wide.
+constexpr int64_t kKnobHandleInset = 6;
+constexpr int64_t kShortHandleWidth = 11;
 
 std::string rectText(const CRect& r)
 {
@@ -213,6 +246,188 @@ TEST_F(BassEditor, HostParametersAndProgramsReachEveryControl)
     EXPECT_FALSE(cocoa().callsTo("invalidateFrameViewRect").empty());
 }
 
+// The read-outs take the focus only by tab, after the four knobs.
+TEST_F(BassEditor, ATypedValueReachesTheEffectThroughTheReadOut)
+{
+    openEditor();
+    drawn();  // the read-outs hold the effect's texts from here
+    const float shape = effect->getParameter(kShape);
+    const auto tabToShape = [&]() -> FakeTextField* {
+        for (int tab = 0; tab < 5; ++tab)
+            EXPECT_EQ(key(kAxoKeyTab), 1) << tab;
+        EXPECT_EQ(frame()->focusView(), editor->display(kShape));
+        return cocoa().lastTextField;
+    };
+    RecordingHost::reset();
+    FakeTextField* field = tabToShape();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->openingText, "0");
+    CompactTest::RecordingCocoa::type(field, "40");
+    cocoa().pressReturn(field);
+    EXPECT_FLOAT_EQ(effect->getParameter(kShape), 0.405f);
+    EXPECT_FLOAT_EQ(editor->control(kShape)->getValue(), 0.405f);
+    drawn();
+    EXPECT_STREQ(editor->display(kShape)->getTextRef(), "40");
+    // The text edit's own report first, with the old value, then the new one.
+    const std::vector<HostCall> automated = hostCalls(kAxoHostAutomate);
+    ASSERT_EQ(automated.size(), 2u);
+    EXPECT_EQ(automated[0].index, kShape);
+    EXPECT_FLOAT_EQ(automated[0].option, shape);
+    EXPECT_EQ(automated[1].index, kShape);
+    EXPECT_FLOAT_EQ(automated[1].option, 0.405f);
+    EXPECT_EQ(hostCalls(kAxoHostBeginEdit).size(), hostCalls(kAxoHostEndEdit).size());
+    EXPECT_EQ(cocoa().liveTextFields, 0);
+
+    // Refused: nothing changes, and the host hears only the unchanged value.
+    RecordingHost::reset();
+    field = tabToShape();
+    ASSERT_NE(field, nullptr);
+    CompactTest::RecordingCocoa::type(field, "abc");
+    cocoa().pressReturn(field);
+    EXPECT_FLOAT_EQ(effect->getParameter(kShape), 0.405f);
+    for (const HostCall& call : hostCalls(kAxoHostAutomate))
+        EXPECT_FLOAT_EQ(call.option, 0.405f);
+    drawn();
+    EXPECT_STREQ(editor->display(kShape)->getTextRef(), "40");
+
+    // Escape takes the typed text as return does.
+    field = tabToShape();
+    ASSERT_NE(field, nullptr);
+    CompactTest::RecordingCocoa::type(field, "60");
+    cocoa().pressEscape(field);
+    EXPECT_FLOAT_EQ(effect->getParameter(kShape), 0.605f);
+    EXPECT_EQ(cocoa().liveTextFields, 0);
+}
+
+TEST_F(BassEditor, HostValuesAreInvalidatedAtTheNextIdleOnly)
+{
+    openEditor();
+    drawn();
+    cocoa().reset();
+    request(kAxoRequestEditorIdle);
+    EXPECT_TRUE(cocoa().callsTo("invalidateFrameViewRect").empty()) << "nothing changed since the last draw";
+
+    record->setParameterEntry(record, kPick, 0.9f);
+    EXPECT_TRUE(cocoa().callsTo("invalidateFrameViewRect").empty()) << "setting a value draws nothing";
+    EXPECT_FLOAT_EQ(editor->control(kPick)->getValue(), 0.9f);
+    request(kAxoRequestEditorIdle);
+    const std::vector<CompactTest::CocoaCall> invalidated = cocoa().callsTo("invalidateFrameViewRect");
+    ASSERT_FALSE(invalidated.empty());
+    EXPECT_EQ(rectText(invalidated.front().rect), rectText(frame()->getViewSizeRef())) << "the whole editor";
+
+    drawn();
+    cocoa().reset();
+    request(kAxoRequestEditorIdle);
+    EXPECT_TRUE(cocoa().callsTo("invalidateFrameViewRect").empty());
+}
+
+// Pixels of the drawn editor: a knob's and a slider's handle at both ends of
+// their travel, and each read-out as its text drawn alone.
+TEST_F(BassEditor, HandlesAndReadOutsAreDrawnWhereTheValuesSay)
+{
+    openEditor();
+    const auto differs = [](const LatticeTest::RGBAImage& a, const LatticeTest::RGBAImage& b, CPoint p) {
+        const auto pa = CompactTest::pixelOf(a, int(p.x), int(p.y));
+        const auto pb = CompactTest::pixelOf(b, int(p.x), int(p.y));
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += std::abs(pa[c] - pb[c]);
+        return distance > 60;
+    };
+    // The first factory program's texts, each drawn alone by a text edit
+    // styled as the read-outs are (the host's values below change the program).
+    const LatticeTest::RGBAImage panel = drawn();
+    const struct
+    {
+        int parameter;
+        const char* text;
+    } readouts[] = {{kDamper, "90"}, {kRelease, "2"}, {kShape, "0"}, {kVolume, "-1.9"}};
+    for (const auto& r : readouts) {
+        CFxParamDisplay* shown = editor->display(r.parameter);
+        const CRect area = shown->getViewSizeRef();
+        CTextEdit alone(area, nullptr, 0, nullptr, shown->backgroundBitmap(), 0);
+        alone.setBackOffset(CPoint(area.left, area.top));
+        alone.setFont(kNormalFontSmall);
+        alone.setFontColor(CColor(10, 20, 20, 255));
+        alone.setText(r.text);
+        const CRect all = frame()->getViewSizeRef();
+        COffscreenContext surface(frame(), all.width(), all.height());
+        alone.draw(&surface);
+        const LatticeTest::RGBAImage expected = CompactTest::snapshot(surface);
+        int mismatches = 0;
+        for (int64_t y = area.top; y < area.bottom; ++y)
+            for (int64_t x = area.left; x < area.right; ++x)
+                mismatches += CompactTest::pixelOf(panel, int(x), int(y)) != CompactTest::pixelOf(expected, int(x), int(y));
+        EXPECT_EQ(mismatches, 0) << r.text;
+    }
+    // The Damper knob turns from 225 degrees (lower left) clockwise to -45
+    // (lower right); its handle's centre sits at the inset radius.
+    const CRect knob = editor->control(kDamper)->getViewSizeRef();
+    const float reach = 13.5f - float(kKnobHandleInset);
+    const CPoint knobAt0(knob.left + int64_t(13.5f - reach * 0.7071f + 0.5f), knob.top + int64_t(13.5f + reach * 0.7071f + 0.5f));
+    const CPoint knobAt1(knob.left + int64_t(13.5f + reach * 0.7071f + 0.5f), knobAt0.y);
+    // The PickUp handle's left grip (its middle is a dark groove) at the
+    // track's two ends.
+    const CRect slider = editor->control(kPickUp)->getViewSizeRef();
+    const CPoint sliderAt0(slider.left + 3, slider.top + slider.height() / 2);
+    const CPoint sliderAt1(slider.right - kShortHandleWidth + 3, sliderAt0.y);
+
+    record->setParameterEntry(record, kDamper, 0.0f);
+    record->setParameterEntry(record, kPickUp, 0.0f);
+    const LatticeTest::RGBAImage low = drawn();
+    record->setParameterEntry(record, kDamper, 1.0f);
+    record->setParameterEntry(record, kPickUp, 1.0f);
+    const LatticeTest::RGBAImage high = drawn();
+    for (CPoint p : {knobAt0, knobAt1, sliderAt0, sliderAt1})
+        EXPECT_TRUE(differs(low, high, p)) << p.x << "," << p.y;
+    // The handle looks the same at either end.
+    EXPECT_EQ(CompactTest::pixelOf(low, int(knobAt0.x), int(knobAt0.y)),
+              CompactTest::pixelOf(high, int(knobAt1.x), int(knobAt1.y)));
+    EXPECT_EQ(CompactTest::pixelOf(low, int(sliderAt0.x), int(sliderAt0.y)),
+              CompactTest::pixelOf(high, int(sliderAt1.x), int(sliderAt1.y)));
+
+}
+
+TEST_F(BassEditor, CommandClickResetsAKnobAndArrowsStepTheClickedOne)
+{
+    openEditor();
+    for (int i = 0; i < kBassParameterCount; ++i)
+        record->setParameterEntry(record, i, 0.1f);
+    drawn();
+    const struct
+    {
+        int parameter;
+        float reset;
+    } knobs[] = {{kShape, 0.5f}, {kVolume, 0.8f}, {kDamper, 0.5f}, {kRelease, 0.5f}};
+    for (const auto& k : knobs) {
+        RecordingHost::reset();
+        const CRect area = editor->control(k.parameter)->getViewSizeRef();
+        press(CPoint(area.left + 13, area.top + 13), kLButton | kControl);
+        EXPECT_FLOAT_EQ(effect->getParameter(k.parameter), k.reset) << k.parameter;
+        const std::vector<HostCall> automated = hostCalls(kAxoHostAutomate);
+        ASSERT_EQ(automated.size(), 1u) << k.parameter;
+        EXPECT_EQ(automated[0].index, k.parameter);
+        EXPECT_EQ(hostCalls(kAxoHostBeginEdit, k.parameter).size(), hostCalls(kAxoHostEndEdit, k.parameter).size());
+        EXPECT_FALSE(hostCalls(kAxoHostBeginEdit, k.parameter).empty());
+    }
+
+    // A click at the top of the Damper knob turns it to the middle and gives
+    // it the keys; up steps by the wheel increment, shift by a tenth of it.
+    const CRect damper = editor->control(kDamper)->getViewSizeRef();
+    press(CPoint(damper.left + 13, damper.top + 2));
+    EXPECT_EQ(frame()->focusView(), editor->control(kDamper));
+    const float clicked = effect->getParameter(kDamper);
+    EXPECT_NEAR(clicked, 0.5f, 0.05f);
+    RecordingHost::reset();
+    EXPECT_EQ(key(kAxoKeyUp), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(kDamper), clicked + 0.1f);
+    EXPECT_EQ(key(kAxoKeyDown, kAxoModifierShift), 1);
+    EXPECT_NEAR(effect->getParameter(kDamper), clicked + 0.09f, 1e-6);
+    EXPECT_EQ(hostCalls(kAxoHostAutomate, kDamper).size(), 2u);
+    EXPECT_EQ(hostCalls(kAxoHostBeginEdit, kDamper).size(), 2u);
+    EXPECT_EQ(hostCalls(kAxoHostEndEdit, kDamper).size(), 2u);
+}
+
 TEST_F(BassEditor, LifecycleLeavesNothingBehind)
 {
     const int views = cocoa().liveFrameViews;
@@ -229,11 +444,25 @@ TEST_F(BassEditor, LifecycleLeavesNothingBehind)
     // Closed: parameter changes and updates touch no control.
     record->setParameterEntry(record, kDamper, 0.1f);
     editor->updateControls();
+    editor->setParameter(kDamper, 0.3f);
+    EXPECT_EQ(frame(), nullptr);
+    EXPECT_FLOAT_EQ(effect->getParameter(kDamper), 0.1f);
     EXPECT_EQ(request(kAxoRequestVendor, kVendorCode, kVendorWheel, nullptr, 1.0f), 0);
 
     openEditor();
     EXPECT_FLOAT_EQ(editor->control(kDamper)->getValue(), 0.1f);
     EXPECT_EQ(frame()->childCount(), 10);
+    // Closing with a read-out's field open drops the typed text.
+    for (int tab = 0; tab < 5; ++tab)
+        key(kAxoKeyTab);
+    ASSERT_NE(cocoa().lastTextField, nullptr);
+    CompactTest::RecordingCocoa::type(cocoa().lastTextField, "12");
+    const float shape = effect->getParameter(kShape);
+    request(kAxoRequestEditorClose);
+    EXPECT_EQ(cocoa().liveTextFields, 0);
+    EXPECT_FLOAT_EQ(effect->getParameter(kShape), shape);
+    openEditor();
+
     // The effect closed by the host with the editor open takes the frame with it.
     request(kAxoRequestClose);
     effect = nullptr;
