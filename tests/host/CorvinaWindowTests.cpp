@@ -41,6 +41,10 @@ struct Box
 constexpr Box kCutoffKnob {28, 404, 40, 40};
 constexpr Box kEditChannelDigit {262, 64, 26, 20};
 constexpr CGPoint kChannelUp {298, 69};
+constexpr Box kProgramDigit {330, 64, 39, 20};
+constexpr Box kNameField {622, 64, 184, 20};
+constexpr CGPoint kProgramPlusOne {382, 69}, kProgramMinusOne {382, 79};
+constexpr CGPoint kProgramPlusTen {406, 69}, kProgramMinusTen {406, 79};
 
 // A part of the window's pixels; a failure prints its size, not its bytes.
 struct Picture
@@ -147,6 +151,36 @@ TEST(CorvinaWindow, AfterChannelUpTheSameDragEditsTheSecondChannelsCutoff)
     turnCutoff(hosted.editor.window());
     expectOneEdit(edits(*hosted.instrument), kCutoff + kParametersPerChannel);
     EXPECT_EQ(hosted.instrument->parameter(kCutoff), firstChannelCutoff) << "channel 1 is left alone";
+}
+
+// The step buttons move the program by their numbers: the digit and the
+// name follow, and steps that add up to none come back to the same picture.
+TEST(CorvinaWindow, TheProgramStepButtonsMoveTheDigitAndTheName)
+{
+    AxoTest::StandinScope world;
+    std::string error;
+    Hosted hosted;
+    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
+    const id window = hosted.editor.window();
+    hosted.editor.display();
+    const Picture digitAtOne = shown(hosted.editor, kProgramDigit);
+    const Picture nameAtOne = shown(hosted.editor, kNameField);
+
+    axo::standin::click(window, kProgramPlusOne);
+    const Picture digitAtTwo = shown(hosted.editor, kProgramDigit);
+    EXPECT_NE(digitAtTwo, digitAtOne);
+    EXPECT_NE(shown(hosted.editor, kNameField), nameAtOne) << "program 2's name";
+
+    axo::standin::click(window, kProgramPlusTen);
+    axo::standin::click(window, kProgramMinusOne);
+    axo::standin::click(window, kProgramMinusTen);
+    EXPECT_EQ(shown(hosted.editor, kProgramDigit), digitAtOne);
+    EXPECT_EQ(shown(hosted.editor, kNameField), nameAtOne);
+
+    // Below the first program the step stops there.
+    axo::standin::click(window, kProgramMinusTen);
+    EXPECT_EQ(shown(hosted.editor, kProgramDigit), digitAtOne);
+    EXPECT_TRUE(edits(*hosted.instrument).empty()) << "the editor's program is no host parameter";
 }
 
 // A host change shows at the next idle, and only on the editor channel's knob.
