@@ -119,12 +119,19 @@ bool matchesPanel(EditorSession& editor)
     return LatticeTest::readPNG(scratch.file("panel.png"), image) && LatticeTest::matchesGolden(image, kGolden, 2);
 }
 
-TEST(CorvinaWindow, ADragOnTheCutoffKnobEditsParameterSixteenAndTurnsIt)
+// One instance with its editor open in a host window.
+class CorvinaWindow : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error; }
+
     AxoTest::StandinScope world;
     std::string error;
     Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
+};
+
+TEST_F(CorvinaWindow, ADragOnTheCutoffKnobEditsParameterSixteenAndTurnsIt)
+{
     hosted.editor.display();
     const Picture before = shown(hosted.editor, kCutoffKnob);
 
@@ -134,12 +141,8 @@ TEST(CorvinaWindow, ADragOnTheCutoffKnobEditsParameterSixteenAndTurnsIt)
     EXPECT_NE(shown(hosted.editor, kCutoffKnob), before) << "the knob shows its new value";
 }
 
-TEST(CorvinaWindow, AfterChannelUpTheSameDragEditsTheSecondChannelsCutoff)
+TEST_F(CorvinaWindow, AfterChannelUpTheSameDragEditsTheSecondChannelsCutoff)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
     hosted.editor.display();
     const Picture channelOne = shown(hosted.editor, kEditChannelDigit);
     const float firstChannelCutoff = hosted.instrument->parameter(kCutoff);
@@ -155,12 +158,8 @@ TEST(CorvinaWindow, AfterChannelUpTheSameDragEditsTheSecondChannelsCutoff)
 
 // The step buttons move the program by their numbers: the digit and the
 // name follow, and steps that add up to none come back to the same picture.
-TEST(CorvinaWindow, TheProgramStepButtonsMoveTheDigitAndTheName)
+TEST_F(CorvinaWindow, TheProgramStepButtonsMoveTheDigitAndTheName)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
     const id window = hosted.editor.window();
     hosted.editor.display();
     const Picture digitAtOne = shown(hosted.editor, kProgramDigit);
@@ -184,12 +183,8 @@ TEST(CorvinaWindow, TheProgramStepButtonsMoveTheDigitAndTheName)
 }
 
 // A host change shows at the next idle, and only on the editor channel's knob.
-TEST(CorvinaWindow, AHostSetShowsOnItsKnobAfterTheNextIdle)
+TEST_F(CorvinaWindow, AHostSetShowsOnItsKnobAfterTheNextIdle)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
     hosted.editor.display();
     const Picture before = shown(hosted.editor, kCutoffKnob);
 
@@ -212,12 +207,8 @@ TEST(CorvinaWindow, AHostSetShowsOnItsKnobAfterTheNextIdle)
     EXPECT_EQ(shown(hosted.editor, kCutoffKnob), atMaximum);
 }
 
-TEST(CorvinaWindow, OpensClosesAndOpensAgain)
+TEST_F(CorvinaWindow, OpensClosesAndOpensAgain)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
     EXPECT_TRUE(matchesPanel(hosted.editor));
     hosted.editor.close();
     EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u) << "nothing of the editor keeps a timer";
@@ -230,7 +221,7 @@ TEST(CorvinaWindow, OpensClosesAndOpensAgain)
 
 // Two instances share the bundle's description; each editor edits its own
 // effect, and the one left keeps drawing when the other is gone.
-TEST(CorvinaWindow, TwoInstancesWithTheirEditorsOpenAtOnce)
+TEST(CorvinaBundle, TwoInstancesWithTheirEditorsOpenAtOnce)
 {
     AxoTest::StandinScope world;
     std::string error;
@@ -258,12 +249,8 @@ TEST(CorvinaWindow, TwoInstancesWithTheirEditorsOpenAtOnce)
 // The host closes the effect without closing its editor first: the effect
 // takes its editor's view out of the window, and the window's idle timer and
 // events meet nothing of it.
-TEST(CorvinaWindow, TheEffectDeletedWithItsEditorOpen)
+TEST_F(CorvinaWindow, TheEffectDeletedWithItsEditorOpen)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    Hosted hosted;
-    ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
     const id window = hosted.editor.window();
     turnCutoff(window);
 
@@ -293,7 +280,7 @@ void collectClassNames(id view, std::vector<std::string>& names)
 
 // The stand-in outlives the bundle: once the bundle is unloaded, no timer
 // may call into its code and no class of it may stay registered.
-TEST(CorvinaWindow, UnloadingLeavesNoCalloutAndNoClassOfTheBundle)
+TEST(CorvinaBundle, UnloadingLeavesNoCalloutAndNoClassOfTheBundle)
 {
     AxoTest::StandinScope world;
     std::string error;
@@ -344,7 +331,7 @@ struct BundleWithoutDescription
     }
 };
 
-TEST(CorvinaWindow, WithoutItsDescriptionTheEditorIsEmptyAndDoesNotOpen)
+TEST(CorvinaBundle, WithoutItsDescriptionTheEditorIsEmptyAndDoesNotOpen)
 {
     AxoTest::StandinScope world;
     BundleWithoutDescription copy;
