@@ -38,7 +38,7 @@ bool EditorSession::open(HostedInstrument& hosted, std::string& error)
         return false;
     }
 
-    pool = std::make_unique<axo::standin::AutoreleasePoolScope>();
+    const axo::standin::AutoreleasePoolScope pool;
     axo::standin::HostWindowOptions options;
     options.size = CGSize {CGFloat(w), CGFloat(h)};
     options.topLeft = CGPoint {0, 0};
@@ -55,7 +55,6 @@ bool EditorSession::open(HostedInstrument& hosted, std::string& error)
         instrument = nullptr;
         send<void>(hostWindow, sel("release"));
         hostWindow = nil;
-        pool.reset();
         return false;
     }
 
@@ -71,6 +70,7 @@ void EditorSession::close()
 {
     if (!isOpen())
         return;
+    const axo::standin::AutoreleasePoolScope pool;
     if (instrument != nullptr && instrument->isOpen())
         instrument->request(kAxoRequestEditorClose);
     if (idleTimer != nullptr) {
@@ -78,7 +78,6 @@ void EditorSession::close()
         CFRelease(idleTimer);
         idleTimer = nullptr;
     }
-    pool.reset();
     send<void>(hostWindow, sel("orderOut:"), nil);
     send<void>(hostWindow, sel("release"));
     hostWindow = nil;
@@ -92,6 +91,7 @@ void EditorSession::idleTimerFired(CFRunLoopTimerRef, void* info)
 
 void EditorSession::idle()
 {
+    const axo::standin::AutoreleasePoolScope pool;
     if (instrument != nullptr && instrument->isOpen())
         instrument->request(kAxoRequestEditorIdle);
 }
@@ -101,6 +101,7 @@ void EditorSession::display()
     if (!isOpen())
         return;
     idle();
+    const axo::standin::AutoreleasePoolScope pool;
     axo::standin::displayWindow(hostWindow);
 }
 

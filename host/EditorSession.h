@@ -2,9 +2,11 @@
 // a host opens it: request 13 for the rectangle, a window of that size with
 // an unflipped content view, request 14 with that view, and a repeating
 // run-loop timer that sends request 19 every kIdlePeriodMilliseconds. Closing
-// sends request 15, invalidates the timer, drains the session's pool and
-// releases the window; all of this must happen before the instrument and
-// then its bundle go, since the bundle disposes its view classes at unload.
+// sends request 15, invalidates the timer and releases the window; all of
+// this must happen before the instrument and then its bundle go, since the
+// bundle disposes its view classes at unload. Each call into the editor runs
+// in its own autorelease pool, so that the sessions of several instruments
+// may open and close in any order.
 #pragma once
 
 #include "host/HostedInstrument.h"
@@ -12,12 +14,7 @@
 #include <CoreFoundation/CFRunLoop.h>
 #include <objc/objc.h>
 
-#include <memory>
 #include <string>
-
-namespace axo::standin {
-class AutoreleasePoolScope;
-}
 
 class EditorSession
 {
@@ -53,7 +50,6 @@ private:
     HostedInstrument* instrument = nullptr;
     id hostWindow = nil;
     CFRunLoopTimerRef idleTimer = nullptr;
-    std::unique_ptr<axo::standin::AutoreleasePoolScope> pool;
     int editorWidth = 0;
     int editorHeight = 0;
 };

@@ -21,11 +21,14 @@
 #include <new>
 #include <vector>
 
+#include "lattice/plugin-binding/AEffGUIEditor.h"
+#include "lattice/uidescription/UIDescription.h"
 #include "plugin-interface/AxoEffectRecord.h"
 #include "synth/Oxan.h"
 #include "synth/OxanVoice.h"
 #include "synth/OxanVoices.h"
 #include "synth/VoiceLanes.h"
+#include "synth/editor/OxanEditor.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace {
@@ -291,9 +294,29 @@ void BM_NoteBurst(benchmark::State& state)
 }
 BENCHMARK(BM_NoteBurst)->Unit(benchmark::kMicrosecond);
 
-// Creation with no other instance alive: the shared wavetables are built each time.
+// A host's instance reads its editor's description from the built bundle.
+CFBundleRef builtBundle()
+{
+    return Lattice::bundleAboveExecutable(AXO_BUNDLE_DIR "/Corvina.bundle/Contents/MacOS/Corvina");
+}
+
+bool readsBuiltDescription(benchmark::State& state)
+{
+    Lattice::setPluginBundleFinder(builtBundle);
+    std::unique_ptr<Oxan> probe(new OxanEdit(&benchHost));
+    Lattice::UIDescription* const description = OxanEditor::getSharedDescription();
+    if (description && description->getTemplateAttributes("view"))
+        return true;
+    state.SkipWithError("no corvina.uidesc in the built bundle");
+    return false;
+}
+
+// Creation with no other instance alive: the shared wavetables are built and
+// the editor's description read each time.
 void BM_CreateCold(benchmark::State& state)
 {
+    if (!readsBuiltDescription(state))
+        return;
     for (auto _ : state) {
         std::unique_ptr<Oxan> synth(new OxanEdit(&benchHost));
         benchmark::DoNotOptimize(synth.get());
@@ -301,9 +324,11 @@ void BM_CreateCold(benchmark::State& state)
 }
 BENCHMARK(BM_CreateCold)->Unit(benchmark::kMillisecond);
 
-// Creation beside a living instance: the tables are shared.
+// Creation beside a living instance: the tables and the description are shared.
 void BM_CreateWarm(benchmark::State& state)
 {
+    if (!readsBuiltDescription(state))
+        return;
     std::unique_ptr<Oxan> keeper(new OxanEdit(&benchHost));
     for (auto _ : state) {
         std::unique_ptr<Oxan> synth(new OxanEdit(&benchHost));

@@ -176,20 +176,20 @@ void OxanEditor::close()
 
 void OxanEditor::idle()
 {
-    AEffGUIEditor::idle();
-    Oxan* const synth = oxan();
-    if (!synth)
-        return;
-    for (int32 channel = 0; channel < kLightCount; ++channel) {
-        const int32 activity = synth->channelActivity[channel];
-        if (activity == ledStates[channel])
-            continue;
-        ledStates[channel] = activity;
-        if (size_t(channel) < leds.size())
-            leds[channel]->setValue(activity == 0 ? 1.f : 0.f);
+    // The changes first, so that this idle's redraw already shows them.
+    if (Oxan* const synth = oxan()) {
+        for (int32 channel = 0; channel < kLightCount; ++channel) {
+            const int32 activity = synth->channelActivity[channel];
+            if (activity == ledStates[channel])
+                continue;
+            ledStates[channel] = activity;
+            if (size_t(channel) < leds.size())
+                leds[channel]->setValue(activity == 0 ? 1.f : 0.f);
+        }
+        if (synth->parametersChanged.exchange(0))
+            updateControls();
     }
-    if (synth->parametersChanged.exchange(0))
-        updateControls();
+    AEffGUIEditor::idle();
 }
 
 void OxanEditor::showProgramName()

@@ -6,12 +6,14 @@
 #include "host/PluginBundle.h"
 
 #include "HostTestSupport.h"
+#include "HostedEditor.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/StandinScope.h"
 
 #include "common/objc/Cocoa.h"
 
 #include <AxoStandin/Display.h>
+#include <AxoStandin/ObjC.h>
 #include <AxoStandin/RunLoop.h>
 
 #include <gtest/gtest.h>
@@ -126,30 +128,10 @@ TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
 // ---------------------------------------------------------------------------
 // The session, through the library
 
-// A bundle, its instrument and the editor, going in the host's order.
-struct Hosted
+bool start(Hosted& hosted, const char* name, std::string& error)
 {
-    PluginBundle bundle;
-    std::unique_ptr<HostedInstrument> instrument;
-    EditorSession editor;
-
-    bool start(const char* name, std::string& error) { return startPath(::bundle(name), error); }
-    bool startPath(const std::string& path, std::string& error)
-    {
-        if (!bundle.load(path, error))
-            return false;
-        instrument = HostedInstrument::create(bundle.entry(), error);
-        if (!instrument)
-            return false;
-        instrument->open();
-        return editor.open(*instrument, error);
-    }
-    ~Hosted()
-    {
-        editor.close();
-        instrument.reset();
-    }
-};
+    return hosted.startPath(bundle(name), error);
+}
 
 id editorView(id window)
 {
@@ -164,7 +146,9 @@ TEST(EditorSession, OpensIdlesAndClosesTheEditorInAHostWindow)
     std::string error;
     {
         Hosted hosted;
-        ASSERT_TRUE(hosted.start("AxoTestEditor", error)) << error;
+        // What the test asks of the window goes before the editor closes.
+        const axo::standin::AutoreleasePoolScope pool;
+        ASSERT_TRUE(start(hosted, "AxoTestEditor", error)) << error;
         const id window = hosted.editor.window();
         const NSRect frame = send<NSRect>(window, sel("frame"));
         EXPECT_EQ(frame.size.width, 240);
@@ -238,7 +222,7 @@ TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
     for (const auto& c : cases) {
         std::string error;
         Hosted hosted;
-        EXPECT_FALSE(hosted.start(c.bundle, error));
+        EXPECT_FALSE(start(hosted, c.bundle, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(hosted.editor.isOpen());
         EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
