@@ -115,9 +115,10 @@ struct LaneLoop
 
     // One table entry per lane, each from its own table. The vector is built
     // in registers: lane stores into memory followed by a vector load would
-    // stall on store forwarding.
+    // stall on store forwarding. The masked indices are unsigned, so that they
+    // need no sign extension.
     template <int... kLanes>
-    static LANE_INLINE F gather(const float* const* tables, const int32_t* index, std::integer_sequence<int, kLanes...>)
+    static LANE_INLINE F gather(const float* const* tables, const uint32_t* index, std::integer_sequence<int, kLanes...>)
     {
         return F{tables[kLanes][index[kLanes]]...};
     }
@@ -131,10 +132,11 @@ struct LaneLoop
             const uint32_t i0 = static_cast<uint32_t>(_mm_cvttsd_si32(p)) & kWavetableMask;
             const uint32_t i1 = static_cast<uint32_t>(_mm_cvttsd_si32(_mm_unpackhi_pd(p, p))) & kWavetableMask;
             return (D)_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(tables[0] + i0), _mm_load_ss(tables[1] + i1)));
+        } else {
+            uint32_t index[W];
+            storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
+            return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
         }
-        int32_t index[W];
-        storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
-        return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
     }
 
     static LANE_INLINE F svfCoefficient(F modTerm, F base, F envelope)
