@@ -84,6 +84,9 @@ struct LaneLoop
             const Half high = (Half)_mm_cvtps_pd(_mm_movehl_ps(f, f));
             return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 #endif
+        } else if constexpr (W == 2) {
+            // The upper two floats are not read.
+            return (D)_mm_cvtps_pd((__m128)__builtin_shufflevector(value, value, 0, 1, -1, -1));
         } else {
             return __builtin_convertvector(value, D);
         }
@@ -99,6 +102,10 @@ struct LaneLoop
             const Half high = __builtin_shufflevector(value, value, 2, 3);
             return (F)_mm_movelh_ps(_mm_cvtpd_ps((__m128d)low), _mm_cvtpd_ps((__m128d)high));
 #endif
+        } else if constexpr (W == 2) {
+            typedef float Quad __attribute__((vector_size(16)));
+            const Quad f = (Quad)_mm_cvtpd_ps((__m128d)value);
+            return __builtin_shufflevector(f, f, 0, 1);
         } else {
             return __builtin_convertvector(value, F);
         }
@@ -108,18 +115,28 @@ struct LaneLoop
 
     // One table entry per lane, each from its own table. The vector is built
     // in registers: lane stores into memory followed by a vector load would
-    // stall on store forwarding.
+    // stall on store forwarding. The masked indices are unsigned, so that they
+    // need no sign extension.
     template <int... kLanes>
-    static LANE_INLINE F gather(const float* const* tables, const int32_t* index, std::integer_sequence<int, kLanes...>)
+    static LANE_INLINE F gather(const float* const* tables, const uint32_t* index, std::integer_sequence<int, kLanes...>)
     {
         return F{tables[kLanes][index[kLanes]]...};
     }
 
     static LANE_INLINE D readTables(const float* const* tables, D phase)
     {
-        int32_t index[W];
-        storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
-        return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
+        if constexpr (W == 2) {
+            // Each lane's index straight from its phase, the two entries
+            // widened together: fewer steps than through an index vector.
+            const __m128d p = (__m128d)phase;
+            const uint32_t i0 = static_cast<uint32_t>(_mm_cvttsd_si32(p)) & kWavetableMask;
+            const uint32_t i1 = static_cast<uint32_t>(_mm_cvttsd_si32(_mm_unpackhi_pd(p, p))) & kWavetableMask;
+            return (D)_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(tables[0] + i0), _mm_load_ss(tables[1] + i1)));
+        } else {
+            uint32_t index[W];
+            storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
+            return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
+        }
     }
 
     static LANE_INLINE F svfCoefficient(F modTerm, F base, F envelope)

@@ -29,10 +29,43 @@ void fill(float* target, float value, int32_t frames)
         target[n] = value;
 }
 
+// Two rows of frames floats to interleaved samples (sample n of row l at 2n + l) and back.
+void interleavePair(float* out, const float* const* rows, int32_t frames)
+{
+    const int32_t whole = frames & ~3;
+    for (int32_t n = 0; n < whole; n += 4) {
+        const __m128 a = _mm_loadu_ps(rows[0] + n);
+        const __m128 b = _mm_loadu_ps(rows[1] + n);
+        _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(a, b));
+        _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(a, b));
+    }
+    for (int32_t n = whole; n < frames; ++n) {
+        out[2 * n] = rows[0][n];
+        out[2 * n + 1] = rows[1][n];
+    }
+}
+
+void deinterleavePair(float* const* rows, const float* in, int32_t frames)
+{
+    const int32_t whole = frames & ~3;
+    for (int32_t n = 0; n < whole; n += 4) {
+        const __m128 low = _mm_loadu_ps(in + 2 * n);
+        const __m128 high = _mm_loadu_ps(in + 2 * n + 4);
+        _mm_storeu_ps(rows[0] + n, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(rows[1] + n, _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (int32_t n = whole; n < frames; ++n) {
+        rows[0][n] = in[2 * n];
+        rows[1][n] = in[2 * n + 1];
+    }
+}
+
 // Rows of frames floats, four at a time, to interleaved samples (sample n of
-// row l at n * lanes + l) and back, in four-by-four transposes. lanes is a multiple of four.
+// row l at n * lanes + l) and back, in four-by-four transposes. lanes is two or a multiple of four.
 void interleaveRows(float* out, const float* const* rows, int32_t lanes, int32_t frames)
 {
+    if (lanes == 2)
+        return interleavePair(out, rows, frames);
     const int32_t whole = frames & ~3;
     for (int32_t l = 0; l < lanes; l += 4) {
         const float* const* const four = rows + l;
@@ -56,6 +89,8 @@ void interleaveRows(float* out, const float* const* rows, int32_t lanes, int32_t
 
 void deinterleaveRows(float* const* rows, const float* in, int32_t lanes, int32_t frames)
 {
+    if (lanes == 2)
+        return deinterleavePair(rows, in, frames);
     const int32_t whole = frames & ~3;
     for (int32_t l = 0; l < lanes; l += 4) {
         float* const* const four = rows + l;

@@ -16,7 +16,7 @@ class OxanVoice;
 enum class LanePath : int32_t
 {
     kScalar = 0,    // one voice at a time (the reference renderers)
-    kSse2 = 1,      // four voices in SSE2 registers
+    kSse2 = 1,      // two voices in SSE2 registers
     kAvx2 = 2,      // four voices in AVX2 registers
 };
 
