@@ -107,14 +107,18 @@ CRect rectInFrame(const CView* view)
     return rect;
 }
 
-// An autoreleased string of UTF-8 text; text that is not UTF-8 makes no
-// string, and AppKit raises on a nil value, so it shows as empty.
+} // namespace
+
+// Text that is not UTF-8 makes no string, and AppKit raises on a nil value,
+// so it shows as empty.
 id stringOfUTF8(const char* text)
 {
     const Class stringClass = objc_getClass("NSString");
     id string = send<id>(stringClass, sels().stringWithUTF8String, text ? text : "");
     return string ? string : send<id>(stringClass, sels().stringWithUTF8String, "");
 }
+
+namespace {
 
 // The text edit's font at its size; the system font when Core Text cannot
 // make the family, so the field still shows its text.

@@ -17,4 +17,8 @@ Class createTextFieldClass();
 // An autoreleased device-RGB colour, each byte over 255.
 id nsColorFromColor(const CColor& color);
 
+// An autoreleased string of the UTF-8 text; the empty string for null or for
+// text that is not UTF-8.
+id stringOfUTF8(const char* text);
+
 } // namespace Lattice
