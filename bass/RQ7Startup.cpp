@@ -13,6 +13,7 @@ struct BundleStartup
         Lattice::startWideStringCache();
         Lattice::startStandardFonts();
         startAxoUtilities();
+        Lattice::startCocoaClasses();
     }
 };
 

@@ -10,5 +10,8 @@ namespace Lattice {
 void startWideStringCache();
 // The eight standard fonts; unload destroys them from kSymbolFont back.
 void startStandardFonts();
+// The run-time Cocoa classes (in the Cocoa layer's library); unload disposes
+// of them.
+void startCocoaClasses();
 
 } // namespace Lattice

@@ -1,8 +1,12 @@
 #include "lattice-compact/cocoa/CocoaClasses.h"
 
 #include "common/objc/Send.h"
+#include "lattice-compact/CompactStartup.h"
+#include "lattice-compact/cocoa/CocoaFrameView.h"
+#include "lattice-compact/cocoa/CocoaTextField.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace Lattice {
@@ -25,7 +29,39 @@ struct LatticeMenuRecord
     int64_t selectedItem;
 };
 
+void dispose(Class& cls)
+{
+    if (cls)
+        objc_disposeClassPair(cls);
+    cls = Nil;
+}
+
 } // namespace
+
+void createCocoaClasses()
+{
+    const id pool = axo::objc::send<id>(axo::objc::send<id>(objc_getClass("NSAutoreleasePool"), axo::objc::sel("alloc")),
+                                        axo::objc::sel("init"));
+    registerViewClass();
+    createTextFieldClass();
+    axo::objc::send<void>(pool, axo::objc::sel("release"));
+}
+
+void disposeCocoaClasses()
+{
+    dispose(gNSMenuClass);
+    dispose(gNSViewClass);
+    dispose(gNSTextFieldClass);
+    dispose(gFileSelectorDelegateClass);
+}
+
+void startCocoaClasses()
+{
+    if (gNSViewClass)
+        return;
+    createCocoaClasses();
+    std::atexit(disposeCocoaClasses);
+}
 
 Class makeUniqueClass(const char* baseName, Class superclass)
 {

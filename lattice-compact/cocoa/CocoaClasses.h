@@ -15,6 +15,13 @@ extern Class gNSMenuClass;
 extern Class gNSTextFieldClass;
 extern Class gFileSelectorDelegateClass;
 
+// Builds and registers the bundle's classes, one step per class, in the
+// order view, menu, text field, delegate.
+void createCocoaClasses();
+// Disposes of them in the order menu, view, text field, delegate; each
+// handle is Nil afterwards.
+void disposeCocoaClasses();
+
 // A new, unregistered class pair under baseName, or baseName_1, _2, ... when
 // that is taken.
 Class makeUniqueClass(const char* baseName, Class superclass);
