@@ -264,6 +264,8 @@ id nsColorFromColor(const CColor& color)
 
 Class createTextFieldClass()
 {
+    if (gNSTextFieldClass)
+        return gNSTextFieldClass;
     const Class cls = makeUniqueClass("Lattice_NSTextField", objc_getClass("NSTextField"));
     if (!cls)
         return Nil;
