@@ -90,8 +90,8 @@ constexpr const char* kTextEditIvar = "_textEdit";
 constexpr NSInteger kLineBreakByClipping = 2;
 constexpr NSInteger kCocoaRightAlignment = 1;
 constexpr NSInteger kCocoaCenterAlignment = 2;
-// What the frame view redraws around a field that moved, so the bezel's old
-// and new edges both repaint.
+// What the frame view redraws around a field laid out again: its bezel and
+// focus ring reach past its frame.
 constexpr CGFloat kRedrawMargin = 15;
 
 CTextEdit* textEditOf(id self) { return static_cast<CTextEdit*>(getInstanceVariable(self, kTextEditIvar)); }
