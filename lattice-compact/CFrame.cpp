@@ -51,12 +51,16 @@ CFrame::CFrame(const CFrame& other)
     // mouse-over views are not among them.
     frame = this;
     isAttached = true;
+    // The original's tooltip belongs to it alone.
+    removeAttribute(kTooltipWindowAttribute);
     for (ChildNode* node = firstChild; node; node = node->next)
         node->view->attached(this);
 }
 
 CFrame::~CFrame()
 {
+    // A fading tooltip would tick into a freed frame.
+    hideTooltip(this, true);
     if (modal) {
         CView* view = modal;
         modal = nullptr;

@@ -11,6 +11,7 @@ namespace Lattice {
 class CFrame;
 class COptionMenu;
 class CTextEdit;
+class CView;
 
 // The frame's Lattice_NSView.
 void* createFrameView(CFrame* frame, const CRect& size);
@@ -40,5 +41,13 @@ int32_t textFieldText(void* field, char* buffer, int64_t capacity);
 // entry's index, with selectedMenu the menu (this one or a submenu) that
 // holds it; selectedMenu null (and 0) when the user cancels.
 int64_t popupOptionMenu(COptionMenu* menu, COptionMenu*& selectedMenu);
+
+// The frame's tooltip window: shown centred under the view with the text
+// (made on the first show, kept in the frame's 'cttw' attribute), and hidden
+// by a fade on the run loop, or at once (the frame's destructor does that,
+// so no fade outlives its frame).
+constexpr uint32_t kTooltipWindowAttribute = 0x63747477;  // 'cttw': the CocoaTooltipWindow*
+void showTooltip(CView* view, const char* text);
+void hideTooltip(CFrame* frame, bool immediately);
 
 } // namespace Lattice

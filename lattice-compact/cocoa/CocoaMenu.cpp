@@ -8,6 +8,7 @@
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/COptionMenu.h"
 #include "lattice-compact/cocoa/CocoaClasses.h"
+#include "lattice-compact/cocoa/CocoaTextField.h"
 
 #include "common/objc/Cocoa.h"
 
@@ -30,7 +31,6 @@ struct Selectors
     SEL init = axo::objc::sel("init");
     SEL release = axo::objc::sel("release");
     SEL dealloc = axo::objc::sel("dealloc");
-    SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
     SEL initItem = axo::objc::sel("initWithTitle:action:keyEquivalent:");
     SEL separatorItem = axo::objc::sel("separatorItem");
     SEL addItem = axo::objc::sel("addItem:");
@@ -79,15 +79,6 @@ Lattice_NSMenu_Var* recordOf(id self)
     return static_cast<Lattice_NSMenu_Var*>(getInstanceVariable(self, kRecordIvar));
 }
 
-// Autoreleased. AppKit raises on a nil title, so text that is not UTF-8 (or
-// none) becomes the empty string.
-id stringOrEmpty(const char* text)
-{
-    const Class stringClass = objc_getClass("NSString");
-    const id string = text ? send<id>(stringClass, sels().stringWithUTF8String, text) : nil;
-    return string ? string : send<id>(stringClass, sels().stringWithUTF8String, "");
-}
-
 std::string titleOf(const CMenuItem& entry, int64_t index, int64_t prefixStyle)
 {
     static const char* const formats[] = {"%1d ", "%02d ", "%03d "};
@@ -119,7 +110,7 @@ NSUInteger modifierMaskOf(int64_t modifiers)
 id newItem(id title, SEL action)
 {
     const id item = send<id>(objc_getClass("NSMenuItem"), sels().alloc);
-    return send<id>(item, sels().initItem, title, action, stringOrEmpty(""));
+    return send<id>(item, sels().initItem, title, action, stringOfUTF8(""));
 }
 
 // The entry's icon drawn into an NSImage of its size, set on the item.
@@ -162,7 +153,7 @@ id menuInit(id self, SEL, COptionMenu* optionMenu)
         CMenuItem* const entry = optionMenu->getEntry(i);
         if (!entry)
             continue;
-        const id title = stringOrEmpty(titleOf(*entry, i, optionMenu->getPrefixNumbers()).c_str());
+        const id title = stringOfUTF8(titleOf(*entry, i, optionMenu->getPrefixNumbers()).c_str());
         id item = nil;
         if (entry->getSubmenu()) {
             item = newItem(title, nullptr);
@@ -181,7 +172,7 @@ id menuInit(id self, SEL, COptionMenu* optionMenu)
             send<void>(item, sels().setTag, NSInteger(i));
             send<void>(item, sels().setState, (checkStyle && entry->isChecked()) ? NSOnState : NSOffState);
             if (entry->getKey()) {
-                send<void>(item, sels().setKeyEquivalent, stringOrEmpty(entry->getKey()));
+                send<void>(item, sels().setKeyEquivalent, stringOfUTF8(entry->getKey()));
                 send<void>(item, sels().setKeyEquivalentModifierMask, modifierMaskOf(entry->getKeyModifiers()));
             }
         }

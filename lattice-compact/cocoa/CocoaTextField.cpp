@@ -90,6 +90,9 @@ constexpr const char* kTextEditIvar = "_textEdit";
 constexpr NSInteger kLineBreakByClipping = 2;
 constexpr NSInteger kCocoaRightAlignment = 1;
 constexpr NSInteger kCocoaCenterAlignment = 2;
+// What the frame view redraws around a field laid out again: its bezel and
+// focus ring reach past its frame.
+constexpr CGFloat kRedrawMargin = 15;
 
 CTextEdit* textEditOf(id self) { return static_cast<CTextEdit*>(getInstanceVariable(self, kTextEditIvar)); }
 
@@ -107,14 +110,18 @@ CRect rectInFrame(const CView* view)
     return rect;
 }
 
-// An autoreleased string of UTF-8 text; text that is not UTF-8 makes no
-// string, and AppKit raises on a nil value, so it shows as empty.
+} // namespace
+
+// Text that is not UTF-8 makes no string, and AppKit raises on a nil value,
+// so it shows as empty.
 id stringOfUTF8(const char* text)
 {
     const Class stringClass = objc_getClass("NSString");
     id string = send<id>(stringClass, sels().stringWithUTF8String, text ? text : "");
     return string ? string : send<id>(stringClass, sels().stringWithUTF8String, "");
 }
+
+namespace {
 
 // The text edit's font at its size; the system font when Core Text cannot
 // make the family, so the field still shows its text.
@@ -192,7 +199,7 @@ void fieldSyncSize(id self, SEL)
     send<void>(self, sels().setFrame,
                nsRectOf(size.left - visible.left, visible.bottom - size.bottom, size.width(), size.height()));
     send<void>(send<id>(container, sels().superview), sels().setNeedsDisplayInRect,
-               CGRectInset(containerFrame, -15, -15));
+               CGRectInset(containerFrame, -kRedrawMargin, -kRedrawMargin));
 }
 
 void fieldRemoveFromSuperview(id self, SEL selector)
@@ -260,6 +267,8 @@ id nsColorFromColor(const CColor& color)
 
 Class createTextFieldClass()
 {
+    if (gNSTextFieldClass)
+        return gNSTextFieldClass;
     const Class cls = makeUniqueClass("Lattice_NSTextField", objc_getClass("NSTextField"));
     if (!cls)
         return Nil;

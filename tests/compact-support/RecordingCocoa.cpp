@@ -238,13 +238,41 @@ int32_t textFieldText(void* field, char* buffer, int64_t capacity)
     return 1;
 }
 
+namespace {
+
+// Whether a user could choose that entry in the native menu of `shown`: an
+// entry of it or of a submenu under it, neither a separator nor disabled nor
+// a title, and no submenu of its own.
+bool choosable(const COptionMenu* shown, const COptionMenu* menu, int64_t index)
+{
+    if (!shown)
+        return false;
+    if (shown == menu) {
+        const CMenuItem* entry = menu->getEntry(index);
+        return entry && !entry->getSubmenu() &&
+               !(entry->getFlags() & (CMenuItem::kDisabled | CMenuItem::kTitle | CMenuItem::kSeparator));
+    }
+    for (int64_t i = 0; i < shown->getNbEntries(); ++i) {
+        const CMenuItem* entry = shown->getEntry(i);
+        if (entry && entry->getSubmenu() && choosable(entry->getSubmenu(), menu, index))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int64_t popupOptionMenu(COptionMenu* menu, COptionMenu*& selectedMenu)
 {
     RecordingCocoa& recording = RecordingCocoa::instance();
     CompactTest::recordFunction("popupOptionMenu", menu);
     recording.poppedMenus.push_back(menu);
-    selectedMenu = recording.popupChoice.menu;
-    return selectedMenu ? recording.popupChoice.index : 0;
+    const RecordingCocoa::PopupChoice choice = recording.popupChoice;
+    // The native menu answers a choice it cannot take as a cancel.
+    selectedMenu = choosable(menu, choice.menu, choice.index) ? choice.menu : nullptr;
+    return selectedMenu ? choice.index : 0;
 }
+
+void hideTooltip(CFrame*, bool) {}
 
 } // namespace Lattice

@@ -1,8 +1,8 @@
 // The recording Cocoa double: defines the compact toolkit's Cocoa functions,
 // records every call and answers native-view tokens, view rectangles and the
 // mouse location the test sets, fake text fields the test types into, and
-// pop-up menus that answer a scripted choice. Linked in place of the Cocoa
-// layer's library.
+// pop-up menus that answer a scripted choice; hideTooltip does nothing.
+// Linked in place of the Cocoa layer's library.
 //
 // The fake text field does on each key what the real field must do:
 //   return     sets the text edit's returnPressed, then calls its looseFocus;
@@ -88,7 +88,9 @@ public:
     void pressBacktab(FakeTextField* field);
 
     // Pop-up menus: every menu popped up, and the answer of the next ones: a
-    // menu (the popped one or a submenu of it) and an index; no menu cancels.
+    // menu (the popped one or a submenu of it) and an index; no menu cancels,
+    // and so does a choice the native menu cannot take (a separator, a
+    // disabled or title entry, an entry with a submenu, one not in the menu).
     struct PopupChoice
     {
         Lattice::COptionMenu* menu = nullptr;

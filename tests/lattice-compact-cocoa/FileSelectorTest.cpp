@@ -1,14 +1,20 @@
+#include "lattice-compact/CFrame.h"
 #include "lattice-compact/cocoa/CocoaClasses.h"
 #include "lattice-compact/cocoa/CocoaFileSelector.h"
 #include "tests/support/StandinScope.h"
 
+#include "common/objc/Cocoa.h"
+
 #include <AxoStandin/Modal.h>
+#include <AxoStandin/ObjC.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace Lattice;
+using axo::objc::sel;
+using axo::objc::send;
 using axo::standin::PanelRecord;
 
 namespace {
@@ -170,6 +176,67 @@ TEST(CompactFileSelector, ADelegateWithoutAWindowIsToldOfAModalCancel)
     selector->cancelInternal();  // a panel no longer shown: nothing happens
     selector->release();
     EXPECT_EQ(listener.getNbReference(), 1);
+}
+
+// A shown frame carries the panel as a sheet on its host window; the
+// delegate object holds the selector until the harness ends the sheet.
+TEST(CompactFileSelector, SheetsOnTheHostWindowEndWhenTheHarnessEndsThem)
+{
+    createCocoaClasses();
+    EndListener listener;  // outlives the last sheet's delegate object
+    {
+        AxoTest::StandinScope scope;
+        const id host = scope.hostView();
+        CFrame* frame = new CFrame(CRect(0, 0, 200, 100), host, nullptr);
+
+        CocoaFileSelector* open = createFileSelector(frame, CocoaFileSelector::kSelectFile);
+        open->setInitialDirectory("/tmp/banks");
+        open->addFileExtension(CFileExtension("Text", "txt"));
+        EXPECT_TRUE(open->runInternal(&listener));
+        PanelRecord record = onlyPanel();
+        EXPECT_TRUE(record.sheet);
+        EXPECT_EQ(record.window, send<id>(host, sel("window")));
+        EXPECT_EQ(record.directory, "/tmp/banks");
+        EXPECT_EQ(record.allowedFileTypes, std::vector<std::string>{"public.plain-text"});
+        EXPECT_TRUE(axo::standin::sheetPending());
+        EXPECT_TRUE(listener.ends.empty());
+        EXPECT_EQ(open->getNbReference(), 2);  // the creator's and the delegate object's
+        EXPECT_EQ(axo::standin::liveInstanceCount(gFileSelectorDelegateClass), 1);
+
+        {
+            // The delegate object lets go of itself when the sheet ends.
+            axo::standin::AutoreleasePoolScope pool;
+            EXPECT_TRUE(axo::standin::endPendingSheet(1, {"/tmp/banks/a.txt"}));
+        }
+        EXPECT_EQ(listener.ends, (std::vector<std::vector<std::string>>{{"/tmp/banks/a.txt"}}));
+        EXPECT_EQ(axo::standin::liveInstanceCount(gFileSelectorDelegateClass), 0);
+        EXPECT_EQ(open->getNbReference(), 1);
+
+        // A cancelled sheet tells the delegate with no new path.
+        open->runInternal(&listener);
+        open->cancelInternal();
+        EXPECT_FALSE(axo::standin::sheetPending());
+        EXPECT_EQ(listener.ends.size(), 2u);
+        EXPECT_EQ(listener.ends.back(), std::vector<std::string>{"/tmp/banks/a.txt"});
+        axo::standin::takePanelRecords();
+        open->release();
+
+        // A save sheet proposes the default name.
+        CocoaFileSelector* save = createFileSelector(frame, CocoaFileSelector::kSelectSaveFile);
+        save->setDefaultSaveName("bank.txt");
+        save->runInternal(&listener);
+        record = onlyPanel();
+        EXPECT_EQ(record.kind, "save");
+        EXPECT_TRUE(record.sheet);
+        EXPECT_EQ(record.file, "bank.txt");
+        axo::standin::endPendingSheet(1, {"/tmp/bank.txt"});
+        EXPECT_EQ(listener.ends.back(), std::vector<std::string>{"/tmp/bank.txt"});
+        save->release();
+        frame->release();
+    }
+    EXPECT_EQ(axo::standin::liveInstanceCount(gFileSelectorDelegateClass), 0);
+    EXPECT_EQ(listener.getNbReference(), 1);
+    disposeCocoaClasses();
 }
 
 } // namespace
