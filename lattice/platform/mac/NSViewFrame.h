@@ -27,7 +27,7 @@ public:
     bool showTooltip(const CRect&, UTF8StringPtr) override { return false; }
     bool hideTooltip() override { return false; }
     void* platformView() const override { return nsView; }
-    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback*) override { return nullptr; }
+    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback* textEdit) override;
     IPlatformOptionMenu* createPlatformOptionMenu() override { return nullptr; }
     IPlatformOpenGLView* createPlatformOpenGLView() override { return nullptr; }
     COffscreenContext* createOffscreenContext(CCoord width, CCoord height) override;
