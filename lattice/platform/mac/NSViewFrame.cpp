@@ -3,6 +3,7 @@
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CGDrawContext.h"
 #include "lattice/platform/mac/CocoaTextEdit.h"
+#include "lattice/platform/mac/NSViewOptionMenu.h"
 #include "lattice/platform/mac/RuntimeClasses.h"
 
 #include <Carbon/CarbonEvents.h>
@@ -633,6 +634,11 @@ bool NSViewFrame::scrollRect(const CRect& src, const CPoint& distance)
 IPlatformTextEdit* NSViewFrame::createPlatformTextEdit(IPlatformTextEditCallback* textEdit)
 {
     return createCocoaTextEdit(nsView, textEdit);
+}
+
+IPlatformOptionMenu* NSViewFrame::createPlatformOptionMenu()
+{
+    return new NSViewOptionMenu();
 }
 
 COffscreenContext* NSViewFrame::createOffscreenContext(CCoord width, CCoord height)

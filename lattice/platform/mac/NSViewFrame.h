@@ -28,7 +28,7 @@ public:
     bool hideTooltip() override { return false; }
     void* platformView() const override { return nsView; }
     IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback* textEdit) override;
-    IPlatformOptionMenu* createPlatformOptionMenu() override { return nullptr; }
+    IPlatformOptionMenu* createPlatformOptionMenu() override;
     IPlatformOpenGLView* createPlatformOpenGLView() override { return nullptr; }
     COffscreenContext* createOffscreenContext(CCoord width, CCoord height) override;
     int32 doDrag(IDataPackage*, const CPoint&, CBitmap*) override { return -1; }
