@@ -118,10 +118,15 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
     EXPECT_EQ(journal, (Journal{"begin", "end"}));
     expectLiveInstancesBack("a cancelled menu");
 
-    // Asked directly, validation gives the same answers as the items' own state.
+    // Asked directly, validation gives the same answers as the items' own
+    // state. Built as a subclass's instance: the initialiser and dealloc call
+    // on from the module's class, not from the object's, or they would recurse.
     ASSERT_TRUE(buildNSMenuClass());
-    const id native = send<id>(send<id>(reinterpret_cast<id>(gMenuClass), sel("alloc")), sel("initWithOptionMenu:"),
+    const Class subclass = objc_allocateClassPair(gMenuClass, "CocoaTestMenuSubclass", 0);
+    objc_registerClassPair(subclass);
+    const id native = send<id>(send<id>(reinterpret_cast<id>(subclass), sel("alloc")), sel("initWithOptionMenu:"),
                                entries.menu);
+    ASSERT_NE(native, nil);
     EXPECT_EQ(send<COptionMenu*>(native, sel("optionMenu")), entries.menu);
     EXPECT_EQ(runtimeInstanceCount(kMenuSlot), 2);   // with the submenu's
     for (const auto& [tag, valid] : {std::pair{0, true}, {2, false}, {3, false}})
@@ -130,6 +135,7 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
             << tag;
     send<void>(native, sel("release"));
     EXPECT_EQ(runtimeInstanceCount(kMenuSlot), 0);
+    objc_disposeClassPair(subclass);
     expectLiveInstancesBack("a menu built and released");
 }
 
@@ -249,7 +255,7 @@ TEST_F(OptionMenuTest, ANameTypedAfterAChoiceIsDrawnOverTheControls)
     ASSERT_TRUE(name->isEditing());
     sa::type("Night Pad");
     show();
-    EXPECT_TRUE(matchesGolden(windowImage(), std::string(AXO_SOURCE_DIR) +
+    EXPECT_TRUE(matchesGolden(windowImage(window), std::string(AXO_SOURCE_DIR) +
                                                  "/tests/lattice-cocoa/golden/name-typed-after-menu-choice.png"));
     frame->setFocusView(nullptr);
     EXPECT_STREQ(name->getText(), "Night Pad");
