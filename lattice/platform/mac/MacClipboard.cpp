@@ -122,6 +122,13 @@ bool textOn(id pasteboard, std::string& text)
     return true;
 }
 
+// The dropped colour in device RGB; nil when the board holds none.
+id colorOn(id pasteboard)
+{
+    return send<id>(send<id>(classNamed("NSColor"), sels().colorFromPasteboard, pasteboard),
+                    sels().colorUsingColorSpaceName, NSDeviceRGBColorSpace);
+}
+
 // A colour component as a byte, for a component that may lie outside 0..1 (or be no number).
 int componentByte(CGFloat component)
 {
@@ -306,6 +313,8 @@ CocoaDragContainer::CocoaDragContainer(id draggingPasteboard)
         itemCount = textOn(pasteboard, text) ? 1 : 0;
     else if (offers(pasteboard, NSFilenamesPboardType))
         itemCount = int32(fileNamesOn(pasteboard).size());
+    else if (offers(pasteboard, NSColorPboardType))
+        itemCount = colorOn(pasteboard) ? 1 : 0;
     else
         itemCount = int32(send<NSUInteger>(send<id>(pasteboard, sels().types), sels().count));
 }
@@ -344,8 +353,7 @@ void* CocoaDragContainer::next(int32& size, int32& type)
     else if (offers(pasteboard, NSColorPboardType))
     {
         // The colour is the one item: a loop over `next` has to end.
-        const id color = send<id>(send<id>(classNamed("NSColor"), sels().colorFromPasteboard, pasteboard),
-                                  sels().colorUsingColorSpaceName, NSDeviceRGBColorSpace);
+        const id color = colorOn(pasteboard);
         if (position == 1 && color)
         {
             CGFloat r = 0, g = 0, b = 0, a = 0;
