@@ -1,8 +1,7 @@
 // Data exchanged with other programs: packages on the clipboard and back,
 // boards that other programs filled (some of them hostile), drops reaching a
 // view of a real frame, and drags that a view starts.
-#include "CocoaFixture.h"
-#include "LiveObjects.h"
+#include "CheckedFixture.h"
 
 #include "lattice/core/CDrawContext.h"
 #include "lattice/core/CFrame.h"

@@ -1,8 +1,7 @@
 // The OpenGL view's bookkeeping: the pixel format asked for, the swap
 // interval, the context lock around drawing and resizing, and its life
 // inside the frame view.
-#include "CocoaFixture.h"
-#include "LiveObjects.h"
+#include "CheckedFixture.h"
 
 #include "lattice/platform/mac/CocoaOpenGLView.h"
 
@@ -30,17 +29,12 @@ public:
     bool lockedWhileDrawing = false;
 };
 
-class OpenGLViewTest : public CocoaFixture
+class OpenGLViewTest : public CheckedFrameFixture
 {
 protected:
     void SetUp() override
     {
-        host = standin.hostView(flippedHost());
-        window = send<id>(host, sel("window"));
-        mark.emplace();
-        pool.emplace();
-        frame = new NSViewFrame(&callback, CRect(0, 0, 200, 100), host);
-        view = frame->nsView;
+        CheckedFrameFixture::SetUp();
         glView = static_cast<CocoaOpenGLView*>(frame->createPlatformOpenGLView());
     }
 
@@ -48,12 +42,8 @@ protected:
     {
         glView->remove();
         glView->release();
-        frame->release();
-        frame = nullptr;
-        pool.reset();
-        EXPECT_TRUE(mark->backWhereTheyWere());
+        CheckedFrameFixture::TearDown();
         EXPECT_EQ(runtimeInstanceCount(kOpenGLViewSlot), 0);
-        CocoaFixture::TearDown();
     }
 
     id context() const { return send<id>(glView->getPlatformView(), sel("openGLContext")); }
@@ -63,8 +53,6 @@ protected:
 
     CocoaOpenGLView* glView = nullptr;
     Client client;
-    std::optional<LiveObjectsMark> mark;
-    std::optional<sa::AutoreleasePoolScope> pool;
 };
 
 TEST_F(OpenGLViewTest, TheFormatBecomesAttributesOnceAndTheSwapWaitsForTheDisplay)

@@ -5,6 +5,8 @@
 #include "lattice/platform/mac/CocoaText.h"
 #include "lattice/platform/mac/NSViewFrame.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,6 @@ struct Selectors
     SEL alloc = axo::objc::sel("alloc");
     SEL autorelease = axo::objc::sel("autorelease");
     SEL release = axo::objc::sel("release");
-    SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
     SEL arrayWithObject = axo::objc::sel("arrayWithObject:");
     SEL array = axo::objc::sel("array");
     SEL addObject = axo::objc::sel("addObject:");
@@ -143,24 +144,15 @@ int componentByte(CGFloat component)
 // ---------------------------------------------------------------------------
 // Types
 
-namespace {
-// Kept for the life of the module: both are handed to AppKit again and again.
-id permanentString(const char* text)
-{
-    return send<id>(send<id>(classNamed("NSString"), sels().stringWithUTF8String, text), axo::objc::sel("retain"));
-}
-} // namespace
-
+// Constant strings: they outlive every board and every module that hands them out.
 id binaryDragType()
 {
-    static const id type = permanentString("org.quillmark.lattice.drag-data");
-    return type;
+    return (id)CFSTR("org.quillmark.lattice.drag-data");
 }
 
 id binaryClipboardType()
 {
-    static const id type = permanentString("org.quillmark.lattice.clipboard-data");
-    return type;
+    return (id)CFSTR("org.quillmark.lattice.clipboard-data");
 }
 
 // ---------------------------------------------------------------------------
