@@ -1,7 +1,6 @@
 // The tooltip window: its place under the rectangle as the screen shows it,
 // its text in the control font, and its fade on the virtual clock.
-#include "CocoaFixture.h"
-#include "LiveObjects.h"
+#include "CheckedFixture.h"
 
 #include "lattice/platform/mac/CocoaTooltipWindow.h"
 
@@ -13,30 +12,9 @@ namespace {
 
 namespace sa = axo::standin;
 
-class TooltipTest : public CocoaFixture
+class TooltipTest : public CheckedFrameFixture
 {
 protected:
-    // The host window's top left lies at (100, 100) from the first screen's top left.
-    void SetUp() override
-    {
-        host = standin.hostView(flippedHost());
-        window = send<id>(host, sel("window"));
-        mark.emplace();
-        pool.emplace();
-        frame = new NSViewFrame(&callback, CRect(0, 0, 200, 100), host);
-        view = frame->nsView;
-    }
-
-    // The frame goes, then what it autoreleased: nothing of the tooltip is left.
-    void TearDown() override
-    {
-        frame->release();
-        frame = nullptr;
-        pool.reset();
-        EXPECT_TRUE(mark->backWhereTheyWere());
-        CocoaFixture::TearDown();
-    }
-
     std::optional<sa::WindowRecord> tooltip() const
     {
         for (const sa::WindowRecord& record : sa::visibleWindows())
@@ -44,9 +22,6 @@ protected:
                 return record;
         return std::nullopt;
     }
-
-    std::optional<LiveObjectsMark> mark;
-    std::optional<sa::AutoreleasePoolScope> pool;
 };
 
 TEST_F(TooltipTest, TheWindowSitsCentredFourPointsBelowTheRectangleOverTheHostWindow)

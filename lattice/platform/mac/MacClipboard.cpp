@@ -5,6 +5,8 @@
 #include "lattice/platform/mac/CocoaText.h"
 #include "lattice/platform/mac/NSViewFrame.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,6 @@ struct Selectors
     SEL alloc = axo::objc::sel("alloc");
     SEL autorelease = axo::objc::sel("autorelease");
     SEL release = axo::objc::sel("release");
-    SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
     SEL arrayWithObject = axo::objc::sel("arrayWithObject:");
     SEL array = axo::objc::sel("array");
     SEL addObject = axo::objc::sel("addObject:");
@@ -122,6 +123,13 @@ bool textOn(id pasteboard, std::string& text)
     return true;
 }
 
+// The dropped colour in device RGB; nil when the board holds none.
+id colorOn(id pasteboard)
+{
+    return send<id>(send<id>(classNamed("NSColor"), sels().colorFromPasteboard, pasteboard),
+                    sels().colorUsingColorSpaceName, NSDeviceRGBColorSpace);
+}
+
 // A colour component as a byte, for a component that may lie outside 0..1 (or be no number).
 int componentByte(CGFloat component)
 {
@@ -136,24 +144,15 @@ int componentByte(CGFloat component)
 // ---------------------------------------------------------------------------
 // Types
 
-namespace {
-// Kept for the life of the module: both are handed to AppKit again and again.
-id permanentString(const char* text)
-{
-    return send<id>(send<id>(classNamed("NSString"), sels().stringWithUTF8String, text), axo::objc::sel("retain"));
-}
-} // namespace
-
+// Constant strings: they outlive every board and every module that hands them out.
 id binaryDragType()
 {
-    static const id type = permanentString("org.quillmark.lattice.drag-data");
-    return type;
+    return (id)CFSTR("org.quillmark.lattice.drag-data");
 }
 
 id binaryClipboardType()
 {
-    static const id type = permanentString("org.quillmark.lattice.clipboard-data");
-    return type;
+    return (id)CFSTR("org.quillmark.lattice.clipboard-data");
 }
 
 // ---------------------------------------------------------------------------
@@ -306,6 +305,8 @@ CocoaDragContainer::CocoaDragContainer(id draggingPasteboard)
         itemCount = textOn(pasteboard, text) ? 1 : 0;
     else if (offers(pasteboard, NSFilenamesPboardType))
         itemCount = int32(fileNamesOn(pasteboard).size());
+    else if (offers(pasteboard, NSColorPboardType))
+        itemCount = colorOn(pasteboard) ? 1 : 0;
     else
         itemCount = int32(send<NSUInteger>(send<id>(pasteboard, sels().types), sels().count));
 }
@@ -344,8 +345,7 @@ void* CocoaDragContainer::next(int32& size, int32& type)
     else if (offers(pasteboard, NSColorPboardType))
     {
         // The colour is the one item: a loop over `next` has to end.
-        const id color = send<id>(send<id>(classNamed("NSColor"), sels().colorFromPasteboard, pasteboard),
-                                  sels().colorUsingColorSpaceName, NSDeviceRGBColorSpace);
+        const id color = colorOn(pasteboard);
         if (position == 1 && color)
         {
             CGFloat r = 0, g = 0, b = 0, a = 0;
