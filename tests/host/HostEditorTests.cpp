@@ -6,6 +6,7 @@
 #include "host/PluginBundle.h"
 
 #include "HostTestSupport.h"
+#include "HostedEditor.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/StandinScope.h"
 
@@ -126,29 +127,11 @@ TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
 // ---------------------------------------------------------------------------
 // The session, through the library
 
-// A bundle, its instrument and the editor, going in the host's order.
-struct Hosted
+// The test bundles by name.
+struct Hosted : HostedEditor
 {
-    PluginBundle bundle;
-    std::unique_ptr<HostedInstrument> instrument;
-    EditorSession editor;
-
-    bool start(const char* name, std::string& error) { return startPath(::bundle(name), error); }
-    bool startPath(const std::string& path, std::string& error)
-    {
-        if (!bundle.load(path, error))
-            return false;
-        instrument = HostedInstrument::create(bundle.entry(), error);
-        if (!instrument)
-            return false;
-        instrument->open();
-        return editor.open(*instrument, error);
-    }
-    ~Hosted()
-    {
-        editor.close();
-        instrument.reset();
-    }
+    bool start(const char* name, std::string& error) { return HostedEditor::start(::bundle(name), error); }
+    bool startPath(const std::string& path, std::string& error) { return HostedEditor::start(path, error); }
 };
 
 id editorView(id window)
