@@ -3,6 +3,7 @@
 #include "common/objc/Send.h"
 #include "lattice-compact/CompactStartup.h"
 #include "lattice-compact/cocoa/CocoaFrameView.h"
+#include "lattice-compact/cocoa/CocoaTextField.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,7 @@ void createCocoaClasses()
     const id pool = axo::objc::send<id>(axo::objc::send<id>(objc_getClass("NSAutoreleasePool"), axo::objc::sel("alloc")),
                                         axo::objc::sel("init"));
     registerViewClass();
+    createTextFieldClass();
     axo::objc::send<void>(pool, axo::objc::sel("release"));
 }
 

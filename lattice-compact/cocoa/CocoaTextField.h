@@ -10,8 +10,8 @@ namespace Lattice {
 
 // Builds and registers Lattice_NSTextField (or the next free name) with its
 // methods and its "_textEdit" variable, and stores it in gNSTextFieldClass;
-// Nil when the class pair could not be made. The caller holds an
-// autorelease pool and disposes of the class at unload.
+// nothing when it exists, Nil when the class pair could not be made. The
+// caller holds an autorelease pool and disposes of the class at unload.
 Class createTextFieldClass();
 
 // An autoreleased device-RGB colour, each byte over 255.
