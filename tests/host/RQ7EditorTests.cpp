@@ -184,6 +184,52 @@ TEST(RQ7Editor, TheLogoOpensTheSplashAndAClickInsideClosesIt)
         EXPECT_EQ(hosted.instrument->parameter(i), values[size_t(i)]) << i;
 }
 
+// The keys reach the read-outs through the window: a click on the panel gives
+// the frame view the keys, five tabs pass the four knobs to the Shape
+// read-out, whose native field takes the typed value on return.
+TEST(RQ7Editor, ATypedValueInTheShapeReadOutSetsShape)
+{
+    AxoTest::StandinScope world;
+    std::string error;
+    HostedEditor hosted;
+    ASSERT_TRUE(hosted.start(kRq7, error)) << error;
+    const id window = hosted.editor.window();
+    const LatticeTest::RGBAImage before = picture(hosted);
+    const float shape = hosted.instrument->parameter(4);
+    axo::standin::click(window, CGPoint {380, 220});  // the grille takes no mouse
+    axo::standin::KeyPress tab;
+    tab.characters = "\t";
+    tab.keyCode = 48;
+    for (int i = 0; i < 5; ++i)
+        axo::standin::key(tab);
+    picture(hosted);
+    std::vector<axo::standin::TextFieldInfo> fields = axo::standin::openTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].frame.origin.x, 80);
+    EXPECT_EQ(fields[0].frame.origin.y, 192);
+    EXPECT_EQ(fields[0].text, "0");
+    EXPECT_TRUE(fields[0].editing);
+
+    axo::standin::type("\x7f" "40");
+    axo::standin::KeyPress enter;
+    enter.characters = "\r";
+    enter.keyCode = 36;
+    axo::standin::key(enter);
+    EXPECT_TRUE(axo::standin::openTextFields().empty());
+    EXPECT_FLOAT_EQ(hosted.instrument->parameter(4), 0.405f);
+    // The field's own report with the old value, then the typed one.
+    const std::vector<CallbackRecord>& records = hosted.instrument->callbacks().records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].parameter, 4);
+    EXPECT_FLOAT_EQ(records[0].value, shape);
+    EXPECT_EQ(records[1].parameter, 4);
+    EXPECT_FLOAT_EQ(records[1].value, 0.405f);
+    EXPECT_EQ(hosted.instrument->parameterValueText(4), "40");
+    const LatticeTest::RGBAImage after = picture(hosted);
+    EXPECT_TRUE(areaDiffers(before, after, 80, 192, 105, 202)) << "the read-out shows it";
+    EXPECT_TRUE(areaDiffers(before, after, 79, 206, 106, 233)) << "and the knob turned";
+}
+
 TEST(RQ7Editor, ClosingLeavesNoInstanceOfTheRuntimeBehind)
 {
     AxoTest::StandinScope world;
