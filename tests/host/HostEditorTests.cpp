@@ -303,20 +303,8 @@ TEST(AxohostEditor, TheCutoffScriptPrintsItsEditOnParameterSixteen)
                                                  scratch.file("after.png"), "--script",
                                                  AXO_SOURCE_DIR "/host/examples/corvina-cutoff.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines;
-    for (size_t at = 0, next; (next = run.out.find('\n', at)) != std::string::npos; at = next + 1)
-        lines.push_back(run.out.substr(at, next - at));
-    ASSERT_GE(lines.size(), 3u) << run.out;
-    EXPECT_EQ(lines.front(), "begin 16");
-    EXPECT_EQ(lines.back(), "end 16");
-    float previous = 0;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        float value = -1;
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "automation 16 %f", &value), 1) << lines[i];
-        EXPECT_GT(value, previous) << "an upward drag only raises the cutoff";
-        previous = value;
-    }
-    EXPECT_GT(previous, 0.8f) << "the knob turned round to its right side";
+    const float last = expectRisingEditOutput(run.out, 16);
+    EXPECT_GT(last, 0.8f) << "the knob turned round to its right side";
 }
 
 TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)

@@ -75,8 +75,9 @@ void expectOneRisingEdit(HostedEditor& hosted, int32_t parameter)
     for (size_t i = 1; i + 1 < records.size(); ++i) {
         EXPECT_EQ(records[i].kind, CallbackKind::kAutomation) << parameter << " at " << i;
         EXPECT_EQ(records[i].parameter, parameter);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GT(records[i].value, records[i - 1].value) << parameter << " at " << i;
+        }
     }
     EXPECT_FLOAT_EQ(hosted.instrument->parameter(parameter), records[records.size() - 2].value) << parameter;
 }
@@ -106,13 +107,24 @@ const Slider kSliders[] = {
     {2, 60, 22, 350},  // Pick
 };
 
-TEST(RQ7Editor, EveryKnobAndSliderDragIsOneEditTheWindowShows)
+// RQ-7 alone, its editor open in a host window.
+class RQ7Window : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(hosted.start(kRq7, error)) << error;
+        window = hosted.editor.window();
+    }
+
     AxoTest::StandinScope world;
-    std::string error;
     HostedEditor hosted;
-    ASSERT_TRUE(hosted.start(kRq7, error)) << error;
-    const id window = hosted.editor.window();
+    id window = nil;
+};
+
+TEST_F(RQ7Window, EveryKnobAndSliderDragIsOneEditTheWindowShows)
+{
     EXPECT_EQ(hosted.editor.width(), 420);
     EXPECT_EQ(hosted.editor.height(), 260);
 
@@ -151,13 +163,8 @@ TEST(RQ7Editor, EveryKnobAndSliderDragIsOneEditTheWindowShows)
     }
 }
 
-TEST(RQ7Editor, TheLogoOpensTheSplashAndAClickInsideClosesIt)
+TEST_F(RQ7Window, TheLogoOpensTheSplashAndAClickInsideClosesIt)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    HostedEditor hosted;
-    ASSERT_TRUE(hosted.start(kRq7, error)) << error;
-    const id window = hosted.editor.window();
     std::vector<float> values;
     for (int32_t i = 0; i < 6; ++i)
         values.push_back(hosted.instrument->parameter(i));
@@ -187,13 +194,8 @@ TEST(RQ7Editor, TheLogoOpensTheSplashAndAClickInsideClosesIt)
 // The keys reach the read-outs through the window: a click on the panel gives
 // the frame view the keys, five tabs pass the four knobs to the Shape
 // read-out, whose native field takes the typed value on return.
-TEST(RQ7Editor, ATypedValueInTheShapeReadOutSetsShape)
+TEST_F(RQ7Window, ATypedValueInTheShapeReadOutSetsShape)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    HostedEditor hosted;
-    ASSERT_TRUE(hosted.start(kRq7, error)) << error;
-    const id window = hosted.editor.window();
     const LatticeTest::RGBAImage before = picture(hosted);
     const float shape = hosted.instrument->parameter(4);
     axo::standin::click(window, CGPoint {380, 220});  // the grille takes no mouse
@@ -250,12 +252,8 @@ TEST(RQ7Editor, ClosingLeavesNoInstanceOfTheRuntimeBehind)
 }
 
 // The first factory program as the host first shows it.
-TEST(RQ7Editor, TheFirstProgramsWindowMatchesItsGolden)
+TEST_F(RQ7Window, TheFirstProgramsWindowMatchesItsGolden)
 {
-    AxoTest::StandinScope world;
-    std::string error;
-    HostedEditor hosted;
-    ASSERT_TRUE(hosted.start(kRq7, error)) << error;
     EXPECT_EQ(hosted.instrument->currentProgram(), 0);
     EXPECT_TRUE(LatticeTest::matchesGolden(picture(hosted), kRq7Golden, 2));
 }
@@ -304,20 +302,8 @@ TEST(RQ7Editor, TheVolumeScriptPrintsOneRisingEditOnParameterFive)
                                       {"editor", kRq7, "--snapshot", scratch.file("after.png"), "--script",
                                        AXO_SOURCE_DIR "/host/examples/rq7-volume.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines;
-    for (size_t at = 0, next; (next = run.out.find('\n', at)) != std::string::npos; at = next + 1)
-        lines.push_back(run.out.substr(at, next - at));
-    ASSERT_GE(lines.size(), 4u) << run.out;
-    EXPECT_EQ(lines.front(), "begin 5");
-    EXPECT_EQ(lines.back(), "end 5");
-    float previous = 0;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        float value = -1;
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "automation 5 %f", &value), 1) << lines[i];
-        EXPECT_GT(value, previous) << lines[i];
-        previous = value;
-    }
-    EXPECT_GT(previous, 0.85f) << "turned round to the right side";
+    const float last = expectRisingEditOutput(run.out, 5);
+    EXPECT_GT(last, 0.85f) << "turned round to the right side";
     LatticeTest::RGBAImage after;
     ASSERT_TRUE(LatticeTest::readPNG(scratch.file("after.png"), after));
     LatticeTest::RGBAImage first;
