@@ -123,11 +123,11 @@ bool matchesPanel(EditorSession& editor)
 class CorvinaWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error; }
+    void SetUp() override { ASSERT_TRUE(hosted.start(kCorvina, error)) << error; }
 
     AxoTest::StandinScope world;
     std::string error;
-    Hosted hosted;
+    HostedEditor hosted;
 };
 
 TEST_F(CorvinaWindow, ADragOnTheCutoffKnobEditsParameterSixteenAndTurnsIt)
@@ -225,11 +225,11 @@ TEST(CorvinaBundle, TwoInstancesWithTheirEditorsOpenAtOnce)
 {
     AxoTest::StandinScope world;
     std::string error;
-    Hosted second;
+    HostedEditor second;
     {
-        Hosted first;
-        ASSERT_TRUE(first.startPath(kCorvina, error)) << error;
-        ASSERT_TRUE(second.startPath(kCorvina, error)) << error;
+        HostedEditor first;
+        ASSERT_TRUE(first.start(kCorvina, error)) << error;
+        ASSERT_TRUE(second.start(kCorvina, error)) << error;
         first.editor.display();
         second.editor.display();
         const Picture secondKnob = shown(second.editor, kCutoffKnob);
@@ -286,8 +286,8 @@ TEST(CorvinaBundle, UnloadingLeavesNoCalloutAndNoClassOfTheBundle)
     std::string error;
     std::vector<std::string> bundleClasses;
     {
-        Hosted hosted;
-        ASSERT_TRUE(hosted.startPath(kCorvina, error)) << error;
+        HostedEditor hosted;
+        ASSERT_TRUE(hosted.start(kCorvina, error)) << error;
         const id window = hosted.editor.window();
         std::vector<std::string> names;
         {
@@ -336,8 +336,8 @@ TEST(CorvinaBundle, WithoutItsDescriptionTheEditorIsEmptyAndDoesNotOpen)
     AxoTest::StandinScope world;
     BundleWithoutDescription copy;
     std::string error;
-    Hosted hosted;
-    EXPECT_FALSE(hosted.startPath(copy.path, error));
+    HostedEditor hosted;
+    EXPECT_FALSE(hosted.start(copy.path, error));
     EXPECT_EQ(error, "the instrument's editor is empty (0 x 0)");
     ASSERT_TRUE(hosted.instrument && hosted.instrument->isOpen());
 

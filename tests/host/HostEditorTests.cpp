@@ -128,10 +128,12 @@ TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
 // ---------------------------------------------------------------------------
 // The session, through the library
 
-bool start(Hosted& hosted, const char* name, std::string& error)
+// The test bundles by name.
+struct Hosted : HostedEditor
 {
-    return hosted.startPath(bundle(name), error);
-}
+    bool start(const char* name, std::string& error) { return HostedEditor::start(::bundle(name), error); }
+    bool startPath(const std::string& path, std::string& error) { return HostedEditor::start(path, error); }
+};
 
 id editorView(id window)
 {
@@ -148,7 +150,7 @@ TEST(EditorSession, OpensIdlesAndClosesTheEditorInAHostWindow)
         Hosted hosted;
         // What the test asks of the window goes before the editor closes.
         const axo::standin::AutoreleasePoolScope pool;
-        ASSERT_TRUE(start(hosted, "AxoTestEditor", error)) << error;
+        ASSERT_TRUE(hosted.start("AxoTestEditor", error)) << error;
         const id window = hosted.editor.window();
         const NSRect frame = send<NSRect>(window, sel("frame"));
         EXPECT_EQ(frame.size.width, 240);
@@ -222,7 +224,7 @@ TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
     for (const auto& c : cases) {
         std::string error;
         Hosted hosted;
-        EXPECT_FALSE(start(hosted, c.bundle, error));
+        EXPECT_FALSE(hosted.start(c.bundle, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(hosted.editor.isOpen());
         EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
@@ -304,20 +306,8 @@ TEST(AxohostEditor, TheCutoffScriptPrintsItsEditOnParameterSixteen)
                                                  scratch.file("after.png"), "--script",
                                                  AXO_SOURCE_DIR "/host/examples/corvina-cutoff.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines;
-    for (size_t at = 0, next; (next = run.out.find('\n', at)) != std::string::npos; at = next + 1)
-        lines.push_back(run.out.substr(at, next - at));
-    ASSERT_GE(lines.size(), 3u) << run.out;
-    EXPECT_EQ(lines.front(), "begin 16");
-    EXPECT_EQ(lines.back(), "end 16");
-    float previous = 0;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        float value = -1;
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "automation 16 %f", &value), 1) << lines[i];
-        EXPECT_GT(value, previous) << "an upward drag only raises the cutoff";
-        previous = value;
-    }
-    EXPECT_GT(previous, 0.8f) << "the knob turned round to its right side";
+    const float last = expectRisingEditOutput(run.out, 16);
+    EXPECT_GT(last, 0.8f) << "the knob turned round to its right side";
 }
 
 TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
