@@ -27,8 +27,8 @@ public:
     bool showTooltip(const CRect&, UTF8StringPtr) override { return false; }
     bool hideTooltip() override { return false; }
     void* platformView() const override { return nsView; }
-    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback*) override { return nullptr; }
-    IPlatformOptionMenu* createPlatformOptionMenu() override { return nullptr; }
+    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback* textEdit) override;
+    IPlatformOptionMenu* createPlatformOptionMenu() override;
     IPlatformOpenGLView* createPlatformOpenGLView() override { return nullptr; }
     COffscreenContext* createOffscreenContext(CCoord width, CCoord height) override;
     int32 doDrag(IDataPackage*, const CPoint&, CBitmap*) override { return -1; }
