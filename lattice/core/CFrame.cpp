@@ -134,8 +134,18 @@ void CFrame::close()
     // From here on activation is ignored.
     setFrameView(nullptr);
     removeAll(true);
-    if (tooltips)
+    // Both timers end with the close, not with the frame's last holder: the
+    // code they call may be unloaded right after it.
+    if (frameAnimator) {
+        frameAnimator->removeAnimations(this);
+        frameAnimator->release();
+        frameAnimator = nullptr;
+    }
+    if (tooltips) {
         tooltips->reset();
+        tooltips->release();
+        tooltips = nullptr;
+    }
     if (platform) {
         platform->release();
         platform = nullptr;

@@ -419,5 +419,20 @@ TEST_F(AnimationTest, ClosingTheFrameEndsItsAnimations)
     listener->release();
 }
 
+// The frame's own fade, with the frame kept alive past its close by another
+// holder: the shared timer must still end, since the code it calls may be
+// unloaded right after the close.
+TEST_F(AnimationTest, ClosingTheFrameEndsItsOwnAnimationWhileItIsStillHeld)
+{
+    frame->animator()->addAnimation(frame, "fade", new AlphaValueAnimation(0.f), new LinearTimingFunction(1000));
+    toFirstTick();
+    CFrame* const held = frame;
+    held->retain();
+    frame->close();
+    frame = nullptr;
+    EXPECT_EQ(Timer::instance(), nullptr);
+    held->release();
+}
+
 } // namespace
 } // namespace LatticeTest

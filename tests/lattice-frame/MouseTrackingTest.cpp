@@ -2,6 +2,8 @@
 
 #include "lattice/core/CTooltipSupport.h"
 
+#include <AxoStandin/RunLoop.h>
+
 #include <cstring>
 
 namespace LatticeTest {
@@ -237,6 +239,23 @@ TEST_F(MouseTrackingTest, ATooltipShowsAfterTheDelayAndHidesAfterTheMouseLeaves)
     EXPECT_FALSE(platform->tooltipVisible);
     EXPECT_EQ(tracker->state(), TooltipTracker::kHidden);
     EXPECT_EQ(platform->tooltips.size(), 1u);
+}
+
+// Another holder keeps the frame past its close: the waiting tooltip's timer
+// still ends, since the code it calls may be unloaded right after the close.
+TEST_F(MouseTrackingTest, ClosingTheFrameEndsAWaitingTooltipWhileItIsStillHeld)
+{
+    setTooltip(deep, "Cutoff");
+    mouseMoved(225, 25);
+    ASSERT_EQ(frame->tooltipTracker()->state(), TooltipTracker::kShowAfterDelay);
+    ASSERT_EQ(axo::standin::scheduledTimerCount(), 1u);
+    CFrame* const held = frame;
+    held->retain();
+    frame->close();
+    frame = nullptr;
+    EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
+    EXPECT_EQ(held->tooltipTracker(), nullptr);
+    held->release();
 }
 
 TEST_F(MouseTrackingTest, LeavingBeforeTheDelayShowsNothing)
