@@ -160,6 +160,7 @@ struct VoiceLanes::Job
     int32_t frames;
     double ramps[3];
     float filterLevel;
+    float ampLevel;
     // Buffers of capacity samples: the envelopes as rendered at the voice's
     // turn (the channel's template buffer holds the next voice's later), a
     // constant written out; the noise it reads; its samples until the flush.
@@ -278,6 +279,8 @@ int32_t VoiceLanes::formKey(const OxanVoice& voice, bool glide, const float* lef
     int32_t key = (voice.useLadder ? kLaneLadder : 0) | (fast ? 0 : kLaneFull) | (glide ? kLaneGlide : 0);
     if (fast && !voice.filterEnvIsCurve)
         key |= kLaneFilterConstant;
+    if (!voice.ampEnvIsCurve)
+        key |= kLaneAmpConstant;
     if (voice.useLadder && !glide && vectorLadderEnabled && isAligned16(left) && isAligned16(right))
         key |= kLaneVectorOutput;
     return key;
@@ -297,6 +300,7 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     job.right = right;
     job.frames = frames;
     job.filterLevel = voice.filterEnvLevel;
+    job.ampLevel = voice.ampEnvLevel;
     const int32_t key = formKey(voice, glide, left, right);
     const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
     if ((key & kLaneFilterConstant) == 0) {
@@ -307,8 +311,6 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     }
     if (voice.ampEnvIsCurve)
         std::memcpy(job.ampEnv, voice.ampEnvCurve, bytes);
-    else
-        fill(job.ampEnv, voice.ampEnvLevel, frames);
     Group& group = groups[key];
     if (group.count > 0 && group.frames != frames)
         runGroup(group);
@@ -398,6 +400,7 @@ void VoiceLanes::runGroup(Group& group)
         b.svfHigh[lane] = v.svfHigh;
         b.base[lane] = static_cast<float>(v.filterBase);
         b.filterLevel[lane] = job.filterLevel;
+        b.ampLevel[lane] = job.ampLevel;
         b.ladderPrev[lane] = v.ladderInputPrev;
         b.ladderY1[lane] = v.ladderStage[0];
         b.ladderY2[lane] = v.ladderStage[1];
@@ -422,7 +425,8 @@ void VoiceLanes::runGroup(Group& group)
     }
     if ((group.key & kLaneFilterConstant) == 0)
         interleaveRows(scratch, filterRows, lanes, frames);
-    interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
+    if ((group.key & kLaneAmpConstant) == 0)
+        interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
     if (full)
         interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, lanes, frames);
     kernels[group.key](b);
