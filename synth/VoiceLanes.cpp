@@ -163,10 +163,9 @@ struct VoiceLanes::Job
     float ampLevel;
     // Buffers of capacity samples: the envelopes as rendered at the voice's
     // turn (the channel's template buffer holds the next voice's later), a
-    // constant written out; the noise it reads; its samples until the flush.
+    // constant written out; its samples until the flush.
     float* filterEnv;
     float* ampEnv;
-    float* noise;
     float* outLeft;
     float* outRight;
 };
@@ -218,7 +217,7 @@ void VoiceLanes::reserve(int32_t frames)
         delete[] jobs[0].filterEnv;
     delete[] scratch;
     capacity = wanted;
-    constexpr size_t kJobBuffers = 5;
+    constexpr size_t kJobBuffers = 4;
     // Every buffer starts on a 64-byte boundary of the storage, as the
     // one-voice vector ladder needs of the buffers it reads and writes.
     constexpr size_t kBufferAlignment = 16;
@@ -228,9 +227,8 @@ void VoiceLanes::reserve(int32_t frames)
         float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
         jobs[j].filterEnv = own;
         jobs[j].ampEnv = own + size;
-        jobs[j].noise = own + 2 * size;
-        jobs[j].outLeft = own + 3 * size;
-        jobs[j].outRight = own + 4 * size;
+        jobs[j].outLeft = own + 2 * size;
+        jobs[j].outRight = own + 3 * size;
     }
     // Five interleaved buffers of the group being rendered, and one for the samples of empty lanes.
     scratch = new float[(5 * static_cast<size_t>(kMaxLanes) + 1) * size]();
@@ -358,7 +356,6 @@ void VoiceLanes::runGroup(Group& group)
     b.frames = frames;
     const float* filterRows[kMaxLanes];
     const float* ampRows[kMaxLanes];
-    const float* noiseRows[kMaxLanes];
     float* leftRows[kMaxLanes];
     float* rightRows[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
@@ -409,15 +406,13 @@ void VoiceLanes::runGroup(Group& group)
         b.ladderFeedback[lane] = v.ladderFeedback;
         filterRows[lane] = job.filterEnv;
         ampRows[lane] = job.ampEnv;
-        noiseRows[lane] = job.noise;
         leftRows[lane] = real ? job.outLeft : discard;
         rightRows[lane] = real ? job.outRight : discard;
         if (!real)
             continue;
         if (full) {
-            NoiseReader& reader = *v.noiseSource;
-            for (int32_t n = 0; n < frames; ++n)
-                job.noise[n] = reader.next();
+            // Straight into the lane's interleaved places; lanes without a voice read what is there.
+            v.noiseSource->read(scratch + 2 * kMaxLanes * capacity + lane, frames, lanes);
         } else if (glide) {
             // The one-voice glide reads one noise value per sample.
             v.noiseSource->skip(frames);
@@ -427,8 +422,6 @@ void VoiceLanes::runGroup(Group& group)
         interleaveRows(scratch, filterRows, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
         interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
-    if (full)
-        interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, lanes, frames);
     kernels[group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];
