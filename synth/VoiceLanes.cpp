@@ -457,6 +457,9 @@ void VoiceLanes::runGroup(Group& group)
 
 void VoiceLanes::flush()
 {
+    // Every voice that renders before the block's end flushes: most find nothing waiting.
+    if (jobCount == 0)
+        return;
     for (int32_t key = 0; key < kLaneFormCount; ++key) {
         if (groups[key].count > 0)
             runGroup(groups[key]);
