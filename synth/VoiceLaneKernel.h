@@ -185,7 +185,7 @@ struct LaneLoop
         return poleAndGain(f, fb);
     }
 
-    template <bool kLadder, bool kFull, bool kGlide, bool kFilterConstant, bool kVectorOutput>
+    template <bool kLadder, bool kFull, bool kGlide, bool kFilterConstant, bool kVectorOutput, bool kAmpConstant>
     static void run(LaneBlock& b)
     {
         const int32_t frames = b.frames;
@@ -216,6 +216,7 @@ struct LaneLoop
         const D gainRight = loadLanes<D>(b.gainRight);
         const F base = loadLanes<F>(b.base);
         const F filterLevel = loadLanes<F>(b.filterLevel);
+        const F ampLevel = loadLanes<F>(b.ampLevel);
         D band = loadLanes<D>(b.svfBand);
         D low = loadLanes<D>(b.svfLow);
         D drive = loadLanes<D>(b.svfDrive);
@@ -268,7 +269,7 @@ struct LaneLoop
                 increment2 += delta2;
                 increment3 += delta3;
             }
-            const F amp = loadLanes<F>(ampEnv + n * W);
+            const F amp = kAmpConstant ? ampLevel : loadLanes<F>(ampEnv + n * W);
             if constexpr (!kLadder) {
                 F g = constantG;
                 if constexpr (kFull)
@@ -348,7 +349,7 @@ struct LaneLoop
     static void runKey(LaneBlock& block)
     {
         run<(kKey & kLaneLadder) != 0, (kKey & kLaneFull) != 0, (kKey & kLaneGlide) != 0,
-            (kKey & kLaneFilterConstant) != 0, (kKey & kLaneVectorOutput) != 0>(block);
+            (kKey & kLaneFilterConstant) != 0, (kKey & kLaneVectorOutput) != 0, (kKey & kLaneAmpConstant) != 0>(block);
     }
 
     // Keys that name no form (constant filter with the full path, vector output

@@ -160,12 +160,12 @@ struct VoiceLanes::Job
     int32_t frames;
     double ramps[3];
     float filterLevel;
+    float ampLevel;
     // Buffers of capacity samples: the envelopes as rendered at the voice's
     // turn (the channel's template buffer holds the next voice's later), a
-    // constant written out; the noise it reads; its samples until the flush.
+    // constant written out; its samples until the flush.
     float* filterEnv;
     float* ampEnv;
-    float* noise;
     float* outLeft;
     float* outRight;
 };
@@ -217,7 +217,7 @@ void VoiceLanes::reserve(int32_t frames)
         delete[] jobs[0].filterEnv;
     delete[] scratch;
     capacity = wanted;
-    constexpr size_t kJobBuffers = 5;
+    constexpr size_t kJobBuffers = 4;
     // Every buffer starts on a 64-byte boundary of the storage, as the
     // one-voice vector ladder needs of the buffers it reads and writes.
     constexpr size_t kBufferAlignment = 16;
@@ -227,9 +227,8 @@ void VoiceLanes::reserve(int32_t frames)
         float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
         jobs[j].filterEnv = own;
         jobs[j].ampEnv = own + size;
-        jobs[j].noise = own + 2 * size;
-        jobs[j].outLeft = own + 3 * size;
-        jobs[j].outRight = own + 4 * size;
+        jobs[j].outLeft = own + 2 * size;
+        jobs[j].outRight = own + 3 * size;
     }
     // Five interleaved buffers of the group being rendered, and one for the samples of empty lanes.
     scratch = new float[(5 * static_cast<size_t>(kMaxLanes) + 1) * size]();
@@ -278,6 +277,8 @@ int32_t VoiceLanes::formKey(const OxanVoice& voice, bool glide, const float* lef
     int32_t key = (voice.useLadder ? kLaneLadder : 0) | (fast ? 0 : kLaneFull) | (glide ? kLaneGlide : 0);
     if (fast && !voice.filterEnvIsCurve)
         key |= kLaneFilterConstant;
+    if (!voice.ampEnvIsCurve)
+        key |= kLaneAmpConstant;
     if (voice.useLadder && !glide && vectorLadderEnabled && isAligned16(left) && isAligned16(right))
         key |= kLaneVectorOutput;
     return key;
@@ -297,6 +298,7 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     job.right = right;
     job.frames = frames;
     job.filterLevel = voice.filterEnvLevel;
+    job.ampLevel = voice.ampEnvLevel;
     const int32_t key = formKey(voice, glide, left, right);
     const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
     if ((key & kLaneFilterConstant) == 0) {
@@ -307,8 +309,6 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     }
     if (voice.ampEnvIsCurve)
         std::memcpy(job.ampEnv, voice.ampEnvCurve, bytes);
-    else
-        fill(job.ampEnv, voice.ampEnvLevel, frames);
     Group& group = groups[key];
     if (group.count > 0 && group.frames != frames)
         runGroup(group);
@@ -356,7 +356,6 @@ void VoiceLanes::runGroup(Group& group)
     b.frames = frames;
     const float* filterRows[kMaxLanes];
     const float* ampRows[kMaxLanes];
-    const float* noiseRows[kMaxLanes];
     float* leftRows[kMaxLanes];
     float* rightRows[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
@@ -398,6 +397,7 @@ void VoiceLanes::runGroup(Group& group)
         b.svfHigh[lane] = v.svfHigh;
         b.base[lane] = static_cast<float>(v.filterBase);
         b.filterLevel[lane] = job.filterLevel;
+        b.ampLevel[lane] = job.ampLevel;
         b.ladderPrev[lane] = v.ladderInputPrev;
         b.ladderY1[lane] = v.ladderStage[0];
         b.ladderY2[lane] = v.ladderStage[1];
@@ -406,15 +406,13 @@ void VoiceLanes::runGroup(Group& group)
         b.ladderFeedback[lane] = v.ladderFeedback;
         filterRows[lane] = job.filterEnv;
         ampRows[lane] = job.ampEnv;
-        noiseRows[lane] = job.noise;
         leftRows[lane] = real ? job.outLeft : discard;
         rightRows[lane] = real ? job.outRight : discard;
         if (!real)
             continue;
         if (full) {
-            NoiseReader& reader = *v.noiseSource;
-            for (int32_t n = 0; n < frames; ++n)
-                job.noise[n] = reader.next();
+            // Straight into the lane's interleaved places; lanes without a voice read what is there.
+            v.noiseSource->read(scratch + 2 * kMaxLanes * capacity + lane, frames, lanes);
         } else if (glide) {
             // The one-voice glide reads one noise value per sample.
             v.noiseSource->skip(frames);
@@ -422,9 +420,8 @@ void VoiceLanes::runGroup(Group& group)
     }
     if ((group.key & kLaneFilterConstant) == 0)
         interleaveRows(scratch, filterRows, lanes, frames);
-    interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
-    if (full)
-        interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, lanes, frames);
+    if ((group.key & kLaneAmpConstant) == 0)
+        interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
     kernels[group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];
@@ -460,6 +457,9 @@ void VoiceLanes::runGroup(Group& group)
 
 void VoiceLanes::flush()
 {
+    // Every voice that renders before the block's end flushes: most find nothing waiting.
+    if (jobCount == 0)
+        return;
     for (int32_t key = 0; key < kLaneFormCount; ++key) {
         if (groups[key].count > 0)
             runGroup(groups[key]);

@@ -66,6 +66,7 @@ struct LaneBlock
     alignas(64) double svfHigh[kMaxLanes];
     alignas(32) float base[kMaxLanes];
     alignas(32) float filterLevel[kMaxLanes];
+    alignas(32) float ampLevel[kMaxLanes];
     alignas(32) float ladderPrev[kMaxLanes];
     alignas(32) float ladderY1[kMaxLanes];
     alignas(32) float ladderY2[kMaxLanes];
@@ -85,7 +86,8 @@ constexpr int32_t kLaneFull = 2;
 constexpr int32_t kLaneGlide = 4;
 constexpr int32_t kLaneFilterConstant = 8;  // fast form only
 constexpr int32_t kLaneVectorOutput = 16;   // ladder without glide, aligned outputs
-constexpr int32_t kLaneFormCount = 32;
+constexpr int32_t kLaneAmpConstant = 32;     // amplifier envelope constant over the block
+constexpr int32_t kLaneFormCount = 64;
 
 using LaneKernel = void (*)(LaneBlock& block);
 // Loops of a path by form key (null for keys no voice takes).

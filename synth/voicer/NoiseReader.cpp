@@ -1,5 +1,6 @@
 #include "synth/voicer/NoiseReader.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 VOICER_NAMESPACE_BEGIN
@@ -52,6 +53,30 @@ void NoiseReader::skip(int32_t count)
     const int64_t target = ((walked + count) % kCycle + kCycle) % kCycle;
     ascending = target >= kNoiseTableLength;
     position = kNoiseLastIndex - static_cast<int32_t>(target % kNoiseTableLength);
+}
+
+void NoiseReader::read(float* out, int32_t count, int32_t stride)
+{
+    // In runs up to the next turning point, each a plain walk through the table.
+    while (count > 0) {
+        const int32_t run = count < position + 1 ? count : position + 1;
+        if (ascending) {
+            const float* const from = table + (kNoiseLastIndex - position);
+            for (int32_t k = 0; k < run; ++k)
+                out[k * stride] = from[k];
+        } else {
+            const float* const from = table + position;
+            for (int32_t k = 0; k < run; ++k)
+                out[k * stride] = from[-k];
+        }
+        out += static_cast<ptrdiff_t>(run) * stride;
+        count -= run;
+        position -= run;
+        if (position < 0) {
+            position = kNoiseLastIndex;
+            ascending = !ascending;
+        }
+    }
 }
 
 void NoiseReader::setFiltered(bool filtered)

@@ -35,6 +35,9 @@ public:
         return value;
     }
 
+    // count reads into out[0], out[stride], ...: the values and state of count next() calls.
+    void read(float* out, int32_t count, int32_t stride);
+
     // The state after count more reads (a negative count undoes reads), without reading.
     void skip(int32_t count);
 

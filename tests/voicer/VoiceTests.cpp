@@ -2,6 +2,8 @@
 // the default silent voice; the noise reader's walk.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "VoicerTestSupport.h"
 #include "synth/voicer/NoiseReader.h"
 
@@ -103,6 +105,26 @@ TEST(NoiseReaderWalk, DownThenUpWithTheTurningEntriesTwice)
     EXPECT_EQ(reader.next(), filteredNoiseTable()[2]) << "same position and direction in the other table";
     reader.setFiltered(false);
     EXPECT_EQ(reader.next(), white[3]);
+}
+
+TEST(NoiseReaderWalk, ReadingARunMatchesReadingOneByOne)
+{
+    // Runs that cross both turning points, with a stride, from two starting points.
+    for (int32_t start : {0, 16380}) {
+        NoiseReader single;
+        NoiseReader bulk;
+        single.skip(start);
+        bulk.skip(start);
+        for (int32_t count : {1, 7, 16384, 20000}) {
+            std::vector<float> values(static_cast<size_t>(count) * 3, 9.0f);
+            bulk.read(values.data() + 1, count, 3);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(values[static_cast<size_t>(i) * 3 + 1], single.next()) << start << ", " << count << ", " << i;
+            EXPECT_EQ(values[0], 9.0f);
+            EXPECT_EQ(bulk.position, single.position);
+            EXPECT_EQ(bulk.ascending, single.ascending);
+        }
+    }
 }
 
 TEST(NoiseReaderWalk, TablesAreUniformAndTheFilteredOneIsTheirLowPass)
