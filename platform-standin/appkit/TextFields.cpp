@@ -9,6 +9,7 @@
 #include "appkit/AppKitInternal.h"
 
 #include <AxoStandin/Display.h>
+#include <AxoStandin/ObjC.h>
 
 #include <CoreText/CoreText.h>
 
@@ -654,6 +655,7 @@ void registerTextFields() {
 namespace axo::standin {
 
 std::vector<TextFieldInfo> openTextFields() {
+  AutoreleasePoolScope pool;  // the caller's pool may outlive the fields' views
   std::vector<TextFieldInfo> out;
   for (id window : objc::windowsBackToFront()) {
     if (!objc::send<BOOL>(window, objc::sel("isVisible"))) continue;

@@ -3,6 +3,7 @@
 
 #include <AxoStandin/Display.h>
 #include <AxoStandin/Input.h>
+#include <AxoStandin/ObjC.h>
 
 #include <cstdio>
 
@@ -27,7 +28,10 @@ Class flippedViewClass() {
 
 }  // namespace
 
+// The queries drain what they autorelease themselves: the caller's pool may
+// outlive the views they walk (a test's pool outlives an unloaded bundle).
 std::vector<WindowRecord> visibleWindows() {
+  AutoreleasePoolScope pool;
   std::vector<WindowRecord> records;
   for (id window : objc::windowsInOrder()) {
     if (!send<BOOL>(window, sel("isVisible"))) continue;
@@ -72,6 +76,7 @@ void dumpView(id view, int depth, id focus, std::string& out) {
 
 std::string viewTreeDump(id viewOrWindow) {
   if (viewOrWindow == nil) return {};
+  AutoreleasePoolScope pool;
   id view = viewOrWindow;
   if (objc::isKindOf(viewOrWindow, objc::appkit.window)) view = send<id>(viewOrWindow, sel("contentView"));
   if (view == nil || !objc::isKindOf(view, objc::appkit.view)) return {};
@@ -87,6 +92,7 @@ id focusedResponder() {
 }
 
 std::vector<PasteboardEntry> pasteboardContents(const std::string& name) {
+  AutoreleasePoolScope pool;
   id key = objc::newString(name);
   if (key == nil) return {};
   // A board nobody made is made now, empty, as asking for it by name does.

@@ -124,9 +124,13 @@ TEST(CompactBundle, TakenNamesPushTheViewClassToTheNextCounter)
         // The squatter is not taken for the bundle's class: the editor opens
         // a view of its own class.
         ASSERT_TRUE(hosted.openEditor(error)) << error;
-        const id subviews = send<id>(send<id>(hosted.editor.window(), sel("contentView")), sel("subviews"));
-        ASSERT_EQ(send<NSUInteger>(subviews, sel("count")), 1u);
-        EXPECT_EQ(object_getClass(send<id>(subviews, sel("objectAtIndex:"), NSUInteger(0))), view);
+        {
+            // The array must go before the bundle: it holds the frame view.
+            const axo::standin::AutoreleasePoolScope pool;
+            const id subviews = send<id>(send<id>(hosted.editor.window(), sel("contentView")), sel("subviews"));
+            ASSERT_EQ(send<NSUInteger>(subviews, sel("count")), 1u);
+            EXPECT_EQ(object_getClass(send<id>(subviews, sel("objectAtIndex:"), NSUInteger(0))), view);
+        }
         hosted.closeAll();
         EXPECT_FALSE(classExists("Lattice_NSView_2"));
     }
