@@ -78,11 +78,15 @@ TEST(CompactBundle, ClassesLiveFromLoadToUnloadAndASecondCopyTakesTheNextNames)
         ASSERT_TRUE(blue.load("CompactTestEditor", error)) << error;
         EXPECT_TRUE(classExists("Lattice_NSView"));
         EXPECT_TRUE(classExists("Lattice_NSTextField"));
+        EXPECT_NE(class_getInstanceVariable(objc_lookUpClass("Lattice_NSMenu"), "_private"), nullptr);
+        EXPECT_TRUE(classExists("Lattice_FileSelector_Delegate"));
         EXPECT_EQ(class_getInstanceVariable(objc_lookUpClass("Lattice_NSView"), "_private"), nullptr);
         EXPECT_NE(class_getInstanceVariable(objc_lookUpClass("Lattice_NSView"), "_latticeframe"), nullptr);
         ASSERT_TRUE(red.load("CompactTestEditorRed", error)) << error;
         EXPECT_TRUE(classExists("Lattice_NSView_1"));
         EXPECT_TRUE(classExists("Lattice_NSTextField_1"));
+        EXPECT_TRUE(classExists("Lattice_NSMenu_1"));
+        EXPECT_TRUE(classExists("Lattice_FileSelector_Delegate_1"));
 
         // Each editor draws its own bundle's background: the bundles keep
         // their own pluginBundle.
@@ -101,6 +105,8 @@ TEST(CompactBundle, ClassesLiveFromLoadToUnloadAndASecondCopyTakesTheNextNames)
         blue.closeAll();
         EXPECT_FALSE(classExists("Lattice_NSView"));
         EXPECT_FALSE(classExists("Lattice_NSTextField"));
+        EXPECT_FALSE(classExists("Lattice_NSMenu"));
+        EXPECT_FALSE(classExists("Lattice_FileSelector_Delegate"));
     }
     // The scope's end fails on a refused disposal or an instance left behind.
 }
@@ -138,9 +144,10 @@ TEST(CompactBundle, TakenNamesPushTheViewClassToTheNextCounter)
         objc_disposeClassPair(cls);
 }
 
-// A click on the option menu pops up nothing while the menu class is
-// missing, and the edit it began is ended.
-TEST(CompactBundle, TheOptionMenuOpensNothingYetAndLeavesTheEditBalanced)
+// A click on the option menu pops up its entries as a native menu over the
+// frame's view; closed with nothing chosen, the edit it began is ended and
+// nothing is automated.
+TEST(CompactBundle, TheOptionMenuPopsUpItsEntriesAndACancelLeavesTheEditBalanced)
 {
     AxoTest::StandinScope world;
     std::string error;
@@ -148,9 +155,16 @@ TEST(CompactBundle, TheOptionMenuOpensNothingYetAndLeavesTheEditBalanced)
     ASSERT_TRUE(hosted.load("CompactTestEditor", error)) << error;
     ASSERT_TRUE(hosted.openEditor(error)) << error;
     sa::click(hosted.editor.window(), CGPointMake(160, 89));
-    EXPECT_TRUE(sa::takeMenuRecords().empty());
+    const std::vector<sa::MenuRecord> shown = sa::takeMenuRecords();
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::string> titles;
+    for (const sa::MenuItemRecord& item : shown[0].items)
+        titles.push_back(item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Soft", "Bright", "Hollow"}));
+    EXPECT_EQ(shown[0].outcome, "cancelled");
     const HostCallbackLog& log = hosted.instrument->callbacks();
-    EXPECT_EQ(log.count(CallbackKind::kBeginEdit), log.count(CallbackKind::kEndEdit));
+    EXPECT_EQ(log.count(CallbackKind::kBeginEdit), 1u);
+    EXPECT_EQ(log.count(CallbackKind::kEndEdit), 1u);
     EXPECT_EQ(log.count(CallbackKind::kAutomation), 0u);
 }
 
@@ -162,7 +176,7 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-TEST(CompactBundle, AxohostEditorTurnsTheKnobTypesTheNameAndMatchesItsPicture)
+TEST(CompactBundle, AxohostEditorTurnsTheKnobTypesTheNameChoosesTheModeAndMatchesItsPicture)
 {
     ScratchFolder scratch;
     const std::string shot = scratch.file("compact.png");
@@ -184,9 +198,10 @@ TEST(CompactBundle, AxohostEditorTurnsTheKnobTypesTheNameAndMatchesItsPicture)
     EXPECT_GT(i, 1u) << "the drag automated the level";
     ASSERT_LT(i, lines.size());
     EXPECT_EQ(lines[i], "end 0");
-    // The name: a click begins its edit, return ends it.
+    // The name: a click begins its edit, return ends it. The mode menu's
+    // choice, "Bright" (entry 1 of 3), is automated inside its own edit.
     EXPECT_EQ(std::vector<std::string>(lines.begin() + long(i) + 1, lines.end()),
-              (std::vector<std::string>{"begin 1", "end 1"}));
+              (std::vector<std::string>{"begin 1", "end 1", "begin 2", "automation 2 0.500000", "end 2"}));
 
     LatticeTest::RGBAImage image;
     ASSERT_TRUE(LatticeTest::readPNG(shot, image));

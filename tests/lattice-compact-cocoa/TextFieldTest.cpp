@@ -317,9 +317,9 @@ TEST_F(CompactTextField, AControlThatGoesWhileEditingLeavesNoField)
     }
 }
 
-// Until the menu class exists a pop-up answers as cancelled, and the click's
-// edit is still closed for the host.
-TEST_F(CompactTextField, AnOptionMenuPopsUpNothingYet)
+// A pop-up that nobody answers is cancelled, and the click's edit is still
+// closed for the host.
+TEST_F(CompactTextField, AnUnansweredOptionMenuChoosesNothing)
 {
     auto* menu = new COptionMenu(CRect(10, 100, 110, 120), &listener, 9);
     menu->addTitleEntry("first");
