@@ -30,13 +30,7 @@ public:
     int draws = 0;
 };
 
-std::vector<uint8_t> pixelAt(id window, int x, int y)
-{
-    size_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = sa::windowPixelsRGBA(window, &width, &height);
-    const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-}
+std::vector<int> pixelAt(id window, int x, int y) { return AxoTest::windowPixelRGB(window, x, y); }
 
 TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
 {
@@ -48,10 +42,10 @@ TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
     frame->addView(right);
     sa::displayWindow(window);
     // The view sits at (20, 10) in the window: outside it stays white.
-    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<uint8_t>{255, 0, 0}));
-    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<uint8_t>{0, 255, 0}));
-    EXPECT_EQ(pixelAt(window, 15, 15), (std::vector<uint8_t>{255, 255, 255}));
-    EXPECT_EQ(pixelAt(window, 225, 50), (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(pixelAt(window, 15, 15), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(pixelAt(window, 225, 50), (std::vector<int>{255, 255, 255}));
     const int leftDraws = left->draws;
     const int rightDraws = right->draws;
 
@@ -68,8 +62,8 @@ TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
     sa::displayWindow(window);
     EXPECT_EQ(left->draws, leftDraws);
     EXPECT_EQ(right->draws, rightDraws + 1);
-    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<uint8_t>{255, 255, 0}));
-    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<int>{255, 255, 0}));
+    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<int>{255, 0, 0}));
 }
 
 TEST_F(FrameViewTest, GeometryAndScrollStrips)
