@@ -375,6 +375,23 @@ TEST_F(FrameViewTest, OpaqueUnlessTransparentOrSeeThrough)
     setInstanceVariable(view, "_latticeframe", frame);
 }
 
+// Something in the window (an event's pool) may hold the view a moment
+// longer than its frame lives: it must find no frame then.
+TEST_F(FrameViewTest, AViewOutlivingItsFrameAnswersAsEmpty)
+{
+    openFrame();
+    const id held = send<id>(view, sel("retain"));
+    closeFrame();
+    EXPECT_EQ(send<id>(held, sel("superview")), nil);
+    EXPECT_EQ(getInstanceVariable(held, "_latticeframe"), nullptr);
+    EXPECT_EQ(send<BOOL>(held, sel("isOpaque")), YES);
+    EXPECT_EQ(send<BOOL>(held, sel("performKeyEquivalent:"), nil), NO);
+    EXPECT_EQ(send<BOOL>(held, sel("onMouseDown:"), nil), NO);
+    EXPECT_EQ(send<NSUInteger>(held, sel("draggingEntered:"), nil), 0u);
+    EXPECT_EQ(currentDragContainer, nullptr);
+    send<void>(held, sel("release"));
+}
+
 TEST_F(FrameViewTest, CursorKinds)
 {
     openFrame<CFrame>();
