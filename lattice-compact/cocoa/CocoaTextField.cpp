@@ -90,6 +90,9 @@ constexpr const char* kTextEditIvar = "_textEdit";
 constexpr NSInteger kLineBreakByClipping = 2;
 constexpr NSInteger kCocoaRightAlignment = 1;
 constexpr NSInteger kCocoaCenterAlignment = 2;
+// What the frame view redraws around a field laid out again: its bezel and
+// focus ring reach past its frame.
+constexpr CGFloat kRedrawMargin = 15;
 
 CTextEdit* textEditOf(id self) { return static_cast<CTextEdit*>(getInstanceVariable(self, kTextEditIvar)); }
 
@@ -192,7 +195,7 @@ void fieldSyncSize(id self, SEL)
     send<void>(self, sels().setFrame,
                nsRectOf(size.left - visible.left, visible.bottom - size.bottom, size.width(), size.height()));
     send<void>(send<id>(container, sels().superview), sels().setNeedsDisplayInRect,
-               CGRectInset(containerFrame, -15, -15));
+               CGRectInset(containerFrame, -kRedrawMargin, -kRedrawMargin));
 }
 
 void fieldRemoveFromSuperview(id self, SEL selector)

@@ -269,10 +269,17 @@ TEST_F(CompactTextField, TheFieldFollowsTheControlAndIsClippedToWhatTheFrameShow
     const id container = send<id>(static_cast<id>(edit->getNativeField()), sel("superview"));
     EXPECT_TRUE(CGRectEqualToRect(send<CGRect>(container, sel("frame")), CGRectMake(190, 40, 50, 20)));
 
+    standin::displayWindow(window);
     edit->setViewSize(CRect(20, 50, 120, 74));
     ASSERT_EQ(fields().size(), 1u);
     EXPECT_TRUE(CGRectEqualToRect(fields()[0].frame, CGRectMake(60, 80, 100, 24)));
     EXPECT_TRUE(CGRectEqualToRect(send<CGRect>(container, sel("frame")), CGRectMake(60, 80, 100, 24)));
+    // The frame redraws the field's new place with a 15-point margin (base
+    // coordinates, y up from the window's bottom).
+    bool margin = false;
+    for (const CGRect& dirty : standin::windowDirtyRects(window))
+        margin = margin || CGRectEqualToRect(dirty, CGRectMake(45, 200 - 80 - 24 - 15, 130, 54));
+    EXPECT_TRUE(margin);
 }
 
 // A control that goes while its field is open takes the field with it; a
