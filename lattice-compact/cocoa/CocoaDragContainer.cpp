@@ -45,7 +45,9 @@ bool CocoaDragContainer::offersFileNames() const { return boardOffers(pasteboard
 
 id CocoaDragContainer::fileNames() const
 {
-    return send<id>(pasteboard, sel("propertyListForType:"), NSFilenamesPboardType);
+    // Another program may put anything under the type: only a list is one.
+    const id list = send<id>(pasteboard, sel("propertyListForType:"), NSFilenamesPboardType);
+    return send<BOOL>(list, sel("isKindOfClass:"), objc_getClass("NSArray")) ? list : nil;
 }
 
 void* CocoaDragContainer::first(int64_t& size, int32_t& type)

@@ -59,15 +59,6 @@ struct Hosted
     ~Hosted() { closeAll(); }
 };
 
-// The window's colour at a point of the background that no control covers.
-std::vector<int> backgroundAt(id window, int x, int y)
-{
-    size_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = sa::windowPixelsRGBA(window, &width, &height);
-    const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-}
-
 TEST(CompactBundle, ClassesLiveFromLoadToUnloadAndASecondCopyTakesTheNextNames)
 {
     AxoTest::StandinScope world;
@@ -94,8 +85,10 @@ TEST(CompactBundle, ClassesLiveFromLoadToUnloadAndASecondCopyTakesTheNextNames)
         ASSERT_TRUE(red.openEditor(error)) << error;
         blue.editor.display();
         red.editor.display();
-        const std::vector<int> blueSky = backgroundAt(blue.editor.window(), 200, 12);
-        const std::vector<int> redSky = backgroundAt(red.editor.window(), 200, 12);
+        const std::vector<int> blueSky = AxoTest::windowPixelRGB(blue.editor.window(), 200, 12);
+        const std::vector<int> redSky = AxoTest::windowPixelRGB(red.editor.window(), 200, 12);
+        ASSERT_EQ(blueSky.size(), 3u);
+        ASSERT_EQ(redSky.size(), 3u);
         EXPECT_GT(blueSky[2], blueSky[0] + 40) << "blue background";
         EXPECT_GT(redSky[0], redSky[2] + 40) << "red background";
 

@@ -111,6 +111,16 @@ TEST_F(DragTest, OtherKindsOfferNothing)
     EXPECT_EQ(type, kDragEnd);
     EXPECT_EQ(size, 0);
 
+    // A file-name type whose value is no list at all.
+    send<void>(sa::dragPasteboard(), sel("clearContents"));
+    sa::offerDragObject("NSFilenamesPboardType", send<id>(objc_getClass("NSString"), sel("stringWithUTF8String:"),
+                                                          "/not/a/list"));
+    CocoaDragContainer notAList(sa::dragPasteboard());
+    EXPECT_EQ(notAList.count(), 0);
+    EXPECT_EQ(notAList.first(size, type), nullptr);
+    EXPECT_EQ(type, kDragEnd);
+    EXPECT_EQ(notAList.getType(0), kDragError);
+
     send<void>(sa::dragPasteboard(), sel("clearContents"));
     sa::offerDragColor(1, 0, 0, 1);
     CocoaDragContainer colour(sa::dragPasteboard());

@@ -30,13 +30,7 @@ public:
     int draws = 0;
 };
 
-std::vector<uint8_t> pixelAt(id window, int x, int y)
-{
-    size_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = sa::windowPixelsRGBA(window, &width, &height);
-    const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-}
+std::vector<int> pixelAt(id window, int x, int y) { return AxoTest::windowPixelRGB(window, x, y); }
 
 TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
 {
@@ -48,10 +42,10 @@ TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
     frame->addView(right);
     sa::displayWindow(window);
     // The view sits at (20, 10) in the window: outside it stays white.
-    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<uint8_t>{255, 0, 0}));
-    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<uint8_t>{0, 255, 0}));
-    EXPECT_EQ(pixelAt(window, 15, 15), (std::vector<uint8_t>{255, 255, 255}));
-    EXPECT_EQ(pixelAt(window, 225, 50), (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(pixelAt(window, 15, 15), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(pixelAt(window, 225, 50), (std::vector<int>{255, 255, 255}));
     const int leftDraws = left->draws;
     const int rightDraws = right->draws;
 
@@ -68,8 +62,8 @@ TEST_F(FrameViewTest, DrawsWhereTheUserSeesItAndRedrawsOnlyDirtyRectangles)
     sa::displayWindow(window);
     EXPECT_EQ(left->draws, leftDraws);
     EXPECT_EQ(right->draws, rightDraws + 1);
-    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<uint8_t>{255, 255, 0}));
-    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(pixelAt(window, 215, 105), (std::vector<int>{255, 255, 0}));
+    EXPECT_EQ(pixelAt(window, 25, 15), (std::vector<int>{255, 0, 0}));
 }
 
 TEST_F(FrameViewTest, GeometryAndScrollStrips)
@@ -379,6 +373,23 @@ TEST_F(FrameViewTest, OpaqueUnlessTransparentOrSeeThrough)
     setInstanceVariable(view, "_latticeframe", nullptr);
     EXPECT_EQ(send<BOOL>(view, isOpaque), YES);
     setInstanceVariable(view, "_latticeframe", frame);
+}
+
+// Something in the window (an event's pool) may hold the view a moment
+// longer than its frame lives: it must find no frame then.
+TEST_F(FrameViewTest, AViewOutlivingItsFrameAnswersAsEmpty)
+{
+    openFrame();
+    const id held = send<id>(view, sel("retain"));
+    closeFrame();
+    EXPECT_EQ(send<id>(held, sel("superview")), nil);
+    EXPECT_EQ(getInstanceVariable(held, "_latticeframe"), nullptr);
+    EXPECT_EQ(send<BOOL>(held, sel("isOpaque")), YES);
+    EXPECT_EQ(send<BOOL>(held, sel("performKeyEquivalent:"), nil), NO);
+    EXPECT_EQ(send<BOOL>(held, sel("onMouseDown:"), nil), NO);
+    EXPECT_EQ(send<NSUInteger>(held, sel("draggingEntered:"), nil), 0u);
+    EXPECT_EQ(currentDragContainer, nullptr);
+    send<void>(held, sel("release"));
 }
 
 TEST_F(FrameViewTest, CursorKinds)

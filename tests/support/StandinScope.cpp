@@ -64,4 +64,14 @@ void StandinScope::failOnWatchdogRecords()
         ADD_FAILURE() << "input watchdog: " << record.message;
 }
 
+std::vector<int> windowPixelRGB(id window, int x, int y)
+{
+    size_t width = 0, height = 0;
+    const std::vector<uint8_t> pixels = axo::standin::windowPixelsRGBA(window, &width, &height);
+    if (x < 0 || y < 0 || size_t(x) >= width || size_t(y) >= height)
+        return {};
+    const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
 } // namespace AxoTest

@@ -45,4 +45,7 @@ private:
     long liveAtStart;
 };
 
+// The red, green and blue of one pixel of a window, from its top left.
+std::vector<int> windowPixelRGB(id window, int x, int y);
+
 } // namespace AxoTest
