@@ -6,6 +6,7 @@
 
 #include <AxoStandin/Modal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <variant>
@@ -324,6 +325,11 @@ void performClick(id self, SEL, NSRect frame, id view) {
   record.pullsDown = cell.pullsDown;
   record.frame = frame;
   record.view = view;
+  if (!cell.pullsDown && cell.selected != nil) {
+    const auto& items = Menu::of(cell.menu).items;
+    const auto found = std::find(items.begin(), items.end(), cell.selected);
+    if (found != items.end()) record.selectedIndex = long(found - items.begin());
+  }
 
   MenuScript script{true, {}};
   if (!menuScripts().empty()) {

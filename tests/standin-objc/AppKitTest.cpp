@@ -268,12 +268,13 @@ class Menus : public AppKit {
     send<void>(target, sel("release"));
   }
 
-  id popUp(bool pullsDown, bool autoenablesBeforeMenu = false) {
+  id popUp(bool pullsDown, bool autoenablesBeforeMenu = false, NSInteger selectTag = -1) {
     id cell = send<id>(send<id>(alloc("NSPopUpButtonCell"), sel("initTextCell:pullsDown:"), str(""),
                                 BOOL(pullsDown)), sel("autorelease"));
     send<void>(cell, sel("setAltersStateOfSelectedItem:"), NO);
     if (autoenablesBeforeMenu) send<void>(cell, sel("setAutoenablesItems:"), NO);
     send<void>(cell, sel("setMenu:"), menu);
+    if (selectTag >= 0) send<BOOL>(cell, sel("selectItemWithTag:"), selectTag);
     send<void>(cell, sel("performClickWithFrame:inView:"), NSRect{{1, 2}, {30, 20}}, nil);
     return cell;
   }
@@ -324,6 +325,18 @@ TEST_F(Menus, TheShownMenuIsRecordedWithEnabledStateAsAppKitDecidesIt) {
   EXPECT_EQ(records[0].items.size(), 4u);
   EXPECT_EQ(records[0].outcome, "cancelled");
   EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(Menus, APopUpMenuRecordsTheItemItOpensOn) {
+  popUp(false, false, 1);
+  popUp(false);
+  popUp(true, false, 1);  // a pull-down menu opens on no item
+  const auto records = axo::standin::takeMenuRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].selectedIndex, 2);
+  EXPECT_EQ(records[0].items[2].title, "Square");
+  EXPECT_EQ(records[1].selectedIndex, -1);
+  EXPECT_EQ(records[2].selectedIndex, -1);
 }
 
 TEST_F(Menus, ChoicesByTagAndTitleReachTheActionWithTheItemAsSender) {

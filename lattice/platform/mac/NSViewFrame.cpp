@@ -2,8 +2,10 @@
 
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CGDrawContext.h"
+#include "lattice/platform/mac/CocoaTextEdit.h"
 #include "lattice/platform/mac/CocoaTooltipWindow.h"
 #include "lattice/platform/mac/MacClipboard.h"
+#include "lattice/platform/mac/NSViewOptionMenu.h"
 #include "lattice/platform/mac/RuntimeClasses.h"
 
 #include <Carbon/CarbonEvents.h>
@@ -638,6 +640,16 @@ bool NSViewFrame::scrollRect(const CRect& src, const CPoint& distance)
     else if (distance.y < 0)
         send<void>(nsView, sels().setNeedsDisplayInRect, CGRectMake(l, t + h + distance.y, w, -distance.y));
     return true;
+}
+
+IPlatformTextEdit* NSViewFrame::createPlatformTextEdit(IPlatformTextEditCallback* textEdit)
+{
+    return createCocoaTextEdit(nsView, textEdit);
+}
+
+IPlatformOptionMenu* NSViewFrame::createPlatformOptionMenu()
+{
+    return new NSViewOptionMenu();
 }
 
 COffscreenContext* NSViewFrame::createOffscreenContext(CCoord width, CCoord height)

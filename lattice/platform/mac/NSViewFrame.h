@@ -28,8 +28,8 @@ public:
     // Starts the fade; false before the first tooltip.
     bool hideTooltip() override;
     void* platformView() const override { return nsView; }
-    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback*) override { return nullptr; }
-    IPlatformOptionMenu* createPlatformOptionMenu() override { return nullptr; }
+    IPlatformTextEdit* createPlatformTextEdit(IPlatformTextEditCallback* textEdit) override;
+    IPlatformOptionMenu* createPlatformOptionMenu() override;
     IPlatformOpenGLView* createPlatformOpenGLView() override;
     COffscreenContext* createOffscreenContext(CCoord width, CCoord height) override;
     // 0 nothing happened, 1 moved, 2 another operation; 0 outside a left

@@ -55,6 +55,34 @@ Class makeUniqueRuntimeClass(id name, Class superclass)
     return objc_allocateClassPair(superclass, send<const char*>(name, utf8Sel), 0);
 }
 
+Class makeUniqueRuntimeClass(const char* baseName, const char* superclassName)
+{
+    static const SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
+    static const SEL mutableCopy = axo::objc::sel("mutableCopy");
+    static const SEL autorelease = axo::objc::sel("autorelease");
+    const id base = send<id>(objc_getClass("NSString"), stringWithUTF8String, baseName);
+    const id name = send<id>(send<id>(base, mutableCopy), autorelease);
+    return makeUniqueRuntimeClass(name, objc_getClass(superclassName));
+}
+
+void* runtimeIvarPointer(id object, const char* name)
+{
+    if (!object)
+        return nullptr;
+    const Ivar ivar = class_getInstanceVariable(object_getClass(object), name);
+    if (!ivar)
+        return nullptr;
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ivar_getOffset(ivar));
+}
+
+void setRuntimeIvarPointer(id object, const char* name, void* value)
+{
+    if (!object)
+        return;
+    if (const Ivar ivar = class_getInstanceVariable(object_getClass(object), name))
+        *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ivar_getOffset(ivar)) = value;
+}
+
 void disposeRuntimeClasses()
 {
     initToolkitGlobals(0);

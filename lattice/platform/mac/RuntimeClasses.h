@@ -18,6 +18,24 @@ extern Class gOpenGLViewClass;
 // holding the name used. Nil when the runtime refuses.
 Class makeUniqueRuntimeClass(id name, Class superclass);
 
+// makeUniqueRuntimeClass with an autoreleased NSMutableString of the base
+// name (a pool must be in place) and the AppKit superclass by name.
+Class makeUniqueRuntimeClass(const char* baseName, const char* superclassName);
+
+// class_addMethod with a plain function as the implementation.
+template <class F>
+inline void addRuntimeMethod(Class cls, const char* selector, F function, const char* types)
+{
+    class_addMethod(cls, sel_registerName(selector), reinterpret_cast<IMP>(function), types);
+}
+
+// The pointer an instance of a module class keeps in its instance variable,
+// looked up by name on the object's class: null for nil or for a class
+// without that variable, so an object of another class reads as unlinked.
+void* runtimeIvarPointer(id object, const char* name);
+// Nothing when the object's class has no such variable.
+void setRuntimeIvarPointer(id object, const char* name, void* value);
+
 // Builds and registers the view class ("Lattice_NSView") once.
 void buildNSViewClass();
 

@@ -43,6 +43,9 @@ struct MenuRecord {
   bool pullsDown = false;
   CGRect frame{};
   id view = nullptr;  // the view the menu popped up over (not retained)
+  // The item a pop-up menu opens on (selectItemWithTag:), as an index into
+  // items; -1 when none is selected and for a pull-down menu.
+  long selectedIndex = -1;
   // What came of it: "chose TITLE", "cancelled", or why nothing was chosen
   // ("not enabled: TITLE", "no such item: ...").
   std::string outcome;
