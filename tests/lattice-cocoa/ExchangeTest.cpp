@@ -65,7 +65,9 @@ std::vector<std::string> itemsOf(const IDataPackage& package)
         EXPECT_EQ(type, package.dataType(i));
         const char* bytes = static_cast<const char*>(buffer);
         if (type != IDataPackage::kBinary)
+        {
             EXPECT_EQ(bytes[size], '\0');
+        }
         out.push_back(std::to_string(int(type)) + ":" + std::string(bytes, bytes + size));
     }
     return out;

@@ -7,7 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace LatticeTest {
 namespace {
@@ -71,6 +73,34 @@ TEST_F(RuntimeClassTest, AModuleNamesItsClassAfterTheTakenOnesAndDisposesOfItWhe
     for (Class c : foreign)
         if (c)
             objc_disposeClassPair(c);
+}
+
+TEST_F(RuntimeClassTest, UnloadingAModuleThatBuiltAllFourClassesDisposesOfEachOnce)
+{
+    void* module = dlopen(LATTICE_COCOA_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto buildAll = reinterpret_cast<void (*)(Class*)>(dlsym(module, "cocoaModuleBuildAllClasses"));
+    ASSERT_TRUE(buildAll);
+    Class classes[4] = {};
+    buildAll(classes);
+    const char* const superclasses[] = {"NSMenu", "NSView", "NSTextField", "NSOpenGLView"};
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE(classes[i], Nil) << superclasses[i];
+        EXPECT_EQ(class_getSuperclass(classes[i]), objc_getClass(superclasses[i]));
+        names.push_back(class_getName(classes[i]));
+        EXPECT_EQ(objc_lookUpClass(names.back().c_str()), classes[i]);
+    }
+    // Building again makes nothing new.
+    Class again[4] = {};
+    buildAll(again);
+    EXPECT_TRUE(std::equal(classes, classes + 4, again));
+
+    dlclose(module);
+    for (const std::string& name : names)
+        EXPECT_EQ(objc_lookUpClass(name.c_str()), Nil) << name;
+    EXPECT_TRUE(sa::runtimeReports().empty());
 }
 
 TEST_F(RuntimeClassTest, TwoFramesShareOneClass)

@@ -1,6 +1,9 @@
 // A module that links the Mac layer as a plug-in bundle does: it builds the
 // view class on request and disposes of its classes when it is unloaded.
+#include "lattice/platform/mac/CocoaOpenGLView.h"
+#include "lattice/platform/mac/CocoaTextEdit.h"
 #include "lattice/platform/mac/NSViewFrame.h"
+#include "lattice/platform/mac/NSViewOptionMenu.h"
 #include "lattice/platform/mac/RuntimeClasses.h"
 
 using namespace Lattice;
@@ -25,6 +28,18 @@ MODULE_EXPORT IPlatformFrame* cocoaModuleOpenFrame(IPlatformFrameCallback* callb
 MODULE_EXPORT void cocoaModuleCloseFrame(IPlatformFrame* frame)
 {
     frame->release();
+}
+
+// Builds all four classes; answers them in slot order (menu, view, text field, OpenGL view).
+MODULE_EXPORT void cocoaModuleBuildAllClasses(Class classes[4])
+{
+    buildNSMenuClass();
+    buildNSViewClass();
+    buildNSTextFieldClass();
+    buildNSOpenGLViewClass();
+    const Class built[] = {gMenuClass, gViewClass, gTextFieldClass, gOpenGLViewClass};
+    for (int i = 0; i < 4; ++i)
+        classes[i] = built[i];
 }
 
 MODULE_EXPORT bool cocoaModuleOtherSlotsEmpty()

@@ -70,16 +70,7 @@ NSRect nsRectOf(const CRect& r)
 
 CocoaOpenGLView* ownerOf(id self)
 {
-    Ivar ivar = self ? class_getInstanceVariable(object_getClass(self), kOwnerIvar) : nullptr;
-    if (!ivar)
-        return nullptr;
-    return *reinterpret_cast<CocoaOpenGLView**>(reinterpret_cast<char*>(self) + ivar_getOffset(ivar));
-}
-
-void setOwnerOf(id self, CocoaOpenGLView* owner)
-{
-    if (Ivar ivar = class_getInstanceVariable(object_getClass(self), kOwnerIvar))
-        *reinterpret_cast<CocoaOpenGLView**>(reinterpret_cast<char*>(self) + ivar_getOffset(ivar)) = owner;
+    return static_cast<CocoaOpenGLView*>(runtimeIvarPointer(self, kOwnerIvar));
 }
 
 CGLContextObj cglContextOf(id context)
@@ -95,7 +86,7 @@ id glViewInit(id self, SEL, NSRect frame, id pixelFormat, CocoaOpenGLView* owner
     if (!self)
         return nil;
     countRuntimeInstance(kOpenGLViewSlot, 1);
-    setOwnerOf(self, owner);
+    setRuntimeIvarPointer(self, kOwnerIvar, owner);
     if (owner)
         owner->retain();
     return self;
@@ -105,7 +96,7 @@ void glViewDealloc(id self, SEL)
 {
     if (CocoaOpenGLView* const owner = ownerOf(self))
     {
-        setOwnerOf(self, nullptr);
+        setRuntimeIvarPointer(self, kOwnerIvar, nullptr);
         owner->release();
     }
     countRuntimeInstance(kOpenGLViewSlot, -1);
@@ -152,23 +143,13 @@ void glViewPassOn(id self, SEL selector, id event)
         send<id>(next, sels().performSelectorWithObject, selector, event);
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 void buildNSOpenGLViewClass()
 {
     if (gOpenGLViewClass)
         return;
-    static const SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
-    static const SEL mutableCopy = axo::objc::sel("mutableCopy");
-    const id base = send<id>(objc_getClass("NSString"), stringWithUTF8String, "Lattice_NSOpenGLView");
-    const id name = send<id>(send<id>(base, mutableCopy), sels().autorelease);
-    gOpenGLViewClass = makeUniqueRuntimeClass(name, objc_getClass("NSOpenGLView"));
+    gOpenGLViewClass = makeUniqueRuntimeClass("Lattice_NSOpenGLView", "NSOpenGLView");
     if (!gOpenGLViewClass)
         return;
     const Class cls = gOpenGLViewClass;
@@ -179,14 +160,14 @@ void buildNSOpenGLViewClass()
     char drawRectTypes[128];
     std::snprintf(drawRectTypes, sizeof drawRectTypes, "v@:@:%s:", rectType);
 
-    class_addMethod(cls, axo::objc::sel("initWithFrame:pixelFormat:callback:"), asImp(glViewInit), initTypes);
-    class_addMethod(cls, axo::objc::sel("dealloc"), asImp(glViewDealloc), "v@:@:");
-    class_addMethod(cls, axo::objc::sel("update"), asImp(glViewUpdate), "v@:@:");
-    class_addMethod(cls, axo::objc::sel("reshape"), asImp(glViewUpdate), "v@:@:");
-    class_addMethod(cls, axo::objc::sel("isFlipped"), asImp(glViewIsFlipped), "B@:@:");
-    class_addMethod(cls, axo::objc::sel("drawRect:"), asImp(glViewDrawRect), drawRectTypes);
+    addRuntimeMethod(cls, "initWithFrame:pixelFormat:callback:", glViewInit, initTypes);
+    addRuntimeMethod(cls, "dealloc", glViewDealloc, "v@:@:");
+    addRuntimeMethod(cls, "update", glViewUpdate, "v@:@:");
+    addRuntimeMethod(cls, "reshape", glViewUpdate, "v@:@:");
+    addRuntimeMethod(cls, "isFlipped", glViewIsFlipped, "B@:@:");
+    addRuntimeMethod(cls, "drawRect:", glViewDrawRect, drawRectTypes);
     for (const char* s : {"mouseMoved:", "rightMouseDown:", "rightMouseUp:"})
-        class_addMethod(cls, axo::objc::sel(s), asImp(glViewPassOn), "v@:@:^:");
+        addRuntimeMethod(cls, s, glViewPassOn, "v@:@:^:");
     class_addIvar(cls, kOwnerIvar, 8, 3, "^v");
     objc_registerClassPair(cls);
 }

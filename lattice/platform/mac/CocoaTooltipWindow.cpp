@@ -1,7 +1,7 @@
 #include "lattice/platform/mac/CocoaTooltipWindow.h"
 
 #include "lattice/core/CLatticeTimer.h"
-#include "lattice/platform/mac/CocoaText.h"
+#include "lattice/platform/mac/CocoaStrings.h"
 #include "lattice/platform/mac/NSViewFrame.h"
 
 #include <CoreGraphics/CoreGraphics.h>
@@ -114,7 +114,7 @@ void CocoaTooltipWindow::show(NSViewFrame* frame, const CRect& rect, UTF8StringP
     const id font = send<id>(classNamed("NSFont"), sels().controlContentFontOfSize, CGFloat(0));
     const id attributes = send<id>(classNamed("NSDictionary"), sels().dictionaryWithObject, font, NSFontAttributeName);
     const id attributed = send<id>(send<id>(classNamed("NSAttributedString"), sels().alloc),
-                                   sels().initWithStringAttributes, stringOrEmpty(text), attributes);
+                                   sels().initWithStringAttributes, nsStringFromUTF8(text), attributes);
     send<void>(textField, sels().setAttributedStringValue, attributed);
     send<void>(attributed, sels().release);
     send<void>(textField, sels().sizeToFit);

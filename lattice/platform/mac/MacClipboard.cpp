@@ -2,8 +2,9 @@
 
 #include "lattice/core/CBitmap.h"
 #include "lattice/platform/mac/CGBitmap.h"
-#include "lattice/platform/mac/CocoaText.h"
+#include "lattice/platform/mac/CocoaStrings.h"
 #include "lattice/platform/mac/NSViewFrame.h"
+#include "lattice/platform/mac/RuntimeClasses.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -176,7 +177,7 @@ void writePasteboard(IDataPackage* data)
             continue;
         if (type == IDataPackage::kFilePath)
         {
-            const id path = stringFromUTF8Bytes(bytes, size);
+            const id path = nsStringFromUTF8Bytes(bytes, size);
             if (!path)
                 continue;
             if (!paths)
@@ -185,7 +186,7 @@ void writePasteboard(IDataPackage* data)
         }
         else if (type == IDataPackage::kText)
         {
-            const id text = stringFromUTF8Bytes(bytes, size);
+            const id text = nsStringFromUTF8Bytes(bytes, size);
             if (!text)
                 continue;
             declare(pasteboard, NSStringPboardType);
@@ -475,12 +476,6 @@ void draggedImageEnded(id self, SEL, id, NSPoint, NSUInteger operation)
     frame->dragResult = operation == kMoveDragOperation ? 1 : operation == 0 ? 0 : 2;
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 // Fills the drag pasteboard from the package's first item kind; false when
 // the package has no items.
 bool fillDragPasteboard(id pasteboard, IDataPackage* source)
@@ -499,7 +494,7 @@ bool fillDragPasteboard(id pasteboard, IDataPackage* source)
                 const uint32 size = source->getData(index, bytes, type);
                 if (type != IDataPackage::kFilePath || size == 0 || !bytes)
                     continue;
-                if (const id path = stringFromUTF8Bytes(bytes, size))
+                if (const id path = nsStringFromUTF8Bytes(bytes, size))
                     send<void>(paths, sels().addObject, path);
             }
             if (send<NSUInteger>(paths, sels().count))
@@ -512,7 +507,7 @@ bool fillDragPasteboard(id pasteboard, IDataPackage* source)
         case IDataPackage::kText:
         {
             const uint32 size = source->getData(0, bytes, type);
-            const id text = size && bytes ? stringFromUTF8Bytes(bytes, size) : nil;
+            const id text = size && bytes ? nsStringFromUTF8Bytes(bytes, size) : nil;
             if (text)
             {
                 declare(pasteboard, NSStringPboardType);
@@ -544,11 +539,11 @@ void addDragMethods(Class cls)
     std::snprintf(updateTypes, sizeof updateTypes, "%s@:@:^:", "Q");
     char endedTypes[64];
     std::snprintf(endedTypes, sizeof endedTypes, "v@:@:^:%s:%s", "{CGPoint=dd}", "Q");
-    class_addMethod(cls, axo::objc::sel("draggingEntered:"), asImp(draggingEntered), updateTypes);
-    class_addMethod(cls, axo::objc::sel("draggingUpdated:"), asImp(draggingUpdated), updateTypes);
-    class_addMethod(cls, axo::objc::sel("draggingExited:"), asImp(draggingExited), "v@:@:^:");
-    class_addMethod(cls, axo::objc::sel("performDragOperation:"), asImp(performDragOperation), "B@:@:^:");
-    class_addMethod(cls, axo::objc::sel("draggedImage:endedAt:operation:"), asImp(draggedImageEnded), endedTypes);
+    addRuntimeMethod(cls, "draggingEntered:", draggingEntered, updateTypes);
+    addRuntimeMethod(cls, "draggingUpdated:", draggingUpdated, updateTypes);
+    addRuntimeMethod(cls, "draggingExited:", draggingExited, "v@:@:^:");
+    addRuntimeMethod(cls, "performDragOperation:", performDragOperation, "B@:@:^:");
+    addRuntimeMethod(cls, "draggedImage:endedAt:operation:", draggedImageEnded, endedTypes);
 }
 
 // ---------------------------------------------------------------------------
