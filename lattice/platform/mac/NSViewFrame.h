@@ -22,8 +22,8 @@ public:
     bool setMouseCursor(int32 cursorKind) override;
     bool invalidRect(const CRect& rect) override;
     bool scrollRect(const CRect& src, const CPoint& distance) override;
-    // Tooltips, native fields, menus, OpenGL, drags and the clipboard come
-    // with the second half of this layer; until then they fail as allowed.
+    // Tooltips, OpenGL, drags and the clipboard come with the second half of
+    // this layer; until then they fail as allowed.
     bool showTooltip(const CRect&, UTF8StringPtr) override { return false; }
     bool hideTooltip() override { return false; }
     void* platformView() const override { return nsView; }
