@@ -5,6 +5,7 @@
 
 #include "lattice/controls/COptionMenu.h"
 #include "lattice/controls/CTextEdit.h"
+#include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/NSViewOptionMenu.h"
 
 #include <AxoStandin/Modal.h>
@@ -32,6 +33,24 @@ void click(id window, const CRect& rect)
     sa::click(window, CGPointMake((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
 }
 
+// 16 x 12 pixels, the top half opaque red, the bottom half opaque blue.
+CBitmap* twoColourIcon()
+{
+    CBitmap* const icon = new CBitmap(16, 12);
+    auto* const bitmap = static_cast<CGBitmap*>(icon->getPlatformBitmap());
+    for (int y = 0; y < 12; ++y)
+    {
+        uint8_t* row = bitmap->getPixels() + y * bitmap->getBytesPerRow();
+        for (int x = 0; x < 16; ++x, row += 4)
+        {
+            const uint8_t argb[4] = {255, uint8_t(y < 6 ? 255 : 0), 0, uint8_t(y < 6 ? 0 : 255)};
+            std::copy(argb, argb + 4, row);
+        }
+    }
+    bitmap->setDirty();
+    return icon;
+}
+
 // Five entries numbered 01 to 05, separator included: an entry with a key
 // and an icon, a separator, a title, a disabled entry and a submenu.
 class FiveEntryMenu
@@ -41,7 +60,7 @@ public:
     {
         menu = addMenu(frame, listener, 0);
         menu->setPrefixNumbers(COptionMenu::kPrefixTwoDigits);
-        CBitmap* const icon = new CBitmap(16, 12);
+        CBitmap* const icon = twoColourIcon();
         menu->addEntry(new CMenuItem("Saw", "s", kCommand | kShift, icon));
         icon->release();
         menu->addSeparator();
@@ -102,6 +121,11 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
     EXPECT_TRUE(shown.items[0].hasImage);
     EXPECT_EQ(shown.items[0].imageSize.width, 16);
     EXPECT_EQ(shown.items[0].imageSize.height, 12);
+    // Upright: red on top.
+    const std::vector<uint8_t>& icon = shown.items[0].imagePixels;
+    ASSERT_EQ(icon.size(), 16u * 12u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(icon.begin(), icon.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(icon.end() - 4, icon.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_FALSE(shown.items[2].hasImage);
     ASSERT_EQ(shown.items[4].submenu.size(), 1u);
     const auto& submenuItems = shown.items[4].submenu[0].items;
