@@ -428,6 +428,22 @@ TEST_F(BassEditor, CommandClickResetsAKnobAndArrowsStepTheClickedOne)
     EXPECT_EQ(hostCalls(kAxoHostEndEdit, kDamper).size(), 2u);
 }
 
+// The host's wheel lands at the frame's origin, on the top strip's picture,
+// which takes no mouse.
+TEST_F(BassEditor, TheWheelRequestMovesNothing)
+{
+    openEditor();
+    std::vector<float> before;
+    for (int i = 0; i < kBassParameterCount; ++i)
+        before.push_back(effect->getParameter(i));
+    RecordingHost::reset();
+    request(kAxoRequestVendor, kVendorCode, kVendorWheel, nullptr, 1.0f);
+    request(kAxoRequestVendor, kVendorCode, kVendorWheel, nullptr, -1.0f);
+    EXPECT_TRUE(hostCalls(kAxoHostAutomate).empty());
+    for (int i = 0; i < kBassParameterCount; ++i)
+        EXPECT_EQ(effect->getParameter(i), before[size_t(i)]) << i;
+}
+
 TEST_F(BassEditor, LifecycleLeavesNothingBehind)
 {
     const int views = cocoa().liveFrameViews;
