@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    const fs::path root = fs::path(testing::TempDir()) / "panelgen-test";
+    // One folder per run: other builds on the machine run this test at the same time.
+    const fs::path root = fs::path(testing::TempDir()) / ("panelgen-test-" + std::to_string(getpid()));
 };
 
 TEST_F(PanelgenTest, TwoRunsWriteTheSameBytes)
