@@ -10,6 +10,7 @@
 #include "common/objc/Cocoa.h"
 
 #include <AxoStandin/Display.h>
+#include <AxoStandin/Modal.h>
 #include <AxoStandin/ObjC.h>
 #include <AxoStandin/RunLoop.h>
 
@@ -128,6 +129,9 @@ protected:
     AxoTest::StandinScope world;
     std::string error;
     HostedEditor hosted;
+    // What the test asks of the window (the harness's lists hold views) is
+    // released before the bundle unloads.
+    const axo::standin::AutoreleasePoolScope pool;
 };
 
 TEST_F(CorvinaWindow, ADragOnTheCutoffKnobEditsParameterSixteenAndTurnsIt)
@@ -268,14 +272,137 @@ TEST_F(CorvinaWindow, TheEffectDeletedWithItsEditorOpen)
 
 
 // ---------------------------------------------------------------------------
+// The program menu and the name field, through the native menu and field
+
+constexpr Box kMenu {430, 64, 184, 20};
+constexpr CGPoint kMenuPoint {522, 74}, kNameFieldPoint {714, 74};
+
+// The titles of the menu's items, from a pop-up that is cancelled.
+std::vector<std::string> menuTitles(id window)
+{
+    axo::standin::scriptMenuCancel();
+    axo::standin::click(window, kMenuPoint);
+    const std::vector<axo::standin::MenuRecord> menus = axo::standin::takeMenuRecords();
+    std::vector<std::string> titles;
+    if (!menus.empty())
+        for (const axo::standin::MenuItemRecord& item : menus.back().items)
+            titles.push_back(item.title);
+    return titles;
+}
+
+void pressReturn()
+{
+    axo::standin::KeyPress press;
+    press.characters = "\r";
+    press.keyCode = 36;
+    axo::standin::key(press);
+}
+
+// A choice from the menu shows what four +1 steps show: program 5 in the
+// digit, the menu and the name field.
+TEST_F(CorvinaWindow, AMenuChoiceShowsTheProgramInTheDigitTheMenuAndTheName)
+{
+    const id window = hosted.editor.window();
+    hosted.editor.display();
+    const Picture digitAtOne = shown(hosted.editor, kProgramDigit);
+    for (int i = 0; i < 4; ++i)
+        axo::standin::click(window, kProgramPlusOne);
+    const Picture digitAtFive = shown(hosted.editor, kProgramDigit);
+    const Picture menuAtFive = shown(hosted.editor, kMenu);
+    const Picture nameAtFive = shown(hosted.editor, kNameField);
+    for (int i = 0; i < 4; ++i)
+        axo::standin::click(window, kProgramMinusOne);
+    ASSERT_EQ(shown(hosted.editor, kProgramDigit), digitAtOne);
+
+    const std::vector<std::string> titles = menuTitles(window);
+    ASSERT_EQ(titles.size(), 128u);
+    EXPECT_EQ(titles[4].substr(0, 4), "  5 ");
+    axo::standin::scriptMenuChoiceByTitles({titles[4]});
+    axo::standin::click(window, kMenuPoint);
+    const std::vector<axo::standin::MenuRecord> menus = axo::standin::takeMenuRecords();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].outcome, "chose " + titles[4]);
+    EXPECT_EQ(shown(hosted.editor, kProgramDigit), digitAtFive);
+    EXPECT_EQ(shown(hosted.editor, kMenu), menuAtFive);
+    EXPECT_EQ(shown(hosted.editor, kNameField), nameAtFive);
+    EXPECT_TRUE(edits(*hosted.instrument).empty());
+}
+
+// A choice made while the names have changed rebuilds the menu inside the
+// menu's own choice: the native menu has reported after its pop-up returned.
+TEST_F(CorvinaWindow, TheMenuRebuiltInsideItsOwnChoice)
+{
+    const id window = hosted.editor.window();
+    const std::vector<std::string> titles = menuTitles(window);
+    ASSERT_EQ(titles.size(), 128u);
+    // A rename flags the names as changed, and no idle comes before the choice.
+    axo::standin::click(window, kNameFieldPoint);
+    axo::standin::type("!");
+    pressReturn();
+    axo::standin::scriptMenuChoiceByTitles({titles[2]});
+    axo::standin::click(window, kMenuPoint);
+    std::vector<axo::standin::MenuRecord> menus = axo::standin::takeMenuRecords();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].outcome, "chose " + titles[2]);
+
+    axo::standin::scriptMenuCancel();
+    axo::standin::click(window, kMenuPoint);
+    menus = axo::standin::takeMenuRecords();
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(menus[0].items.size(), 128u);
+    EXPECT_EQ(menus[0].items[0].title, titles[0] + "!") << "rebuilt with the new name";
+    EXPECT_EQ(menus[0].selectedIndex, 2) << "on the chosen program";
+}
+
+// A name typed into the native field and ended with return renames the
+// editor channel's program; the menu shows it after the next idle, and the
+// field is left alone while the user types.
+TEST_F(CorvinaWindow, ANameTypedAndEndedWithReturnShowsInTheMenuAfterTheNextIdle)
+{
+    const id window = hosted.editor.window();
+    const std::vector<std::string> titles = menuTitles(window);
+    ASSERT_FALSE(titles.empty());
+    const std::string name = titles[0].substr(4);
+    hosted.editor.display();
+    const Picture menuBefore = shown(hosted.editor, kMenu);
+
+    axo::standin::click(window, kNameFieldPoint);
+    std::vector<axo::standin::TextFieldInfo> fields = axo::standin::openTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    ASSERT_TRUE(fields[0].editing);
+    EXPECT_EQ(fields[0].text, name);
+    axo::standin::type(" Dark");
+    // A host change and its idle while typing leave the typed text alone.
+    hosted.instrument->setParameter(kCutoff, 0.25f);
+    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    fields = axo::standin::openTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].text, name + " Dark");
+
+    pressReturn();
+    EXPECT_TRUE(axo::standin::openTextFields().empty()) << "return ends the edit";
+    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    EXPECT_NE(shown(hosted.editor, kMenu), menuBefore);
+    const std::vector<std::string> after = menuTitles(window);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0], "  1 " + name + " Dark");
+}
+
+// ---------------------------------------------------------------------------
 // Unloading, and a bundle without its description
 
-void collectClassNames(id view, std::vector<std::string>& names)
+// The toolkit's run-time classes registered now under each base name, with
+// the suffixes another module's copy would give them.
+std::vector<std::string> toolkitClasses()
 {
-    names.push_back(class_getName(object_getClass(view)));
-    const id subviews = send<id>(view, sel("subviews"));
-    for (NSUInteger i = 0, n = send<NSUInteger>(subviews, sel("count")); i < n; ++i)
-        collectClassNames(send<id>(subviews, sel("objectAtIndex:"), i), names);
+    std::vector<std::string> names;
+    for (const char* base : {"Lattice_NSView", "Lattice_NSTextField", "Lattice_NSMenu"})
+        for (int suffix = 0; suffix < 16; ++suffix) {
+            const std::string name = suffix == 0 ? std::string(base) : base + ("_" + std::to_string(suffix));
+            if (objc_lookUpClass(name.c_str()))
+                names.push_back(name);
+        }
+    return names;
 }
 
 // The stand-in outlives the bundle: once the bundle is unloaded, no timer
@@ -284,31 +411,34 @@ TEST(CorvinaBundle, UnloadingLeavesNoCalloutAndNoClassOfTheBundle)
 {
     AxoTest::StandinScope world;
     std::string error;
+    const std::vector<std::string> before = toolkitClasses();
     std::vector<std::string> bundleClasses;
     {
         HostedEditor hosted;
         ASSERT_TRUE(hosted.start(kCorvina, error)) << error;
+        const axo::standin::AutoreleasePoolScope pool;
         const id window = hosted.editor.window();
-        std::vector<std::string> names;
-        {
-            const axo::standin::AutoreleasePoolScope pool;
-            collectClassNames(send<id>(window, sel("contentView")), names);
-        }
-        for (const std::string& name : names)
-            if (name.rfind("Lattice_", 0) == 0)
-                bundleClasses.push_back(name);
-        ASSERT_FALSE(bundleClasses.empty()) << "the frame's view is of the bundle's class";
 
-        // Everything a user does that might start a timer of the toolkit.
+        // Everything a user does that builds a native object or might start
+        // a timer of the toolkit: the pointer over the panel, a drag, a
+        // step, the menu and a name typed into the field.
         for (double x = 20; x < 980; x += 30)
             axo::standin::mouseMoved(window, CGPoint {x, 424});
         axo::standin::runFor(500);
         turnCutoff(window);
         axo::standin::click(window, kChannelUp);
+        axo::standin::scriptMenuCancel();
+        axo::standin::click(window, kMenuPoint);
+        axo::standin::click(window, kNameFieldPoint);
+        axo::standin::type("x");
+        pressReturn();
+        for (const std::string& name : toolkitClasses())
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                bundleClasses.push_back(name);
+        EXPECT_EQ(bundleClasses.size(), 3u) << "the frame view's, the field's and the menu's class";
+
         hosted.editor.close();
         hosted.instrument->close();
-        hosted.bundle.unload();
-        ASSERT_FALSE(hosted.bundle.isLoaded());
     }
     EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
     EXPECT_EQ(axo::standin::advance(60 * 1000.0), 0) << "a callout into unloaded code";

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 namespace EditorTest {
 
@@ -108,7 +111,8 @@ void writeBundle(const fs::path& root, const std::string& description)
 void EditorFixture::SetUpTestSuite()
 {
     registerViewCreators();
-    bundleRoot = fs::path(testing::TempDir()) / "CorvinaEditorTest.bundle";
+    // One bundle per run: other builds on the machine run these tests at the same time.
+    bundleRoot = fs::path(testing::TempDir()) / ("CorvinaEditorTest-" + std::to_string(getpid()) + ".bundle");
     fs::remove_all(bundleRoot);
     writeBundle(bundleRoot, fixtureDescription());
 }

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace EditorTest {
 namespace {
@@ -366,7 +369,8 @@ TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gOtherBundle = std::filesystem::path(testing::TempDir()) / "CorvinaEditorOther.bundle";
+        gOtherBundle =
+            std::filesystem::path(testing::TempDir()) / ("CorvinaEditorOther-" + std::to_string(getpid()) + ".bundle");
         std::filesystem::remove_all(gOtherBundle);
         writeBundle(gOtherBundle, c.description);
         setPluginBundleFinder(otherBundle);
