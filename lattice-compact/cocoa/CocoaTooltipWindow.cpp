@@ -1,7 +1,7 @@
 #include "lattice-compact/cocoa/CocoaTooltipWindow.h"
 
 #include "lattice-compact/CFrame.h"
-#include "lattice-compact/CLatticeTimer.h"
+#include "lattice-compact/cocoa/CLatticeTimer.h"
 #include "lattice-compact/cocoa/CocoaFunctions.h"
 #include "lattice-compact/cocoa/CocoaTextField.h"
 

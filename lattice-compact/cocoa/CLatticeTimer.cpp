@@ -1,4 +1,4 @@
-#include "lattice-compact/CLatticeTimer.h"
+#include "lattice-compact/cocoa/CLatticeTimer.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
