@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +47,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    const fs::path root = fs::path(testing::TempDir()) / "panelgen-test";
+    // One folder per process: several checkouts may run their tests at once.
+    const fs::path root = fs::path(testing::TempDir()) / ("panelgen-test-" + std::to_string(getpid()));
 };
 
 TEST_F(PanelgenTest, TwoRunsWriteTheSameBytes)
