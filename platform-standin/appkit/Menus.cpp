@@ -4,6 +4,7 @@
 // uses each item's own flag.
 #include "appkit/AppKitInternal.h"
 
+#include <AxoStandin/AppKit.h>
 #include <AxoStandin/Modal.h>
 
 #include <algorithm>
@@ -227,7 +228,10 @@ MenuRecord recordMenu(id menu, size_t first) {
     r.keyEquivalent = utf8Of(s.keyEquivalent);
     r.keyEquivalentModifierMask = s.keyMask;
     r.hasImage = s.image != nil;
-    if (r.hasImage) r.imageSize = send<NSSize>(s.image, sel("size"));
+    if (r.hasImage) {
+      r.imageSize = send<NSSize>(s.image, sel("size"));
+      r.imagePixels = imagePixels(s.image, nullptr, nullptr);
+    }
     r.separator = s.separator;
     r.enabled = itemEnabledNow(item);
     if (s.submenu != nil) r.submenu.push_back(recordMenu(s.submenu, 0));

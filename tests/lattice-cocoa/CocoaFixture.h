@@ -23,6 +23,17 @@ using axo::objc::sel;
 using axo::objc::send;
 using Kind = RecordingFrameCallback::Kind;
 
+// What the window shows, for a golden comparison.
+inline RGBAImage windowImage(id window)
+{
+    size_t width = 0, height = 0;
+    RGBAImage image;
+    image.pixels = axo::standin::windowPixelsRGBA(window, &width, &height);
+    image.width = int(width);
+    image.height = int(height);
+    return image;
+}
+
 class CocoaFixture : public ::testing::Test
 {
 protected:

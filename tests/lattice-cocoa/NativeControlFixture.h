@@ -55,16 +55,6 @@ protected:
         sa::displayWindow(window);
     }
 
-    RGBAImage windowImage() const
-    {
-        size_t width = 0, height = 0;
-        RGBAImage image;
-        image.pixels = sa::windowPixelsRGBA(window, &width, &height);
-        image.width = int(width);
-        image.height = int(height);
-        return image;
-    }
-
     AxoTest::StandinScope standin;
     MacPlatformScope macPlatform{true};
     Journal journal;

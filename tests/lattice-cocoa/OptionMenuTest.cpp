@@ -5,6 +5,7 @@
 
 #include "lattice/controls/COptionMenu.h"
 #include "lattice/controls/CTextEdit.h"
+#include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/NSViewOptionMenu.h"
 
 #include <AxoStandin/Modal.h>
@@ -32,6 +33,24 @@ void click(id window, const CRect& rect)
     sa::click(window, CGPointMake((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
 }
 
+// 16 x 12 pixels, the top half opaque red, the bottom half opaque blue.
+CBitmap* twoColourIcon()
+{
+    CBitmap* const icon = new CBitmap(16, 12);
+    auto* const bitmap = static_cast<CGBitmap*>(icon->getPlatformBitmap());
+    for (int y = 0; y < 12; ++y)
+    {
+        uint8_t* row = bitmap->getPixels() + y * bitmap->getBytesPerRow();
+        for (int x = 0; x < 16; ++x, row += 4)
+        {
+            const uint8_t argb[4] = {255, uint8_t(y < 6 ? 255 : 0), 0, uint8_t(y < 6 ? 0 : 255)};
+            std::copy(argb, argb + 4, row);
+        }
+    }
+    bitmap->setDirty();
+    return icon;
+}
+
 // Five entries numbered 01 to 05, separator included: an entry with a key
 // and an icon, a separator, a title, a disabled entry and a submenu.
 class FiveEntryMenu
@@ -41,7 +60,7 @@ public:
     {
         menu = addMenu(frame, listener, 0);
         menu->setPrefixNumbers(COptionMenu::kPrefixTwoDigits);
-        CBitmap* const icon = new CBitmap(16, 12);
+        CBitmap* const icon = twoColourIcon();
         menu->addEntry(new CMenuItem("Saw", "s", kCommand | kShift, icon));
         icon->release();
         menu->addSeparator();
@@ -102,6 +121,11 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
     EXPECT_TRUE(shown.items[0].hasImage);
     EXPECT_EQ(shown.items[0].imageSize.width, 16);
     EXPECT_EQ(shown.items[0].imageSize.height, 12);
+    // Upright: red on top.
+    const std::vector<uint8_t>& icon = shown.items[0].imagePixels;
+    ASSERT_EQ(icon.size(), 16u * 12u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(icon.begin(), icon.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(icon.end() - 4, icon.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_FALSE(shown.items[2].hasImage);
     ASSERT_EQ(shown.items[4].submenu.size(), 1u);
     const auto& submenuItems = shown.items[4].submenu[0].items;
@@ -118,10 +142,15 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
     EXPECT_EQ(journal, (Journal{"begin", "end"}));
     expectLiveInstancesBack("a cancelled menu");
 
-    // Asked directly, validation gives the same answers as the items' own state.
+    // Asked directly, validation gives the same answers as the items' own
+    // state. Built as a subclass's instance: the initialiser and dealloc call
+    // on from the module's class, not from the object's, or they would recurse.
     ASSERT_TRUE(buildNSMenuClass());
-    const id native = send<id>(send<id>(reinterpret_cast<id>(gMenuClass), sel("alloc")), sel("initWithOptionMenu:"),
+    const Class subclass = objc_allocateClassPair(gMenuClass, "CocoaTestMenuSubclass", 0);
+    objc_registerClassPair(subclass);
+    const id native = send<id>(send<id>(reinterpret_cast<id>(subclass), sel("alloc")), sel("initWithOptionMenu:"),
                                entries.menu);
+    ASSERT_NE(native, nil);
     EXPECT_EQ(send<COptionMenu*>(native, sel("optionMenu")), entries.menu);
     EXPECT_EQ(runtimeInstanceCount(kMenuSlot), 2);   // with the submenu's
     for (const auto& [tag, valid] : {std::pair{0, true}, {2, false}, {3, false}})
@@ -130,6 +159,7 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
             << tag;
     send<void>(native, sel("release"));
     EXPECT_EQ(runtimeInstanceCount(kMenuSlot), 0);
+    objc_disposeClassPair(subclass);
     expectLiveInstancesBack("a menu built and released");
 }
 
@@ -249,7 +279,7 @@ TEST_F(OptionMenuTest, ANameTypedAfterAChoiceIsDrawnOverTheControls)
     ASSERT_TRUE(name->isEditing());
     sa::type("Night Pad");
     show();
-    EXPECT_TRUE(matchesGolden(windowImage(), std::string(AXO_SOURCE_DIR) +
+    EXPECT_TRUE(matchesGolden(windowImage(window), std::string(AXO_SOURCE_DIR) +
                                                  "/tests/lattice-cocoa/golden/name-typed-after-menu-choice.png"));
     frame->setFocusView(nullptr);
     EXPECT_STREQ(name->getText(), "Night Pad");

@@ -29,16 +29,6 @@ protected:
     MacPlatformScope macPlatform{true};
 };
 
-RGBAImage windowImage(id window)
-{
-    size_t width = 0, height = 0;
-    RGBAImage image;
-    image.pixels = sa::windowPixelsRGBA(window, &width, &height);
-    image.width = int(width);
-    image.height = int(height);
-    return image;
-}
-
 TEST_F(RealFrameTest, AKnobDraggedInAWindowReportsTheGestureAndShowsTheValue)
 {
     sa::HostWindowOptions options;

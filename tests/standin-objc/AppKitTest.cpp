@@ -313,6 +313,8 @@ TEST_F(Menus, TheShownMenuIsRecordedWithEnabledStateAsAppKitDecidesIt) {
   }
   EXPECT_TRUE(shown.items[0].hasImage);
   EXPECT_EQ(shown.items[0].imageSize.width, 16);
+  EXPECT_EQ(shown.items[0].imagePixels, std::vector<uint8_t>(16 * 12 * 4, 0));
+  EXPECT_TRUE(shown.items[1].imagePixels.empty());
   EXPECT_EQ(shown.items[2].keyEquivalent, "s");
   EXPECT_EQ(shown.items[2].keyEquivalentModifierMask, 0x120000u);
   ASSERT_EQ(shown.items[4].submenu.size(), 1u);

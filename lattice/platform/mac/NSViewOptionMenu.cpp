@@ -153,6 +153,8 @@ id menuInit(id self, SEL, COptionMenu* optionMenu)
     if (!self)
         return nil;
     setRuntimeIvarPointer(self, kMenuIvar, new Lattice_NSMenu_Var{optionMenu, nullptr, 0});
+    if (!optionMenu)
+        return self;
 
     const bool checkStyle = (optionMenu->getStyle() & CParamDisplay::kCheckStyle) != 0;
     const int32 prefixStyle = optionMenu->getPrefixNumbers();

@@ -8,6 +8,7 @@
 #include <CoreGraphics/CGGeometry.h>
 #include <objc/objc.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct MenuItemRecord {
   unsigned long keyEquivalentModifierMask = 0;
   bool hasImage = false;
   CGSize imageSize{};
+  // The image's premultiplied R, G, B, A bytes, rows from the top (as
+  // imagePixels of AxoStandin/AppKit.h gives them); empty without an image.
+  std::vector<uint8_t> imagePixels;
   bool separator = false;
   bool enabled = false;  // as AppKit decides it for the menu
   std::vector<MenuRecord> submenu;  // empty, or one record
