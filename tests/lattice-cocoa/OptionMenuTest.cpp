@@ -112,8 +112,9 @@ TEST_F(OptionMenuTest, TheNativeMenuShowsTheEntriesAndACancelChangesNothing)
         EXPECT_EQ(item.separator, expected[i].separator);
         EXPECT_EQ(item.enabled, expected[i].enabled);
         EXPECT_EQ(item.indentationLevel, expected[i].indentation);
-        if (!item.separator && item.submenu.empty())
+        if (!item.separator && item.submenu.empty()) {
             EXPECT_EQ(item.tag, expected[i].tag);
+        }
         EXPECT_EQ(item.state, 0);
     }
     EXPECT_EQ(shown.items[0].keyEquivalent, "s");
@@ -192,8 +193,9 @@ TEST_F(OptionMenuTest, AChoiceComesBackWithItsMenuAndIndex)
         EXPECT_EQ(entries.menu->getLastResult(), c.index);
         COptionMenu* const expectedMenu = !c.chosen ? nullptr : c.inSubmenu ? entries.submenu : entries.menu;
         EXPECT_EQ(entries.menu->getLastItemMenu(), expectedMenu);
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_EQ(expectedMenu->getValue(), float(c.index));
+        }
         const Journal reported = c.chosen ? Journal{"begin", "changed 0", "end"} : Journal{"begin", "end"};
         EXPECT_EQ(journal, reported);
         expectLiveInstancesBack(c.what);
