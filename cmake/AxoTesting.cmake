@@ -1,5 +1,7 @@
-# axo_add_gtest(NAME SOURCES src... [LIBS lib...] [SANITIZE] [THREAD] [LABELS l...])
-# One CTest entry per executable. SANITIZE marks engine and parser tests that
+# axo_add_gtest(NAME SOURCES src... [LIBS lib...] [SANITIZE] [THREAD] [LABELS l...] [SHARDS n])
+# One CTest entry per executable, or n entries NAME_shard_i that each run
+# every n-th test (GoogleTest's sharding), so that a long executable spreads
+# over the cores that `ctest -j` has. SANITIZE marks engine and parser tests that
 # the sanitizer build (target "sanitize-tests", label "sanitize") runs again;
 # THREAD marks engine and plug-in interface tests that the ThreadSanitizer
 # build (target "tsan-tests", label "tsan") runs again.
@@ -10,7 +12,7 @@ set_property(GLOBAL PROPERTY AXO_SANITIZE_TARGETS "")
 set_property(GLOBAL PROPERTY AXO_TSAN_TARGETS "")
 
 function(axo_add_gtest name)
-  cmake_parse_arguments(T "SANITIZE;THREAD" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE;THREAD" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -26,10 +28,25 @@ function(axo_add_gtest name)
     list(APPEND labels tsan)
     set_property(GLOBAL APPEND PROPERTY AXO_TSAN_TARGETS ${name})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  if(T_SHARDS EQUAL 1)
+    set(entries ${name})
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    set(entries "")
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_shard_${shard} COMMAND ${name})
+      set_tests_properties(${name}_shard_${shard} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND entries ${name}_shard_${shard})
+    endforeach()
+  endif()
+  set_tests_properties(${entries} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(labels)
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    set_tests_properties(${entries} PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
 

@@ -3,7 +3,10 @@
 // ending inside blocks, a steal and fast releases; the outputs agree to the bit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "SynthHarness.h"
@@ -99,32 +102,45 @@ std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize
 
 }  // namespace
 
-TEST(SynthVoiceLanes, EveryPathMatchesTheOneVoiceRenderersBitForBit)
+// One case per form, so that a sharded run spreads the forms over the cores.
+class SynthVoiceLanes : public testing::TestWithParam<LaneForm>
 {
+};
+
+TEST_P(SynthVoiceLanes, EveryPathMatchesTheOneVoiceRenderersBitForBit)
+{
+    const LaneForm& form = GetParam();
     std::vector<LanePath> paths = {LanePath::kSse2};
     if (lanePathAvailable(LanePath::kAvx2))
         paths.push_back(LanePath::kAvx2);
     for (LanePath path : paths)
         std::printf("[ lanes    ] checking the %s path\n", lanePathName(path));
-    for (const LaneForm& form : kForms)
-        for (int32_t blockSize : {1, 31, 256, 1024})
-            for (int32_t voices : {1, 3, 4, 5, 8, 17, 64}) {
-                const std::vector<float> reference = render(form, LanePath::kScalar, blockSize, voices);
-                for (LanePath path : paths) {
-                    const std::vector<float> lanes = render(form, path, blockSize, voices);
-                    ASSERT_EQ(lanes.size(), reference.size());
-                    size_t first = 0;
-                    while (first < lanes.size() &&
-                           std::memcmp(&lanes[first], &reference[first], sizeof(float)) == 0)
-                        ++first;
-                    EXPECT_EQ(first, lanes.size()) << form.name << ", " << lanePathName(path) << ", block "
-                                                   << blockSize << ", " << voices << " voices: first difference at "
-                                                   << first << " of " << lanes.size();
-                }
+    for (int32_t blockSize : {1, 31, 256, 1024})
+        for (int32_t voices : {1, 3, 4, 5, 8, 17, 64}) {
+            const std::vector<float> reference = render(form, LanePath::kScalar, blockSize, voices);
+            for (LanePath path : paths) {
+                const std::vector<float> lanes = render(form, path, blockSize, voices);
+                ASSERT_EQ(lanes.size(), reference.size());
+                size_t first = 0;
+                while (first < lanes.size() && std::memcmp(&lanes[first], &reference[first], sizeof(float)) == 0)
+                    ++first;
+                EXPECT_EQ(first, lanes.size()) << form.name << ", " << lanePathName(path) << ", block " << blockSize
+                                               << ", " << voices << " voices: first difference at " << first
+                                               << " of " << lanes.size();
             }
+        }
 }
 
-TEST(SynthVoiceLanes, UnavailablePathFallsBackToTheOneVoiceRenderers)
+INSTANTIATE_TEST_SUITE_P(EveryForm, SynthVoiceLanes, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<LaneForm>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != 0; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+TEST(SynthVoiceLanePaths, UnavailablePathFallsBackToTheOneVoiceRenderers)
 {
     Harness host(64);
     VoiceLanes& lanes = *host.synth().getPatchBank()->voiceLanes;
