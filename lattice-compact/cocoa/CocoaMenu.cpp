@@ -237,12 +237,6 @@ void setSelectedItem(id self, SEL, NSInteger index)
         record->selectedItem = index;
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -257,16 +251,16 @@ void registerMenuClass()
         return;
     // gNSMenuClass names the class for the super calls of its own methods.
     gNSMenuClass = cls;
-    class_addMethod(cls, sels().initWithOptionMenu, asImp(menuInit), "@@:@:^:");
-    class_addMethod(cls, sels().dealloc, asImp(latticeDealloc), "v@:@:");
-    class_addMethod(cls, sels().validateMenuItem, asImp(validateMenuItem), "B@:@:@:");
-    class_addMethod(cls, sels().menuItemSelected, asImp(menuItemSelected), "v@:@:@:");
-    class_addMethod(cls, sels().optionMenu, asImp(optionMenuOf), "^@:@:");
-    class_addMethod(cls, sels().selectedMenu, asImp(selectedMenuOf), "^@:@:");
-    class_addMethod(cls, sels().selectedItem, asImp(selectedItemOf), "l@:@:");
-    class_addMethod(cls, sels().setSelectedMenu, asImp(setSelectedMenu), "^@:@:^:");
-    class_addMethod(cls, sels().setSelectedItem, asImp(setSelectedItem), "^@:@:l:");
-    class_addIvar(cls, kRecordIvar, 8, 3, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}q}");
+    addClassMethod(cls, sels().initWithOptionMenu, menuInit, "@@:@:^:");
+    addClassMethod(cls, sels().dealloc, latticeDealloc, "v@:@:");
+    addClassMethod(cls, sels().validateMenuItem, validateMenuItem, "B@:@:@:");
+    addClassMethod(cls, sels().menuItemSelected, menuItemSelected, "v@:@:@:");
+    addClassMethod(cls, sels().optionMenu, optionMenuOf, "^@:@:");
+    addClassMethod(cls, sels().selectedMenu, selectedMenuOf, "^@:@:");
+    addClassMethod(cls, sels().selectedItem, selectedItemOf, "l@:@:");
+    addClassMethod(cls, sels().setSelectedMenu, setSelectedMenu, "^@:@:^:");
+    addClassMethod(cls, sels().setSelectedItem, setSelectedItem, "^@:@:l:");
+    addPointerIvar(cls, kRecordIvar, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}q}");
     objc_registerClassPair(cls);
 }
 
