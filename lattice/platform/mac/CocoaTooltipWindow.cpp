@@ -8,6 +8,7 @@
 
 namespace Lattice {
 
+using axo::objc::classNamed;
 using axo::objc::send;
 
 namespace {
@@ -55,12 +56,6 @@ const Selectors& sels()
     static const Selectors selectors;
     return selectors;
 }
-
-id classNamed(const char* name)
-{
-    return reinterpret_cast<id>(objc_getClass(name));
-}
-
 
 } // namespace
 

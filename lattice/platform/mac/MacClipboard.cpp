@@ -14,6 +14,7 @@
 
 namespace Lattice {
 
+using axo::objc::classNamed;
 using axo::objc::send;
 
 namespace {
@@ -69,11 +70,6 @@ const Selectors& sels()
 {
     static const Selectors selectors;
     return selectors;
-}
-
-id classNamed(const char* name)
-{
-    return reinterpret_cast<id>(objc_getClass(name));
 }
 
 bool isKindOf(id object, const char* className)
