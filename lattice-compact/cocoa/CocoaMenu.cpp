@@ -67,13 +67,6 @@ const Selectors& sels()
 
 constexpr const char* kRecordIvar = "_private";
 
-// Option-menu style bits and entry key modifiers as the native menu reads them.
-constexpr int64_t kCheckStyle = 0x1;
-constexpr int64_t kShiftModifier = 16;
-constexpr int64_t kCommandModifier = 32;
-constexpr int64_t kOptionModifier = 64;
-constexpr int64_t kControlModifier = 128;
-
 Lattice_NSMenu_Var* recordOf(id self)
 {
     return static_cast<Lattice_NSMenu_Var*>(getInstanceVariable(self, kRecordIvar));
@@ -93,16 +86,17 @@ std::string titleOf(const CMenuItem& entry, int64_t index, int64_t prefixStyle)
     return title;
 }
 
+// An entry's key modifiers are the toolkit's button-state modifier bits.
 NSUInteger modifierMaskOf(int64_t modifiers)
 {
     NSUInteger mask = 0;
-    if (modifiers & kCommandModifier)
+    if (modifiers & kControl)
         mask |= NSCommandKeyMask;
-    if (modifiers & kShiftModifier)
+    if (modifiers & kShift)
         mask |= NSShiftKeyMask;
-    if (modifiers & kOptionModifier)
+    if (modifiers & kAlt)
         mask |= NSAlternateKeyMask;
-    if (modifiers & kControlModifier)
+    if (modifiers & kApple)
         mask |= NSControlKeyMask;
     return mask;
 }
