@@ -66,6 +66,47 @@ enum : NSInteger {
   NSOKButton = 1,
 };
 
+// Text cells.
+enum : NSInteger {
+  NSLeftTextAlignment = 0,
+  NSRightTextAlignment = 1,
+  NSCenterTextAlignment = 2,
+};
+enum : NSInteger {
+  NSLineBreakByClipping = 2,
+};
+enum : NSInteger {
+  NSFocusRingTypeNone = 1,
+};
+
+// Autoresizing masks.
+enum : NSUInteger {
+  NSViewNotSizable = 0,
+  NSViewMinYMargin = 8,
+};
+
+// Window style and backing.
+enum : NSUInteger {
+  NSBorderlessWindowMask = 0,
+  NSBackingStoreBuffered = 2,
+};
+
+// Drag operations.
+enum : NSUInteger {
+  NSDragOperationNone = 0,
+  NSDragOperationGeneric = 4,
+  NSDragOperationMove = 16,
+};
+
+// Tracking-area options.
+enum : NSUInteger {
+  NSTrackingMouseEnteredAndExited = 0x01,
+  NSTrackingMouseMoved = 0x02,
+  NSTrackingActiveInActiveApp = 0x40,
+  NSTrackingAssumeInside = 0x100,
+  NSTrackingInVisibleRect = 0x200,
+};
+
 extern "C" {
 
 extern id NSApp;

@@ -43,6 +43,9 @@ inline R call(IMP imp, id receiver, SEL selector, Args... args) {
 
 }  // namespace detail
 
+// A class by name as a receiver; nil when the process has no such class.
+inline id classNamed(const char* name) { return detail::asId(objc_getClass(name)); }
+
 // send<R>(receiver, selector, args...): the argument types are those of the
 // call, so pass them as the method declares them (NSInteger, BOOL, NSRect).
 template <class R, class Receiver, class... Args>

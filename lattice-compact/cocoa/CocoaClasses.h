@@ -26,6 +26,25 @@ void disposeCocoaClasses();
 // that is taken.
 Class makeUniqueClass(const char* baseName, Class superclass);
 
+// class_addMethod with a plain function as the implementation.
+template <class F>
+inline void addClassMethod(Class cls, SEL selector, F function, const char* types)
+{
+    class_addMethod(cls, selector, reinterpret_cast<IMP>(function), types);
+}
+template <class F>
+inline void addClassMethod(Class cls, const char* selector, F function, const char* types)
+{
+    addClassMethod(cls, sel_registerName(selector), function, types);
+}
+
+// The pointer-sized instance variable a class keeps its record in (eight
+// bytes, eight-aligned), under its type encoding.
+inline void addPointerIvar(Class cls, const char* name, const char* types = "^v")
+{
+    class_addIvar(cls, name, 8, 3, types);
+}
+
 // Null when the object's class has no variable of that name.
 void* getInstanceVariable(id object, const char* name);
 // Nothing when the object's class has no variable of that name.

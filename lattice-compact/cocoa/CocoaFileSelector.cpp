@@ -256,12 +256,6 @@ void panelDidEnd(id self, SEL, id panel, int returnCode, void*)
     send<void>(self, sels().autorelease);
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 void registerFileSelectorDelegateClass()
@@ -271,10 +265,10 @@ void registerFileSelectorDelegateClass()
     const Class cls = makeUniqueClass("Lattice_FileSelector_Delegate", objc_getClass("NSObject"));
     if (!cls)
         return;
-    class_addMethod(cls, sels().initWithFileSelector, asImp(delegateInit), "@@:@:^:");
-    class_addMethod(cls, sels().dealloc, asImp(delegateDealloc), "v@:@:");
-    class_addMethod(cls, sels().openPanelDidEnd, asImp(panelDidEnd), "v@:@:I:@:");
-    class_addIvar(cls, kSelectorIvar, 8, 3, "^v");
+    addClassMethod(cls, sels().initWithFileSelector, delegateInit, "@@:@:^:");
+    addClassMethod(cls, sels().dealloc, delegateDealloc, "v@:@:");
+    addClassMethod(cls, sels().openPanelDidEnd, panelDidEnd, "v@:@:I:@:");
+    addPointerIvar(cls, kSelectorIvar);
     objc_registerClassPair(cls);
     gFileSelectorDelegateClass = cls;
 }

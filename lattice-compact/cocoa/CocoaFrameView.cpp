@@ -92,9 +92,6 @@ const Selectors& sels()
 }
 
 constexpr const char* kFrameIvar = "_latticeframe";
-constexpr NSUInteger kTrackingOptions = 0x243;  // entered/exited, moved, active app, visible rectangle
-constexpr NSUInteger kGenericDragOperation = 4;
-constexpr NSInteger kFocusRingNone = 1;
 constexpr int32_t kNotAllowedCursor = 8;
 
 // ---------------------------------------------------------------------------
@@ -212,10 +209,12 @@ id viewInit(id self, SEL, CFrame* frame, const CRect* size)
                                       NSFilenamesPboardType, nil);
     send<void>(self, sels().registerForDraggedTypes, types);
     const id area = send<id>(objc_getClass("NSTrackingArea"), sels().alloc);
-    const id tracking = send<id>(area, sels().initTrackingArea, send<NSRect>(self, sels().frame), kTrackingOptions,
-                                 self, nil);
+    const NSUInteger options =
+        NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved | NSTrackingActiveInActiveApp | NSTrackingInVisibleRect;
+    const id tracking =
+        send<id>(area, sels().initTrackingArea, send<NSRect>(self, sels().frame), options, self, nil);
     send<void>(self, sels().addTrackingArea, send<id>(tracking, sels().autorelease));
-    send<void>(self, sels().setFocusRingType, kFocusRingNone);
+    send<void>(self, sels().setFocusRingType, NSFocusRingTypeNone);
     return self;
 }
 
@@ -383,7 +382,7 @@ NSUInteger draggingEntered(id self, SEL, id sender)
     const CPoint where = mouseLocationIn(self);
     frame->setCursor(kNotAllowedCursor);
     frame->onDragEnter(currentDragContainer, where);
-    return kGenericDragOperation;
+    return NSDragOperationGeneric;
 }
 
 NSUInteger draggingUpdated(id self, SEL, id)
@@ -393,7 +392,7 @@ NSUInteger draggingUpdated(id self, SEL, id)
         return 0;
     if (currentDragContainer)
         frame->onDragMove(currentDragContainer, mouseLocationIn(self));
-    return kGenericDragOperation;
+    return NSDragOperationGeneric;
 }
 
 void draggingExited(id self, SEL, id)
@@ -416,17 +415,6 @@ BOOL performDragOperation(id self, SEL, id)
     frame->setCursor(0);
     releaseCurrentDrag();
     return dropped ? YES : NO;
-}
-
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
-void addMethod(Class cls, const char* selector, IMP imp, const char* types)
-{
-    class_addMethod(cls, axo::objc::sel(selector), imp, types);
 }
 
 } // namespace
@@ -481,33 +469,33 @@ void registerViewClass()
     char drawRectTypes[64];
     std::snprintf(drawRectTypes, sizeof drawRectTypes, "v@:@:%s:", "{CGRect={CGPoint=dd}{CGSize=dd}}");
 
-    addMethod(cls, "initWithFrame:andSize:", asImp(viewInit), "@@:@:^:^:");
-    addMethod(cls, "dealloc", asImp(latticeDealloc), "v@:@:");
+    addClassMethod(cls, "initWithFrame:andSize:", viewInit, "@@:@:^:^:");
+    addClassMethod(cls, "dealloc", latticeDealloc, "v@:@:");
     for (const char* s : {"isFlipped", "acceptsFirstResponder", "becomeFirstResponder", "canBecomeKeyView"})
-        addMethod(cls, s, asImp(answerYes), "B@:@:");
-    addMethod(cls, "isOpaque", asImp(isOpaque), "B@:@:");
-    addMethod(cls, "drawRect:", asImp(drawRect), drawRectTypes);
-    addMethod(cls, "onMouseDown:", asImp(onMouseDown), "B@:@:^:");
-    addMethod(cls, "onMouseUp:", asImp(onMouseUp), "B@:@:^:");
-    addMethod(cls, "onMouseMoved:", asImp(onMouseMoved), "B@:@:^:");
+        addClassMethod(cls, s, answerYes, "B@:@:");
+    addClassMethod(cls, "isOpaque", isOpaque, "B@:@:");
+    addClassMethod(cls, "drawRect:", drawRect, drawRectTypes);
+    addClassMethod(cls, "onMouseDown:", onMouseDown, "B@:@:^:");
+    addClassMethod(cls, "onMouseUp:", onMouseUp, "B@:@:^:");
+    addClassMethod(cls, "onMouseMoved:", onMouseMoved, "B@:@:^:");
     for (const char* s : {"mouseDown:", "rightMouseDown:", "otherMouseDown:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseDown>), "v@:@:^:");
+        addClassMethod(cls, s, forwardMouse<&Selectors::onMouseDown>, "v@:@:^:");
     for (const char* s : {"mouseUp:", "rightMouseUp:", "otherMouseUp:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseUp>), "v@:@:^:");
+        addClassMethod(cls, s, forwardMouse<&Selectors::onMouseUp>, "v@:@:^:");
     for (const char* s : {"mouseMoved:", "mouseDragged:", "rightMouseDragged:", "otherMouseDragged:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseMoved>), "v@:@:^:");
-    addMethod(cls, "scrollWheel:", asImp(scrollWheel), "v@:@:^:");
-    addMethod(cls, "mouseEntered:", asImp(mouseEntered), "v@:@:^:");
-    addMethod(cls, "mouseExited:", asImp(mouseExited), "v@:@:^:");
-    addMethod(cls, "acceptsFirstMouse:", asImp(acceptsFirstMouse), "B@:@:^:");
-    addMethod(cls, "performKeyEquivalent:", asImp(performKeyEquivalent), "B@:@:^:");
-    addMethod(cls, "keyDown:", asImp(keyDown), "v@:@:^:");
-    addMethod(cls, "keyUp:", asImp(keyUp), "v@:@:^:");
-    addMethod(cls, "draggingEntered:", asImp(draggingEntered), "L@:@:^:");
-    addMethod(cls, "draggingUpdated:", asImp(draggingUpdated), "L@:@:^:");
-    addMethod(cls, "draggingExited:", asImp(draggingExited), "v@:@:^:");
-    addMethod(cls, "performDragOperation:", asImp(performDragOperation), "B@:@:^:");
-    class_addIvar(cls, kFrameIvar, 8, 3, "^v");
+        addClassMethod(cls, s, forwardMouse<&Selectors::onMouseMoved>, "v@:@:^:");
+    addClassMethod(cls, "scrollWheel:", scrollWheel, "v@:@:^:");
+    addClassMethod(cls, "mouseEntered:", mouseEntered, "v@:@:^:");
+    addClassMethod(cls, "mouseExited:", mouseExited, "v@:@:^:");
+    addClassMethod(cls, "acceptsFirstMouse:", acceptsFirstMouse, "B@:@:^:");
+    addClassMethod(cls, "performKeyEquivalent:", performKeyEquivalent, "B@:@:^:");
+    addClassMethod(cls, "keyDown:", keyDown, "v@:@:^:");
+    addClassMethod(cls, "keyUp:", keyUp, "v@:@:^:");
+    addClassMethod(cls, "draggingEntered:", draggingEntered, "L@:@:^:");
+    addClassMethod(cls, "draggingUpdated:", draggingUpdated, "L@:@:^:");
+    addClassMethod(cls, "draggingExited:", draggingExited, "v@:@:^:");
+    addClassMethod(cls, "performDragOperation:", performDragOperation, "B@:@:^:");
+    addPointerIvar(cls, kFrameIvar);
     objc_registerClassPair(cls);
     gNSViewClass = cls;
 }
@@ -545,7 +533,7 @@ void setFrameViewSize(void* view, const CRect& rect)
 {
     const id nsView = static_cast<id>(view);
     const NSUInteger mask = send<NSUInteger>(nsView, sels().autoresizingMask);
-    send<void>(nsView, sels().setAutoresizingMask, NSUInteger(0));
+    send<void>(nsView, sels().setAutoresizingMask, NSViewNotSizable);
     send<void>(nsView, sels().setFrame, nsRectOf(rect));
     send<void>(nsView, sels().setAutoresizingMask, mask);
 }

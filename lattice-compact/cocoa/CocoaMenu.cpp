@@ -67,13 +67,6 @@ const Selectors& sels()
 
 constexpr const char* kRecordIvar = "_private";
 
-// Option-menu style bits and entry key modifiers as the native menu reads them.
-constexpr int64_t kCheckStyle = 0x1;
-constexpr int64_t kShiftModifier = 16;
-constexpr int64_t kCommandModifier = 32;
-constexpr int64_t kOptionModifier = 64;
-constexpr int64_t kControlModifier = 128;
-
 Lattice_NSMenu_Var* recordOf(id self)
 {
     return static_cast<Lattice_NSMenu_Var*>(getInstanceVariable(self, kRecordIvar));
@@ -93,16 +86,17 @@ std::string titleOf(const CMenuItem& entry, int64_t index, int64_t prefixStyle)
     return title;
 }
 
+// An entry's key modifiers are the toolkit's button-state modifier bits.
 NSUInteger modifierMaskOf(int64_t modifiers)
 {
     NSUInteger mask = 0;
-    if (modifiers & kCommandModifier)
+    if (modifiers & kControl)
         mask |= NSCommandKeyMask;
-    if (modifiers & kShiftModifier)
+    if (modifiers & kShift)
         mask |= NSShiftKeyMask;
-    if (modifiers & kOptionModifier)
+    if (modifiers & kAlt)
         mask |= NSAlternateKeyMask;
-    if (modifiers & kControlModifier)
+    if (modifiers & kApple)
         mask |= NSControlKeyMask;
     return mask;
 }
@@ -237,12 +231,6 @@ void setSelectedItem(id self, SEL, NSInteger index)
         record->selectedItem = index;
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -257,16 +245,16 @@ void registerMenuClass()
         return;
     // gNSMenuClass names the class for the super calls of its own methods.
     gNSMenuClass = cls;
-    class_addMethod(cls, sels().initWithOptionMenu, asImp(menuInit), "@@:@:^:");
-    class_addMethod(cls, sels().dealloc, asImp(latticeDealloc), "v@:@:");
-    class_addMethod(cls, sels().validateMenuItem, asImp(validateMenuItem), "B@:@:@:");
-    class_addMethod(cls, sels().menuItemSelected, asImp(menuItemSelected), "v@:@:@:");
-    class_addMethod(cls, sels().optionMenu, asImp(optionMenuOf), "^@:@:");
-    class_addMethod(cls, sels().selectedMenu, asImp(selectedMenuOf), "^@:@:");
-    class_addMethod(cls, sels().selectedItem, asImp(selectedItemOf), "l@:@:");
-    class_addMethod(cls, sels().setSelectedMenu, asImp(setSelectedMenu), "^@:@:^:");
-    class_addMethod(cls, sels().setSelectedItem, asImp(setSelectedItem), "^@:@:l:");
-    class_addIvar(cls, kRecordIvar, 8, 3, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}q}");
+    addClassMethod(cls, sels().initWithOptionMenu, menuInit, "@@:@:^:");
+    addClassMethod(cls, sels().dealloc, latticeDealloc, "v@:@:");
+    addClassMethod(cls, sels().validateMenuItem, validateMenuItem, "B@:@:@:");
+    addClassMethod(cls, sels().menuItemSelected, menuItemSelected, "v@:@:@:");
+    addClassMethod(cls, sels().optionMenu, optionMenuOf, "^@:@:");
+    addClassMethod(cls, sels().selectedMenu, selectedMenuOf, "^@:@:");
+    addClassMethod(cls, sels().selectedItem, selectedItemOf, "l@:@:");
+    addClassMethod(cls, sels().setSelectedMenu, setSelectedMenu, "^@:@:^:");
+    addClassMethod(cls, sels().setSelectedItem, setSelectedItem, "^@:@:l:");
+    addPointerIvar(cls, kRecordIvar, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}q}");
     objc_registerClassPair(cls);
 }
 

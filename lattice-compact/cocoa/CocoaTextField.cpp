@@ -86,10 +86,6 @@ const Selectors& sels()
 
 constexpr const char* kTextEditIvar = "_textEdit";
 
-// The field clips its text at the frame and scrolls with the insertion.
-constexpr NSInteger kLineBreakByClipping = 2;
-constexpr NSInteger kCocoaRightAlignment = 1;
-constexpr NSInteger kCocoaCenterAlignment = 2;
 // What the frame view redraws around a field laid out again: its bezel and
 // focus ring reach past its frame.
 constexpr CGFloat kRedrawMargin = 15;
@@ -171,12 +167,13 @@ id fieldInitWithTextEdit(id self, SEL, CTextEdit* textEdit)
     send<void>(static_cast<id>(textEdit->getFrame()->getNativeView()), sels().addSubview, container);
 
     const id cell = send<id>(self, sels().cell);
-    send<void>(cell, sels().setLineBreakMode, kLineBreakByClipping);
+    // The field clips its text at the frame and scrolls with the insertion.
+    send<void>(cell, sels().setLineBreakMode, NSLineBreakByClipping);
     send<void>(cell, sels().setScrollable, BOOL(YES));
     if (textEdit->getAlignment() == kCenterText)
-        send<void>(self, sels().setAlignment, kCocoaCenterAlignment);
+        send<void>(self, sels().setAlignment, NSCenterTextAlignment);
     else if (textEdit->getAlignment() == kRightText)
-        send<void>(self, sels().setAlignment, kCocoaRightAlignment);
+        send<void>(self, sels().setAlignment, NSRightTextAlignment);
 
     send<void>(self, sels().setDelegate, self);
     send<BOOL>(send<id>(self, sels().window), sels().makeFirstResponder, self);
@@ -251,12 +248,6 @@ BOOL fieldDoCommand(id self, SEL, id, id, SEL command)
     return NO;
 }
 
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 id nsColorFromColor(const CColor& color)
@@ -272,12 +263,11 @@ Class createTextFieldClass()
     const Class cls = makeUniqueClass("Lattice_NSTextField", objc_getClass("NSTextField"));
     if (!cls)
         return Nil;
-    class_addMethod(cls, sels().initWithTextEdit, asImp(fieldInitWithTextEdit), "@@:@:^:");
-    class_addMethod(cls, axo::objc::sel("syncSize"), asImp(fieldSyncSize), "v@:@:");
-    class_addMethod(cls, sels().removeFromSuperview, asImp(fieldRemoveFromSuperview), "v@:@:");
-    class_addMethod(cls, axo::objc::sel("control:textView:doCommandBySelector:"), asImp(fieldDoCommand),
-                    "B@:@:@:@::");
-    class_addIvar(cls, kTextEditIvar, 8, 3, "^v");
+    addClassMethod(cls, sels().initWithTextEdit, fieldInitWithTextEdit, "@@:@:^:");
+    addClassMethod(cls, "syncSize", fieldSyncSize, "v@:@:");
+    addClassMethod(cls, sels().removeFromSuperview, fieldRemoveFromSuperview, "v@:@:");
+    addClassMethod(cls, "control:textView:doCommandBySelector:", fieldDoCommand, "B@:@:@:@::");
+    addPointerIvar(cls, kTextEditIvar);
     objc_registerClassPair(cls);
     gNSTextFieldClass = cls;
     return cls;

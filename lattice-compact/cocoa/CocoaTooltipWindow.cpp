@@ -76,7 +76,7 @@ CocoaTooltipWindow* tooltipOf(const CFrame* frame)
 id makeWindow(id& textField)
 {
     const id window = send<id>(send<id>(objc_getClass("NSWindow"), sels().alloc), sels().initWindow,
-                               CGRectMake(0, 0, 10, 10), NSUInteger(0), NSUInteger(2), BOOL(NO));
+                               CGRectMake(0, 0, 10, 10), NSBorderlessWindowMask, NSBackingStoreBuffered, BOOL(NO));
     if (!window)
         return nil;
     send<void>(window, sels().setReleasedWhenClosed, BOOL(NO));

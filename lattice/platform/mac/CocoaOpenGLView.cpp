@@ -168,7 +168,7 @@ void buildNSOpenGLViewClass()
     addRuntimeMethod(cls, "drawRect:", glViewDrawRect, drawRectTypes);
     for (const char* s : {"mouseMoved:", "rightMouseDown:", "rightMouseUp:"})
         addRuntimeMethod(cls, s, glViewPassOn, "v@:@:^:");
-    class_addIvar(cls, kOwnerIvar, 8, 3, "^v");
+    addRuntimePointerIvar(cls, kOwnerIvar);
     objc_registerClassPair(cls);
 }
 

@@ -68,12 +68,6 @@ const Selectors& sels()
 
 constexpr const char* kTextEditIvar = "_textEdit";
 
-// AppKit's text alignments: the toolkit's centre and right swapped.
-constexpr NSInteger kAppKitRightAlignment = 1;
-constexpr NSInteger kAppKitCenterAlignment = 2;
-constexpr NSInteger kLineBreakByClipping = 2;
-constexpr NSUInteger kViewMinYMargin = 8;
-constexpr NSInteger kFocusRingNone = 1;
 // How far around the field a size change redraws the frame view.
 constexpr CCoord kSyncRedrawMargin = 15;
 
@@ -147,9 +141,9 @@ id fieldInit(id self, SEL, CocoaTextEdit* edit)
     send<void>(self, sels().setAllowsEditingTextAttributes, NO);
     send<void>(self, sels().setImportsGraphics, NO);
     send<void>(self, sels().setStringValue, nsStringFromUTF8(callback->getEditText()));
-    send<void>(self, sels().setFocusRingType, kFocusRingNone);
+    send<void>(self, sels().setFocusRingType, NSFocusRingTypeNone);
     send<void>(self, sels().sizeToFit);
-    send<void>(self, sels().setAutoresizingMask, kViewMinYMargin);
+    send<void>(self, sels().setAutoresizingMask, NSViewMinYMargin);
 
     // Centred in an edit rectangle taller than one line, else hanging from the inset.
     const CGFloat lineHeight = send<NSRect>(self, sels().frame).size.height;
@@ -162,12 +156,12 @@ id fieldInit(id self, SEL, CocoaTextEdit* edit)
 
     const id cell = send<id>(self, sels().cell);
     send<void>(cell, sels().setDrawsBackground, NO);
-    send<void>(cell, sels().setLineBreakMode, kLineBreakByClipping);
+    send<void>(cell, sels().setLineBreakMode, NSLineBreakByClipping);
     send<void>(cell, sels().setScrollable, YES);
     switch (callback->getEditAlignment())
     {
-        case kCenterText: send<void>(cell, sels().setAlignment, kAppKitCenterAlignment); break;
-        case kRightText: send<void>(cell, sels().setAlignment, kAppKitRightAlignment); break;
+        case kCenterText: send<void>(cell, sels().setAlignment, NSCenterTextAlignment); break;
+        case kRightText: send<void>(cell, sels().setAlignment, NSRightTextAlignment); break;
         default: break;
     }
 
@@ -269,7 +263,7 @@ void buildNSTextFieldClass()
     addRuntimeMethod(cls, "control:textView:doCommandBySelector:", doCommandBySelector, "B@:@:@:@::");
     addRuntimeMethod(cls, "textDidChange:", fieldTextDidChange, "v@:@:@@:");
     addRuntimeMethod(cls, "dealloc", fieldDealloc, "v@:@:");
-    class_addIvar(cls, kTextEditIvar, 8, 3, "^v");
+    addRuntimePointerIvar(cls, kTextEditIvar);
     objc_registerClassPair(cls);
 }
 

@@ -8,6 +8,7 @@
 
 namespace Lattice {
 
+using axo::objc::classNamed;
 using axo::objc::send;
 
 namespace {
@@ -56,14 +57,6 @@ const Selectors& sels()
     return selectors;
 }
 
-id classNamed(const char* name)
-{
-    return reinterpret_cast<id>(objc_getClass(name));
-}
-
-constexpr NSUInteger kBorderlessWindowMask = 0;
-constexpr NSUInteger kBufferedBacking = 2;
-
 } // namespace
 
 CocoaTooltipWindow::~CocoaTooltipWindow()
@@ -87,7 +80,7 @@ void CocoaTooltipWindow::show(NSViewFrame* frame, const CRect& rect, UTF8StringP
     if (!window)
     {
         window = send<id>(send<id>(classNamed("NSWindow"), sels().alloc), sels().initWindow,
-                          CGRectMake(0, 0, 10, 10), kBorderlessWindowMask, kBufferedBacking, NO);
+                          CGRectMake(0, 0, 10, 10), NSBorderlessWindowMask, NSBackingStoreBuffered, NO);
         send<void>(window, sels().setReleasedWhenClosed, NO);
         send<void>(window, sels().setOpaque, NO);
         send<void>(window, sels().setHasShadow, YES);

@@ -14,6 +14,7 @@
 
 namespace Lattice {
 
+using axo::objc::classNamed;
 using axo::objc::send;
 
 namespace {
@@ -69,11 +70,6 @@ const Selectors& sels()
 {
     static const Selectors selectors;
     return selectors;
-}
-
-id classNamed(const char* name)
-{
-    return reinterpret_cast<id>(objc_getClass(name));
 }
 
 bool isKindOf(id object, const char* className)
@@ -418,8 +414,6 @@ CPoint pointerInView(id self)
     return CPoint(p.x, p.y);
 }
 
-constexpr NSUInteger kGenericDragOperation = 4;
-constexpr NSUInteger kMoveDragOperation = 16;
 
 NSUInteger draggingEntered(id self, SEL, id info)
 {
@@ -432,7 +426,7 @@ NSUInteger draggingEntered(id self, SEL, id info)
     gDropContainer = new CocoaDragContainer(send<id>(info, sels().draggingPasteboard));
     frame->setMouseCursor(8);
     callback->platformOnDragEnter(gDropContainer, pointerInView(self));
-    return kGenericDragOperation;
+    return NSDragOperationGeneric;
 }
 
 NSUInteger draggingUpdated(id self, SEL, id)
@@ -442,7 +436,7 @@ NSUInteger draggingUpdated(id self, SEL, id)
     if (!callback || !gDropContainer)
         return 0;
     callback->platformOnDragMove(gDropContainer, pointerInView(self));
-    return kGenericDragOperation;
+    return NSDragOperationGeneric;
 }
 
 void draggingExited(id self, SEL, id)
@@ -473,7 +467,7 @@ void draggedImageEnded(id self, SEL, id, NSPoint, NSUInteger operation)
     NSViewFrame* frame = nullptr;
     if (!dropCallbackOf(self, frame))
         return;
-    frame->dragResult = operation == kMoveDragOperation ? 1 : operation == 0 ? 0 : 2;
+    frame->dragResult = operation == NSDragOperationMove ? 1 : operation == NSDragOperationNone ? 0 : 2;
 }
 
 // Fills the drag pasteboard from the package's first item kind; false when

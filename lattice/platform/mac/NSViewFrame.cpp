@@ -110,23 +110,10 @@ NSRect nsRectOf(const CRect& r)
     return CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-// The frame a view belongs to, or null: the variable is looked up by name on
-// the object's class, so an object of another class reads as frameless.
-NSViewFrame* frameOf(id self)
-{
-    if (!self)
-        return nullptr;
-    Ivar ivar = class_getInstanceVariable(object_getClass(self), kFrameIvar);
-    if (!ivar)
-        return nullptr;
-    return *reinterpret_cast<NSViewFrame**>(reinterpret_cast<char*>(self) + ivar_getOffset(ivar));
-}
+// The frame a view belongs to, or null; an object of another class reads as frameless.
+NSViewFrame* frameOf(id self) { return static_cast<NSViewFrame*>(runtimeIvarPointer(self, kFrameIvar)); }
 
-void setFrameOf(id self, NSViewFrame* frame)
-{
-    if (Ivar ivar = class_getInstanceVariable(object_getClass(self), kFrameIvar))
-        *reinterpret_cast<NSViewFrame**>(reinterpret_cast<char*>(self) + ivar_getOffset(ivar)) = frame;
-}
+void setFrameOf(id self, NSViewFrame* frame) { setRuntimeIvarPointer(self, kFrameIvar, frame); }
 
 // The frame when it can take calls (it and its callback set).
 IPlatformFrameCallback* callbackOf(id self, NSViewFrame** frameOut = nullptr)
@@ -215,7 +202,7 @@ id viewInit(id self, SEL, NSViewFrame* frame, id parent, const CRect* size)
     send<void>(self, axo::objc::sel("registerForDraggedTypes:"),
                axo::objc::sendVariadic<id>(objc_getClass("NSArray"), arrayWithObjects, NSStringPboardType,
                                            NSFilenamesPboardType, NSColorPboardType, binaryDragType(), nil));
-    send<void>(self, sels().setFocusRingType, NSInteger(1));
+    send<void>(self, sels().setFocusRingType, NSFocusRingTypeNone);
     return self;
 }
 
@@ -431,28 +418,13 @@ BOOL performKeyEquivalent(id self, SEL, id event)
     return callback->platformOnKeyDown(key) ? YES : NO;
 }
 
-void addMethod(Class cls, const char* selector, IMP imp, const char* types)
-{
-    class_addMethod(cls, axo::objc::sel(selector), imp, types);
-}
-
-template <class F>
-IMP asImp(F function)
-{
-    return reinterpret_cast<IMP>(function);
-}
-
 } // namespace
 
 void buildNSViewClass()
 {
     if (gViewClass)
         return;
-    static const SEL stringWithUTF8String = axo::objc::sel("stringWithUTF8String:");
-    static const SEL mutableCopy = axo::objc::sel("mutableCopy");
-    const id base = send<id>(objc_getClass("NSString"), stringWithUTF8String, "Lattice_NSView");
-    const id name = send<id>(send<id>(base, mutableCopy), sels().autorelease);
-    gViewClass = makeUniqueRuntimeClass(name, objc_getClass("NSView"));
+    gViewClass = makeUniqueRuntimeClass("Lattice_NSView", "NSView");
     if (!gViewClass)
         return;
     const Class cls = gViewClass;
@@ -460,38 +432,38 @@ void buildNSViewClass()
     char drawRectTypes[128];
     std::snprintf(drawRectTypes, sizeof drawRectTypes, "v@:@:%s:", "{CGRect={CGPoint=dd}{CGSize=dd}}");
 
-    addMethod(cls, "initWithNSViewFrame:parent:andSize:", asImp(viewInit), "@@:@:^:^:^:");
-    addMethod(cls, "dealloc", asImp(viewDealloc), "v@:@:");
-    addMethod(cls, "updateTrackingAreas", asImp(updateTrackingAreas), "v@:@:");
-    addMethod(cls, "viewDidMoveToWindow", asImp(viewDidMoveToWindow), "v@:@:");
-    addMethod(cls, "windowKeyStateChanged:", asImp(windowKeyStateChanged), "v@:@:^:");
-    addMethod(cls, "isFlipped", asImp(answerYes), "B@:@:");
-    addMethod(cls, "acceptsFirstResponder", asImp(answerYes), "B@:@:");
-    addMethod(cls, "becomeFirstResponder", asImp(becomeFirstResponder), "B@:@:");
-    addMethod(cls, "resignFirstResponder", asImp(resignFirstResponder), "B@:@:");
-    addMethod(cls, "canBecomeKeyView", asImp(answerYes), "B@:@:");
-    addMethod(cls, "isOpaque", asImp(answerNo), "B@:@:");
-    addMethod(cls, "drawRect:", asImp(drawRect), drawRectTypes);
-    addMethod(cls, "onMouseDown:", asImp(onMouseDown), "B@:@:^:");
-    addMethod(cls, "onMouseUp:", asImp(onMouseUp), "B@:@:^:");
-    addMethod(cls, "onMouseMoved:", asImp(onMouseMoved), "B@:@:^:");
+    addRuntimeMethod(cls, "initWithNSViewFrame:parent:andSize:", viewInit, "@@:@:^:^:^:");
+    addRuntimeMethod(cls, "dealloc", viewDealloc, "v@:@:");
+    addRuntimeMethod(cls, "updateTrackingAreas", updateTrackingAreas, "v@:@:");
+    addRuntimeMethod(cls, "viewDidMoveToWindow", viewDidMoveToWindow, "v@:@:");
+    addRuntimeMethod(cls, "windowKeyStateChanged:", windowKeyStateChanged, "v@:@:^:");
+    addRuntimeMethod(cls, "isFlipped", answerYes, "B@:@:");
+    addRuntimeMethod(cls, "acceptsFirstResponder", answerYes, "B@:@:");
+    addRuntimeMethod(cls, "becomeFirstResponder", becomeFirstResponder, "B@:@:");
+    addRuntimeMethod(cls, "resignFirstResponder", resignFirstResponder, "B@:@:");
+    addRuntimeMethod(cls, "canBecomeKeyView", answerYes, "B@:@:");
+    addRuntimeMethod(cls, "isOpaque", answerNo, "B@:@:");
+    addRuntimeMethod(cls, "drawRect:", drawRect, drawRectTypes);
+    addRuntimeMethod(cls, "onMouseDown:", onMouseDown, "B@:@:^:");
+    addRuntimeMethod(cls, "onMouseUp:", onMouseUp, "B@:@:^:");
+    addRuntimeMethod(cls, "onMouseMoved:", onMouseMoved, "B@:@:^:");
     for (const char* s : {"mouseDown:", "rightMouseDown:", "otherMouseDown:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseDown>), "v@:@:^:");
+        addRuntimeMethod(cls, s, forwardMouse<&Selectors::onMouseDown>, "v@:@:^:");
     for (const char* s : {"mouseUp:", "rightMouseUp:", "otherMouseUp:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseUp>), "v@:@:^:");
+        addRuntimeMethod(cls, s, forwardMouse<&Selectors::onMouseUp>, "v@:@:^:");
     for (const char* s : {"mouseMoved:", "mouseDragged:", "rightMouseDragged:", "otherMouseDragged:"})
-        addMethod(cls, s, asImp(forwardMouse<&Selectors::onMouseMoved>), "v@:@:^:");
-    addMethod(cls, "scrollWheel:", asImp(scrollWheel), "v@:@:^:");
-    addMethod(cls, "mouseEntered:", asImp(mouseEntered), "v@:@:^:");
-    addMethod(cls, "mouseExited:", asImp(mouseExited), "v@:@:^:");
-    addMethod(cls, "cursorUpdate:", asImp(cursorUpdate), "v@:@:^:");
-    addMethod(cls, "acceptsFirstMouse:", asImp(acceptsFirstMouse), "B@:@:^:");
-    addMethod(cls, "performKeyEquivalent:", asImp(performKeyEquivalent), "B@:@:^:");
-    addMethod(cls, "keyDown:", asImp(keyDown), "v@:@:^:");
-    addMethod(cls, "keyUp:", asImp(keyUp), "v@:@:^:");
-    addMethod(cls, "makeSubViewFirstResponder:", asImp(makeSubViewFirstResponder), "v@:@:^:");
+        addRuntimeMethod(cls, s, forwardMouse<&Selectors::onMouseMoved>, "v@:@:^:");
+    addRuntimeMethod(cls, "scrollWheel:", scrollWheel, "v@:@:^:");
+    addRuntimeMethod(cls, "mouseEntered:", mouseEntered, "v@:@:^:");
+    addRuntimeMethod(cls, "mouseExited:", mouseExited, "v@:@:^:");
+    addRuntimeMethod(cls, "cursorUpdate:", cursorUpdate, "v@:@:^:");
+    addRuntimeMethod(cls, "acceptsFirstMouse:", acceptsFirstMouse, "B@:@:^:");
+    addRuntimeMethod(cls, "performKeyEquivalent:", performKeyEquivalent, "B@:@:^:");
+    addRuntimeMethod(cls, "keyDown:", keyDown, "v@:@:^:");
+    addRuntimeMethod(cls, "keyUp:", keyUp, "v@:@:^:");
+    addRuntimeMethod(cls, "makeSubViewFirstResponder:", makeSubViewFirstResponder, "v@:@:^:");
     addDragMethods(cls);
-    class_addIvar(cls, kFrameIvar, 8, 3, "^v");
+    addRuntimePointerIvar(cls, kFrameIvar);
     objc_registerClassPair(cls);
 }
 
@@ -540,7 +512,7 @@ bool NSViewFrame::getGlobalPosition(CPoint& position) const
 bool NSViewFrame::setSize(const CRect& newSize)
 {
     const NSUInteger mask = send<NSUInteger>(nsView, sels().autoresizingMask);
-    send<void>(nsView, sels().setAutoresizingMask, NSUInteger(0));
+    send<void>(nsView, sels().setAutoresizingMask, NSViewNotSizable);
     send<void>(nsView, sels().setFrame, nsRectOf(newSize));
     send<void>(nsView, sels().setAutoresizingMask, mask);
     return true;
@@ -693,12 +665,13 @@ void NSViewFrame::updateTrackingArea()
         return;
     const CPoint where = currentPointerInView(nsView);
     const NSRect bounds = send<NSRect>(nsView, sels().bounds);
-    NSUInteger options = 0x243;
+    NSUInteger options =
+        NSTrackingMouseEnteredAndExited | NSTrackingMouseMoved | NSTrackingActiveInActiveApp | NSTrackingInVisibleRect;
     if (CGRectContainsPoint(bounds, CGPointMake(where.x, where.y)))
     {
         CPoint inside = where;
         callback->platformOnMouseMoved(inside, 0);
-        options = 0x343;
+        options |= NSTrackingAssumeInside;
     }
     const id area = send<id>(objc_getClass("NSTrackingArea"), sels().alloc);
     const id tracking = send<id>(area, sels().initTrackingArea, send<NSRect>(nsView, sels().frame), options, nsView, nil);

@@ -285,7 +285,7 @@ bool buildNSMenuClass()
     addRuntimeMethod(cls, "selectedItem", selectedItemOf, "i@:@:");
     addRuntimeMethod(cls, "setSelectedMenu:", setSelectedMenu, "^@:@:^:");
     addRuntimeMethod(cls, "setSelectedItem:", setSelectedItem, "^@:@:i:");
-    class_addIvar(cls, kMenuIvar, 8, 3, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}i}");
+    addRuntimePointerIvar(cls, kMenuIvar, "^{Lattice_NSMenu_Var=^{COptionMenu}^{COptionMenu}i}");
     objc_registerClassPair(cls);
     return true;
 }

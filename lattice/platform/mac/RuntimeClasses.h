@@ -29,6 +29,13 @@ inline void addRuntimeMethod(Class cls, const char* selector, F function, const 
     class_addMethod(cls, sel_registerName(selector), reinterpret_cast<IMP>(function), types);
 }
 
+// The pointer-sized instance variable a module class keeps its owner in
+// (eight bytes, eight-aligned), under its type encoding.
+inline void addRuntimePointerIvar(Class cls, const char* name, const char* types = "^v")
+{
+    class_addIvar(cls, name, 8, 3, types);
+}
+
 // The pointer an instance of a module class keeps in its instance variable,
 // looked up by name on the object's class: null for nil or for a class
 // without that variable, so an object of another class reads as unlinked.
