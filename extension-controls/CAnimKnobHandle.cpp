@@ -4,6 +4,7 @@
 //   CKnobAnimValueView: the rounded number and its in-place field
 #include "extension-controls/CAnimKnobHandle.h"
 
+#include "extension-controls/BoundedText.h"
 #include "extension-controls/CValueViewField.h"
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CDrawContext.h"
@@ -125,9 +126,7 @@ CTextEdit* CKnobAnimValueView::getEditField() const { return editField; }
 void CKnobAnimValueView::setFixedText(const char* newText)
 {
     if (newText) {
-        const size_t length = strnlen(newText, sizeof text - 1);
-        std::memcpy(text, newText, length);
-        text[length] = 0;
+        copyBoundedText(text, sizeof text, newText);
         fixedText = true;
     }
     setDirty(true);
@@ -181,9 +180,7 @@ void CKnobAnimValueView::draw(CDrawContext* context)
         } else {
             char buffer[256] = {0};
             valueToTextFunction(number, buffer);
-            const size_t length = strnlen(buffer, sizeof text - 1);
-            std::memcpy(text, buffer, length);
-            text[length] = 0;
+            copyBoundedText(text, sizeof text, buffer);
         }
     }
     context->setFillColor(backColor);
