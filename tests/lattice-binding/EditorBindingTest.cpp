@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -364,7 +365,7 @@ class PluginBundle : public EditorBinding
 protected:
     PluginBundle()
     {
-        root = fs::path(testing::TempDir()) / "BindingTest.bundle";
+        root = fs::path(testing::TempDir()) / ("BindingTest-" + std::to_string(getpid()) + ".bundle");
         fs::create_directories(root / "Contents" / "Resources");
         fs::create_directories(root / "Contents" / "MacOS");
         RGBAImage picture;

@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 using namespace Lattice;
 using LatticeTest::MacPlatformScope;
@@ -181,7 +184,8 @@ TEST_F(Quartz, PixelAccessReadsWhatQuartzDrewAndShowsWhatItWrote)
 TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
 {
     namespace fs = std::filesystem;
-    const fs::path bundlePath = fs::path(testing::TempDir()) / "LatticeQuartzTest.bundle";
+    const fs::path bundlePath =
+        fs::path(testing::TempDir()) / ("LatticeQuartzTest-" + std::to_string(getpid()) + ".bundle");
     const fs::path resources = bundlePath / "Contents" / "Resources";
     fs::create_directories(resources);
     RGBAImage picture;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "plugin-interface/AxoEffectRecord.h"
 
@@ -134,7 +135,8 @@ TEST(CorvinaBundle, TwoInstancesSideBySide)
 #if defined(AXOHOST_PATH)
 TEST(CorvinaBundle, AxohostPlaysAndRendersIt)
 {
-    const std::string folder = ::testing::TempDir();
+    // Private names: another checkout may run the same test at the same time.
+    const std::string folder = ::testing::TempDir() + std::to_string(getpid()) + "-";
     const std::string demo = folder + "corvina-demo.wav";
     const std::string midiFile = folder + "corvina-note.mid";
     const std::string rendered = folder + "corvina-note.wav";

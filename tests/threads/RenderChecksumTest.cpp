@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -152,7 +153,8 @@ uint64_t render(const std::string& arguments, const std::string& out)
 
 TEST(RenderChecksums, SingleThreadedRendersAreUnchanged)
 {
-    const std::string folder = ::testing::TempDir();
+    // Private names: another checkout may run the same test at the same time.
+    const std::string folder = ::testing::TempDir() + std::to_string(getpid()) + "-";
     const std::string corvinaMidi = folder + "checksum-corvina.mid";
     const std::string bassMidi = folder + "checksum-bass.mid";
     writeCorvinaPhrase(corvinaMidi);
