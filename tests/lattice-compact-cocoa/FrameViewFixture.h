@@ -32,9 +32,9 @@ namespace sa = axo::standin;
 struct FrameCall
 {
     std::string what;
-    CPoint where;
+    CPoint where{};
     CButtonState buttons = 0;
-    KeyCodeRecord key;
+    KeyCodeRecord key{};
     int32_t axis = -1;
     float distance = 0;
 };
