@@ -102,6 +102,7 @@ enum : NSUInteger {
 enum : NSUInteger {
   NSTrackingMouseEnteredAndExited = 0x01,
   NSTrackingMouseMoved = 0x02,
+  NSTrackingCursorUpdate = 0x04,
   NSTrackingActiveInActiveApp = 0x40,
   NSTrackingAssumeInside = 0x100,
   NSTrackingInVisibleRect = 0x200,

@@ -14,14 +14,6 @@ namespace axo::standin::objc {
 
 namespace {
 
-enum : NSUInteger {
-  kEnteredAndExited = 0x1,
-  kMouseMoved = 0x2,
-  kCursorUpdate = 0x4,
-  kAssumeInside = 0x100,
-  kInVisibleRect = 0x200,
-};
-
 struct AreaState {
   NSRect rect{};
   NSUInteger options = 0;
@@ -79,7 +71,7 @@ namespace {
 bool pointerInside(id area, NSPoint base) {
   const AreaState& a = Area::of(area);
   if (a.view == nil) return false;
-  const CGRect r = (a.options & kInVisibleRect)
+  const CGRect r = (a.options & NSTrackingInVisibleRect)
                        ? visibleRectInBase(a.view)
                        : send<NSRect>(a.view, sel("convertRect:toView:"), a.rect, nil);
   return !CGRectIsNull(r) && CGRectContainsPoint(r, base);
@@ -94,7 +86,7 @@ void settle(id area, NSPoint base) {
   AreaState& a = Area::of(area);
   if (a.known) return;
   a.known = true;
-  a.inside = (a.options & kAssumeInside) ? true : pointerInside(area, base);
+  a.inside = (a.options & NSTrackingAssumeInside) ? true : pointerInside(area, base);
 }
 
 void addTrackingArea(id self, SEL cmd, id area) {
@@ -210,19 +202,19 @@ void updateTrackingAreasForPointer(CGPoint screen, uint32_t modifiers, bool send
     a.inside = inside;
   }
   for (const Crossing& c : exits) {
-    if (Area::of(c.area).options & objc::kEnteredAndExited)
+    if (Area::of(c.area).options & NSTrackingMouseEnteredAndExited)
       objc::sendToOwner(c.area, NSMouseExited, "mouseExited:", c.window, c.base, modifiers);
   }
   for (const Crossing& c : entries) {
     const NSUInteger options = Area::of(c.area).options;
-    if (options & objc::kEnteredAndExited)
+    if (options & NSTrackingMouseEnteredAndExited)
       objc::sendToOwner(c.area, NSMouseEntered, "mouseEntered:", c.window, c.base, modifiers);
-    if (options & objc::kCursorUpdate)
+    if (options & NSTrackingCursorUpdate)
       objc::sendToOwner(c.area, NSCursorUpdate, "cursorUpdate:", c.window, c.base, modifiers);
-    if ((options & objc::kMouseMoved) && sendMoves) moves.push_back(c);
+    if ((options & NSTrackingMouseMoved) && sendMoves) moves.push_back(c);
   }
   for (const Crossing& c : moves) {
-    if (Area::of(c.area).options & objc::kMouseMoved)
+    if (Area::of(c.area).options & NSTrackingMouseMoved)
       objc::sendToOwner(c.area, NSMouseMoved, "mouseMoved:", c.window, c.base, modifiers);
   }
   for (const Crossing& c : all) CFRelease(c.area);
