@@ -9,6 +9,7 @@
 // limits as compares that pick the same operand as the min and max instructions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -62,7 +63,9 @@ LANE_INLINE V minLanes(V a, V b)
     return a < b ? a : b;
 }
 
-template <int W>
+// W lanes per register; groups of up to kLadderChains (ladder) or kSvfChains
+// (state-variable) registers of lanes.
+template <int W, int kLadderChains, int kSvfChains>
 struct LaneLoop
 {
     using D = typename LaneTypes<W>::D;
@@ -185,200 +188,341 @@ struct LaneLoop
         return poleAndGain(f, fb);
     }
 
-    template <bool kLadder, bool kFull, bool kGlide, bool kFilterConstant, bool kVectorOutput, bool kAmpConstant>
-    static void run(LaneBlock& b)
+    // A register of lanes' oscillators and modulation signal.
+    struct Oscillators
     {
-        const int32_t frames = b.frames;
-        D phase1 = loadLanes<D>(b.phase1);
-        D phase2 = loadLanes<D>(b.phase2);
-        D phase3 = loadLanes<D>(b.phase3);
-        D increment1 = loadLanes<D>(b.increment1);
-        D increment2 = loadLanes<D>(b.increment2);
-        D increment3 = loadLanes<D>(b.increment3);
-        const D delta1 = loadLanes<D>(b.delta1);
-        const D delta2 = loadLanes<D>(b.delta2);
-        const D delta3 = loadLanes<D>(b.delta3);
-        const D level1 = loadLanes<D>(b.level1);
-        const D level2 = loadLanes<D>(b.level2);
-        const D level3 = loadLanes<D>(b.level3);
-        const D fmScale1 = loadLanes<D>(b.fmScale1);
-        const D fmScale2 = loadLanes<D>(b.fmScale2);
-        const D oscModAmount = loadLanes<D>(b.oscModAmount);
-        const D osc3ModOffset = loadLanes<D>(b.osc3ModOffset);
-        const D osc3ModAmount = loadLanes<D>(b.osc3ModAmount);
-        const D noiseModAmount = loadLanes<D>(b.noiseModAmount);
-        const D noiseLevel = loadLanes<D>(b.noiseLevel);
-        D modSignal = loadLanes<D>(b.modSignal);
-        D osc3Sample = loadLanes<D>(b.osc3Sample);
-        const D filterModAmount = loadLanes<D>(b.filterModAmount);
-        const D resonance = loadLanes<D>(b.resonance);
-        const D gainLeft = loadLanes<D>(b.gainLeft);
-        const D gainRight = loadLanes<D>(b.gainRight);
-        const F base = loadLanes<F>(b.base);
-        const F filterLevel = loadLanes<F>(b.filterLevel);
-        const F ampLevel = loadLanes<F>(b.ampLevel);
-        D band = loadLanes<D>(b.svfBand);
-        D low = loadLanes<D>(b.svfLow);
-        D drive = loadLanes<D>(b.svfDrive);
-        D high = loadLanes<D>(b.svfHigh);
-        F prev = loadLanes<F>(b.ladderPrev);
-        F y1 = loadLanes<F>(b.ladderY1);
-        F y2 = loadLanes<F>(b.ladderY2);
-        F y3 = loadLanes<F>(b.ladderY3);
-        F y4 = loadLanes<F>(b.ladderY4);
-        F feedback = loadLanes<F>(b.ladderFeedback);
-        const float* const filterEnv = b.filterEnv;
-        const float* const ampEnv = b.ampEnv;
-        const float* const noise = b.noise;
-        float* const outLeft = b.outLeft;
-        float* const outRight = b.outRight;
+        D phase1, phase2, phase3;
+        D increment1, increment2, increment3;
+        D modSignal, osc3Sample;
 
-        // Coefficients that a constant filter envelope fixes for the block.
-        const F constantG = svfCoefficient(splat(0.0f), base, filterLevel);
-        const Coefficients constantScalar = scalarCoefficients(ladderClamp(base + filterLevel), resonance);
-        const Coefficients constantVector = vectorFastCoefficients(base + filterLevel, narrow(resonance));
-        const F singleGainLeft = narrow(gainLeft);
-        const F singleGainRight = narrow(gainRight);
-        const F singleResonance = narrow(resonance);
+        LANE_INLINE void load(const LaneBlock& b, int lane)
+        {
+            phase1 = loadLanes<D>(b.phase1 + lane);
+            phase2 = loadLanes<D>(b.phase2 + lane);
+            phase3 = loadLanes<D>(b.phase3 + lane);
+            increment1 = loadLanes<D>(b.increment1 + lane);
+            increment2 = loadLanes<D>(b.increment2 + lane);
+            increment3 = loadLanes<D>(b.increment3 + lane);
+            modSignal = loadLanes<D>(b.modSignal + lane);
+            osc3Sample = loadLanes<D>(b.osc3Sample + lane);
+        }
 
-        // One sample; kVectorSample: inside the four-sample groups of the one-voice vector ladder.
-        auto sample = [&](int32_t n, auto vectorSample) LANE_ALWAYS {
-            constexpr bool kVectorSample = decltype(vectorSample)::value;
-            const D s2 = readTables(b.table2, phase2);
-            const D s1 = readTables(b.table1, phase1);
-            const D s3 = readTables(b.table3, phase3);
+        LANE_INLINE void store(LaneBlock& b, int lane) const
+        {
+            storeLanes(b.phase1 + lane, phase1);
+            storeLanes(b.phase2 + lane, phase2);
+            storeLanes(b.phase3 + lane, phase3);
+            storeLanes(b.increment1 + lane, increment1);
+            storeLanes(b.increment2 + lane, increment2);
+            storeLanes(b.increment3 + lane, increment3);
+            storeLanes(b.modSignal + lane, modSignal);
+            storeLanes(b.osc3Sample + lane, osc3Sample);
+        }
+
+        // One sample: the filter input in double precision. The per-lane
+        // amounts are read from the block as memory operands.
+        template <bool kFull, bool kGlide>
+        LANE_INLINE D next(const LaneBlock& b, int lane, const float* noise)
+        {
+            const D s2 = readTables(b.table2 + lane, phase2);
+            const D s1 = readTables(b.table1 + lane, phase1);
+            const D s3 = readTables(b.table3 + lane, phase3);
             osc3Sample = s3;
-            D x;
+            const D mix = (s1 * loadLanes<D>(b.level1 + lane) + s2 * loadLanes<D>(b.level2 + lane)) +
+                          s3 * loadLanes<D>(b.level3 + lane);
+            D x = mix;
             if constexpr (!kFull) {
                 phase1 = increment1 + phase1;
                 phase2 = increment2 + phase2;
                 phase3 = increment3 + phase3;
-                x = (s1 * level1 + s2 * level2) + s3 * level3;
             } else {
-                const D m = modSignal;
-                phase1 = fmScale1 * (oscModAmount * m) + increment1 + phase1;
-                phase2 = fmScale2 * (oscModAmount * m) + increment2 + phase2;
+                const D fm = loadLanes<D>(b.oscModAmount + lane) * modSignal;
+                phase1 = loadLanes<D>(b.fmScale1 + lane) * fm + increment1 + phase1;
+                phase2 = loadLanes<D>(b.fmScale2 + lane) * fm + increment2 + phase2;
                 phase3 = increment3 + phase3;
-                const D z = wide(loadLanes<F>(noise + n * W));
-                const D mix = (s1 * level1 + s2 * level2) + s3 * level3;
-                modSignal = (osc3Sample + osc3ModOffset) * osc3ModAmount + z * noiseModAmount;
-                x = z * noiseLevel + mix;
+                const D z = wide(loadLanes<F>(noise));
+                modSignal = (osc3Sample + loadLanes<D>(b.osc3ModOffset + lane)) * loadLanes<D>(b.osc3ModAmount + lane) +
+                            z * loadLanes<D>(b.noiseModAmount + lane);
+                x = z * loadLanes<D>(b.noiseLevel + lane) + mix;
             }
             if constexpr (kGlide) {
-                increment1 += delta1;
-                increment2 += delta2;
-                increment3 += delta3;
+                increment1 += loadLanes<D>(b.delta1 + lane);
+                increment2 += loadLanes<D>(b.delta2 + lane);
+                increment3 += loadLanes<D>(b.delta3 + lane);
             }
-            const F amp = kAmpConstant ? ampLevel : loadLanes<F>(ampEnv + n * W);
-            if constexpr (!kLadder) {
-                F g = constantG;
-                if constexpr (kFull)
-                    g = svfCoefficient(narrow(modSignal * filterModAmount), base, loadLanes<F>(filterEnv + n * W));
-                else if constexpr (!kFilterConstant)
-                    g = svfCoefficient(splat(0.0f), base, loadLanes<F>(filterEnv + n * W));
-                const D gd = wide(g);
-                drive = wide(narrow(x)) - band;
-                high = drive * resonance - low;
-                band = band + high * gd;
-                low = low + band * gd;
-                const D v = wide(amp) * low;
-                storeLanes(outLeft + n * W, narrow(v * gainLeft));
-                storeLanes(outRight + n * W, narrow(v * gainRight));
-            } else {
-                Coefficients c;
-                if constexpr (kFull) {
-                    const F f = narrow(modSignal * filterModAmount) + (base + loadLanes<F>(filterEnv + n * W));
-                    c = scalarCoefficients(ladderClamp(f), resonance);
-                } else if constexpr (kFilterConstant) {
-                    c = kVectorSample ? constantVector : constantScalar;
-                } else if constexpr (kVectorSample) {
-                    c = vectorFastCoefficients(base + loadLanes<F>(filterEnv + n * W), singleResonance);
-                } else {
-                    c = scalarCoefficients(ladderClamp(base + loadLanes<F>(filterEnv + n * W)), resonance);
-                }
-                const F u = narrow(x - wide(c.fb * feedback));
-                const F y1old = y1;
-                y1 = narrow(wide(c.k * y1) + (wide(prev) * kLadderStageCarry + wide(u)) * c.g);
-                prev = u;
-                const F y2old = y2;
-                y2 = narrow(wide(c.k * y2) + (wide(y1old) * kLadderStageCarry + wide(y1)) * c.g);
-                const F y3old = y3;
-                y3 = narrow(wide(c.k * y3) + (wide(y2old) * kLadderStageCarry + wide(y2)) * c.g);
-                feedback = minLanes(maxLanes(y4, splat(-1.0f)), splat(1.0f));
-                y4 = narrow(wide(c.k * y4) + (wide(y3old) * kLadderStageCarry + wide(y3)) * c.g);
-                if constexpr (kVectorSample) {
-                    const F v = y4 * amp;
-                    storeLanes(outLeft + n * W, v * singleGainLeft);
-                    storeLanes(outRight + n * W, v * singleGainRight);
-                } else {
-                    const D v = wide(amp) * wide(y4);
-                    storeLanes(outLeft + n * W, narrow(v * gainLeft));
-                    storeLanes(outRight + n * W, narrow(v * gainRight));
-                }
-            }
-        };
+            return x;
+        }
+    };
 
+    // The chains of a sample are independent: each chain's steps are spelled
+    // out with a compile-time index, so that its state stays in registers.
+    template <int kChains, typename Body>
+    static LANE_INLINE void eachChain(Body&& body)
+    {
+        eachChainOf(body, std::make_integer_sequence<int, kChains>{});
+    }
+
+    template <typename Body, int... kChain>
+    static LANE_INLINE void eachChainOf(Body& body, std::integer_sequence<int, kChain...>)
+    {
+        (body(std::integral_constant<int, kChain>{}), ...);
+    }
+
+    struct SvfChain
+    {
+        Oscillators osc;
+        D band, low, drive, high;
+        F constantG;
+    };
+
+    template <int kChains, bool kFull, bool kGlide, bool kFilterConstant, bool kAmpConstant>
+    static void runSvf(LaneBlock& b)
+    {
+        constexpr int kStride = kChains * W;
+        const int32_t frames = b.frames;
+        SvfChain chain[kChains];
+        for (int c = 0; c < kChains; ++c) {
+            const int lane = c * W;
+            SvfChain& s = chain[c];
+            s.osc.load(b, lane);
+            s.band = loadLanes<D>(b.svfBand + lane);
+            s.low = loadLanes<D>(b.svfLow + lane);
+            s.drive = loadLanes<D>(b.svfDrive + lane);
+            s.high = loadLanes<D>(b.svfHigh + lane);
+            s.constantG = svfCoefficient(splat(0.0f), loadLanes<F>(b.base + lane), loadLanes<F>(b.filterLevel + lane));
+        }
+        for (int32_t n = 0; n < frames; ++n) {
+            eachChain<kChains>([&](auto chainIndex) LANE_ALWAYS {
+                constexpr int lane = decltype(chainIndex)::value * W;
+                SvfChain& s = chain[decltype(chainIndex)::value];
+                const int32_t at = n * kStride + lane;
+                const D x = s.osc.template next<kFull, kGlide>(b, lane, b.noise + at);
+                const F envelope = kFilterConstant ? loadLanes<F>(b.filterLevel + lane) : loadLanes<F>(b.filterEnv + at);
+                F g = s.constantG;
+                if constexpr (kFull)
+                    g = svfCoefficient(narrow(s.osc.modSignal * loadLanes<D>(b.filterModAmount + lane)),
+                                       loadLanes<F>(b.base + lane), envelope);
+                else if constexpr (!kFilterConstant)
+                    g = svfCoefficient(splat(0.0f), loadLanes<F>(b.base + lane), envelope);
+                const D gd = wide(g);
+                s.drive = wide(narrow(x)) - s.band;
+                s.high = s.drive * loadLanes<D>(b.resonance + lane) - s.low;
+                s.band = s.band + s.high * gd;
+                s.low = s.low + s.band * gd;
+                const F amp = kAmpConstant ? loadLanes<F>(b.ampLevel + lane) : loadLanes<F>(b.ampEnv + at);
+                const D v = wide(amp) * s.low;
+                storeLanes(b.outLeft + at, narrow(v * loadLanes<D>(b.gainLeft + lane)));
+                storeLanes(b.outRight + at, narrow(v * loadLanes<D>(b.gainRight + lane)));
+            });
+        }
+        for (int c = 0; c < kChains; ++c) {
+            const int lane = c * W;
+            const SvfChain& s = chain[c];
+            s.osc.store(b, lane);
+            storeLanes(b.svfBand + lane, s.band);
+            storeLanes(b.svfLow + lane, s.low);
+            storeLanes(b.svfDrive + lane, s.drive);
+            storeLanes(b.svfHigh + lane, s.high);
+        }
+    }
+
+    // The ladder's recursion state of a register of lanes.
+    struct LadderChain
+    {
+        F prev, y1, y2, y3, y4, feedback;
+    };
+
+    // What a block fixes for a register of lanes.
+    struct LadderFixed
+    {
+        Coefficients scalar;    // constant filter envelope
+        Coefficients vector;
+        F resonance;
+        F gainLeft;
+        F gainRight;
+    };
+
+    // Samples per pass: the oscillators and coefficients of a chunk go to
+    // buffers one register of lanes at a time, then the recursion runs all
+    // registers side by side with nothing but its own state in registers.
+    static constexpr int32_t kLadderChunk = 64;
+
+    template <int kChains, bool kFull, bool kGlide, bool kFilterConstant, bool kVectorOutput, bool kAmpConstant>
+    static void runLadder(LaneBlock& b)
+    {
+        constexpr int kStride = kChains * W;
+        constexpr bool kMoving = kFull || !kFilterConstant;
+        constexpr int32_t kCoefficientSize = kMoving ? kLadderChunk * kStride : 1;
+        const int32_t frames = b.frames;
         // The one-voice vector ladder takes samples in fours from 0; the rest in its scalar form.
         const int32_t grouped = kVectorOutput ? (frames & ~3) : 0;
-        for (int32_t n = 0; n < grouped; ++n)
-            sample(n, std::true_type{});
-        for (int32_t n = grouped; n < frames; ++n)
-            sample(n, std::false_type{});
+        alignas(64) double input[kLadderChunk * kStride];
+        alignas(64) double gains[kCoefficientSize];
+        alignas(64) float feedbacks[kCoefficientSize];
+        alignas(64) float poles[kCoefficientSize];
+        LadderChain chain[kChains];
+        LadderFixed fixed[kChains];
+        for (int c = 0; c < kChains; ++c) {
+            const int lane = c * W;
+            LadderChain& s = chain[c];
+            s.prev = loadLanes<F>(b.ladderPrev + lane);
+            s.y1 = loadLanes<F>(b.ladderY1 + lane);
+            s.y2 = loadLanes<F>(b.ladderY2 + lane);
+            s.y3 = loadLanes<F>(b.ladderY3 + lane);
+            s.y4 = loadLanes<F>(b.ladderY4 + lane);
+            s.feedback = loadLanes<F>(b.ladderFeedback + lane);
+            const F f = loadLanes<F>(b.base + lane) + loadLanes<F>(b.filterLevel + lane);
+            const D resonance = loadLanes<D>(b.resonance + lane);
+            fixed[c].scalar = scalarCoefficients(ladderClamp(f), resonance);
+            fixed[c].vector = vectorFastCoefficients(f, narrow(resonance));
+            fixed[c].resonance = narrow(resonance);
+            fixed[c].gainLeft = narrow(loadLanes<D>(b.gainLeft + lane));
+            fixed[c].gainRight = narrow(loadLanes<D>(b.gainRight + lane));
+        }
 
-        storeLanes(b.phase1, phase1);
-        storeLanes(b.phase2, phase2);
-        storeLanes(b.phase3, phase3);
-        storeLanes(b.increment1, increment1);
-        storeLanes(b.increment2, increment2);
-        storeLanes(b.increment3, increment3);
-        storeLanes(b.modSignal, modSignal);
-        storeLanes(b.osc3Sample, osc3Sample);
-        storeLanes(b.svfBand, band);
-        storeLanes(b.svfLow, low);
-        storeLanes(b.svfDrive, drive);
-        storeLanes(b.svfHigh, high);
-        storeLanes(b.ladderPrev, prev);
-        storeLanes(b.ladderY1, y1);
-        storeLanes(b.ladderY2, y2);
-        storeLanes(b.ladderY3, y3);
-        storeLanes(b.ladderY4, y4);
-        storeLanes(b.ladderFeedback, feedback);
+        for (int32_t begin = 0; begin < frames; begin += kLadderChunk) {
+            const int32_t end = std::min(frames, begin + kLadderChunk);
+            for (int c = 0; c < kChains; ++c) {
+                const int lane = c * W;
+                Oscillators osc;
+                osc.load(b, lane);
+                for (int32_t n = begin; n < end; ++n) {
+                    const int32_t at = n * kStride + lane;
+                    const int32_t i = (n - begin) * kStride + lane;
+                    storeLanes(input + i, osc.template next<kFull, kGlide>(b, lane, b.noise + at));
+                    if constexpr (kMoving) {
+                        const F base = loadLanes<F>(b.base + lane);
+                        const F envelope =
+                            kFilterConstant ? loadLanes<F>(b.filterLevel + lane) : loadLanes<F>(b.filterEnv + at);
+                        Coefficients k;
+                        if constexpr (kFull) {
+                            const F f = narrow(osc.modSignal * loadLanes<D>(b.filterModAmount + lane)) + (base + envelope);
+                            k = scalarCoefficients(ladderClamp(f), loadLanes<D>(b.resonance + lane));
+                        } else if (n < grouped) {
+                            k = vectorFastCoefficients(base + envelope, fixed[c].resonance);
+                        } else {
+                            k = scalarCoefficients(ladderClamp(base + envelope), loadLanes<D>(b.resonance + lane));
+                        }
+                        storeLanes(feedbacks + i, k.fb);
+                        storeLanes(poles + i, k.k);
+                        storeLanes(gains + i, k.g);
+                    }
+                }
+                osc.store(b, lane);
+            }
+
+            // One sample of every chain; kVectorSample: inside the four-sample groups of the one-voice vector ladder.
+            auto recursion = [&](int32_t n, auto vectorSample) LANE_ALWAYS {
+                constexpr bool kVectorSample = decltype(vectorSample)::value;
+                eachChain<kChains>([&](auto chainIndex) LANE_ALWAYS {
+                    constexpr int c = decltype(chainIndex)::value;
+                    constexpr int lane = c * W;
+                    LadderChain& s = chain[c];
+                    const int32_t at = n * kStride + lane;
+                    const int32_t i = (n - begin) * kStride + lane;
+                    Coefficients k;
+                    if constexpr (kMoving)
+                        k = {loadLanes<F>(feedbacks + i), loadLanes<F>(poles + i), loadLanes<D>(gains + i)};
+                    else
+                        k = kVectorSample ? fixed[c].vector : fixed[c].scalar;
+                    const F u = narrow(loadLanes<D>(input + i) - wide(k.fb * s.feedback));
+                    const F y1old = s.y1;
+                    s.y1 = narrow(wide(k.k * s.y1) + (wide(s.prev) * kLadderStageCarry + wide(u)) * k.g);
+                    s.prev = u;
+                    const F y2old = s.y2;
+                    s.y2 = narrow(wide(k.k * s.y2) + (wide(y1old) * kLadderStageCarry + wide(s.y1)) * k.g);
+                    const F y3old = s.y3;
+                    s.y3 = narrow(wide(k.k * s.y3) + (wide(y2old) * kLadderStageCarry + wide(s.y2)) * k.g);
+                    s.feedback = minLanes(maxLanes(s.y4, splat(-1.0f)), splat(1.0f));
+                    s.y4 = narrow(wide(k.k * s.y4) + (wide(y3old) * kLadderStageCarry + wide(s.y3)) * k.g);
+                    const F amp = kAmpConstant ? loadLanes<F>(b.ampLevel + lane) : loadLanes<F>(b.ampEnv + at);
+                    if constexpr (kVectorSample) {
+                        const F v = s.y4 * amp;
+                        storeLanes(b.outLeft + at, v * fixed[c].gainLeft);
+                        storeLanes(b.outRight + at, v * fixed[c].gainRight);
+                    } else {
+                        const D v = wide(amp) * wide(s.y4);
+                        storeLanes(b.outLeft + at, narrow(v * loadLanes<D>(b.gainLeft + lane)));
+                        storeLanes(b.outRight + at, narrow(v * loadLanes<D>(b.gainRight + lane)));
+                    }
+                });
+            };
+            const int32_t split = std::max(begin, std::min(end, grouped));
+            for (int32_t n = begin; n < split; ++n)
+                recursion(n, std::true_type{});
+            for (int32_t n = split; n < end; ++n)
+                recursion(n, std::false_type{});
+        }
+
+        for (int c = 0; c < kChains; ++c) {
+            const int lane = c * W;
+            const LadderChain& s = chain[c];
+            storeLanes(b.ladderPrev + lane, s.prev);
+            storeLanes(b.ladderY1 + lane, s.y1);
+            storeLanes(b.ladderY2 + lane, s.y2);
+            storeLanes(b.ladderY3 + lane, s.y3);
+            storeLanes(b.ladderY4 + lane, s.y4);
+            storeLanes(b.ladderFeedback + lane, s.feedback);
+        }
     }
 
-    template <int32_t kKey>
+    template <int kChains, int32_t kKey>
     static void runKey(LaneBlock& block)
     {
-        run<(kKey & kLaneLadder) != 0, (kKey & kLaneFull) != 0, (kKey & kLaneGlide) != 0,
-            (kKey & kLaneFilterConstant) != 0, (kKey & kLaneVectorOutput) != 0, (kKey & kLaneAmpConstant) != 0>(block);
+        constexpr bool kFull = (kKey & kLaneFull) != 0;
+        constexpr bool kGlide = (kKey & kLaneGlide) != 0;
+        constexpr bool kFilterConstant = (kKey & kLaneFilterConstant) != 0;
+        constexpr bool kAmpConstant = (kKey & kLaneAmpConstant) != 0;
+        if constexpr ((kKey & kLaneLadder) != 0)
+            runLadder<kChains, kFull, kGlide, kFilterConstant, (kKey & kLaneVectorOutput) != 0, kAmpConstant>(block);
+        else
+            runSvf<kChains, kFull, kGlide, kFilterConstant, kAmpConstant>(block);
     }
 
-    // Keys that name no form (constant filter with the full path, vector output
-    // with the state-variable filter or with glide) get no loop.
+    // Keys that name no form (vector output with the state-variable filter or with glide) get no loop.
     static constexpr bool isForm(int32_t key)
     {
         const bool ladder = (key & kLaneLadder) != 0;
-        const bool full = (key & kLaneFull) != 0;
         const bool glide = (key & kLaneGlide) != 0;
-        return !(full && (key & kLaneFilterConstant)) && !((key & kLaneVectorOutput) && (!ladder || glide));
+        return !((key & kLaneVectorOutput) && (!ladder || glide));
     }
 
-    template <int32_t kKey>
+    static constexpr int32_t chainsFor(int32_t key)
+    {
+        return (key & kLaneLadder) != 0 ? kLadderChains : kSvfChains;
+    }
+
+    template <int kChains, int32_t kKey>
     static constexpr LaneKernel entry()
     {
-        if constexpr (isForm(kKey))
-            return &runKey<kKey>;
+        if constexpr (isForm(kKey) && kChains <= chainsFor(kKey) && (kChains & (kChains - 1)) == 0)
+            return &runKey<kChains, kKey>;
         else
             return nullptr;
     }
 
-    template <int32_t... kKeys>
-    static const LaneKernel* table(std::integer_sequence<int32_t, kKeys...>)
+    template <int kChains, int32_t... kKeys>
+    static void fill(LaneKernel* row, std::integer_sequence<int32_t, kKeys...>)
     {
-        static const LaneKernel kernels[] = {entry<kKeys>()...};
-        return kernels;
+        ((row[kKeys] = entry<kChains, kKeys>()), ...);
     }
 
-    static const LaneKernel* kernels() { return table(std::make_integer_sequence<int32_t, kLaneFormCount>{}); }
+    template <int... kChainIndex>
+    static LaneKernels build(std::integer_sequence<int, kChainIndex...>)
+    {
+        LaneKernels result{};
+        result.lanes = W;
+        for (int32_t key = 0; key < kLaneFormCount; ++key)
+            result.chains[key] = isForm(key) ? chainsFor(key) : 0;
+        (fill<kChainIndex + 1>(result.kernel[kChainIndex], std::make_integer_sequence<int32_t, kLaneFormCount>{}), ...);
+        return result;
+    }
+
+    static const LaneKernels& kernels()
+    {
+        static const LaneKernels table = build(std::make_integer_sequence<int, kMaxLaneChains>{});
+        return table;
+    }
 };
 
 #undef LANE_INLINE
