@@ -8,7 +8,7 @@ namespace Quillmark {
 
 const LaneKernels& sse2LaneKernels()
 {
-    return LaneLoop<2, 2, 1>::kernels();
+    return LaneLoop<2, 4, 1>::kernels();
 }
 
 }  // namespace Quillmark
