@@ -50,17 +50,30 @@ LANE_INLINE void storeLanes(T* target, V value)
     std::memcpy(target, &value, sizeof(value));
 }
 
-// b unless a > b, as the max instructions; b unless a < b, as the min ones.
+// b unless a > b, and b unless a < b: what the max and min instructions
+// answer, and the instructions themselves for four single-precision lanes
+// (the compiler spells the selects out as compares and masks; for two lanes
+// the widening around the instructions costs more than the masks).
+typedef float LaneQuad __attribute__((vector_size(16)));
+
 template <typename V>
 LANE_INLINE V maxLanes(V a, V b)
 {
-    return a > b ? a : b;
+    if constexpr (std::is_same_v<V, LaneQuad>) {
+        return (V)_mm_max_ps((__m128)a, (__m128)b);
+    } else {
+        return a > b ? a : b;
+    }
 }
 
 template <typename V>
 LANE_INLINE V minLanes(V a, V b)
 {
-    return a < b ? a : b;
+    if constexpr (std::is_same_v<V, LaneQuad>) {
+        return (V)_mm_min_ps((__m128)a, (__m128)b);
+    } else {
+        return a < b ? a : b;
+    }
 }
 
 // W lanes per register; groups of up to kLadderChains (ladder) or kSvfChains
@@ -160,7 +173,8 @@ struct LaneLoop
 
     static LANE_INLINE Coefficients poleAndGain(F f, F fb)
     {
-        const F k = narrow(wide(f) * 2.0 * -0.7 + 1.0);
+        // Doubling is exact, so f * 2 * -0.7 rounds as f * -1.4 does.
+        const F k = narrow(wide(f) * (2.0 * -0.7) + 1.0);
         const F g = narrow((1.0 - wide(k)) * kLadderGainScale);
         return {fb, k, wide(g)};
     }
@@ -171,7 +185,9 @@ struct LaneLoop
         const F p = narrow(wide(f) * kLadderPoleScale);
         const F p5 = p * p * p * p * p;
         F fb = narrow((resonance * kLadderResonanceScale) * (1.5 / (wide(f) + 1.0) - 0.5) - wide(p5));
-        fb = minLanes(maxLanes(fb, splat(0.0f)), splat(std::numeric_limits<float>::infinity()));
+        // The one-voice limit to 0..infinity: its upper bound never changes
+        // what the lower one answers (infinity or a number below it).
+        fb = maxLanes(fb, splat(0.0f));
         return poleAndGain(f, fb);
     }
 
