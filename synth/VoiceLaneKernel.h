@@ -51,16 +51,20 @@ LANE_INLINE void storeLanes(T* target, V value)
 }
 
 // b unless a > b, and b unless a < b: what the max and min instructions
-// answer, and the instructions themselves for four single-precision lanes
-// (the compiler spells the selects out as compares and masks; for two lanes
-// the widening around the instructions costs more than the masks).
+// answer, and the instructions themselves for single-precision lanes (the
+// compiler spells the selects out as compares and masks).
 typedef float LaneQuad __attribute__((vector_size(16)));
+typedef float LanePair __attribute__((vector_size(8)));
 
 template <typename V>
 LANE_INLINE V maxLanes(V a, V b)
 {
     if constexpr (std::is_same_v<V, LaneQuad>) {
         return (V)_mm_max_ps((__m128)a, (__m128)b);
+    } else if constexpr (std::is_same_v<V, LanePair>) {
+        const LaneQuad r = (LaneQuad)_mm_max_ps((__m128)__builtin_shufflevector(a, a, 0, 1, -1, -1),
+                                                (__m128)__builtin_shufflevector(b, b, 0, 1, -1, -1));
+        return __builtin_shufflevector(r, r, 0, 1);
     } else {
         return a > b ? a : b;
     }
@@ -71,6 +75,10 @@ LANE_INLINE V minLanes(V a, V b)
 {
     if constexpr (std::is_same_v<V, LaneQuad>) {
         return (V)_mm_min_ps((__m128)a, (__m128)b);
+    } else if constexpr (std::is_same_v<V, LanePair>) {
+        const LaneQuad r = (LaneQuad)_mm_min_ps((__m128)__builtin_shufflevector(a, a, 0, 1, -1, -1),
+                                                (__m128)__builtin_shufflevector(b, b, 0, 1, -1, -1));
+        return __builtin_shufflevector(r, r, 0, 1);
     } else {
         return a < b ? a : b;
     }
