@@ -218,9 +218,37 @@ struct LaneLoop
         D phase1, phase2, phase3;
         D increment1, increment2, increment3;
         D modSignal, osc3Sample;
+        // Copies of the block's per-lane values: the lane stores may alias
+        // the block as far as the compiler knows, so that it would read them
+        // again after every store.
+        const float* table1[W];
+        const float* table2[W];
+        const float* table3[W];
+        D level1, level2, level3;
+        D fmScale1, fmScale2, oscModAmount;
+        D osc3ModOffset, osc3ModAmount, noiseModAmount, noiseLevel;
+        D delta1, delta2, delta3;
 
         LANE_INLINE void load(const LaneBlock& b, int lane)
         {
+            for (int l = 0; l < W; ++l) {
+                table1[l] = b.table1[lane + l];
+                table2[l] = b.table2[lane + l];
+                table3[l] = b.table3[lane + l];
+            }
+            level1 = loadLanes<D>(b.level1 + lane);
+            level2 = loadLanes<D>(b.level2 + lane);
+            level3 = loadLanes<D>(b.level3 + lane);
+            fmScale1 = loadLanes<D>(b.fmScale1 + lane);
+            fmScale2 = loadLanes<D>(b.fmScale2 + lane);
+            oscModAmount = loadLanes<D>(b.oscModAmount + lane);
+            osc3ModOffset = loadLanes<D>(b.osc3ModOffset + lane);
+            osc3ModAmount = loadLanes<D>(b.osc3ModAmount + lane);
+            noiseModAmount = loadLanes<D>(b.noiseModAmount + lane);
+            noiseLevel = loadLanes<D>(b.noiseLevel + lane);
+            delta1 = loadLanes<D>(b.delta1 + lane);
+            delta2 = loadLanes<D>(b.delta2 + lane);
+            delta3 = loadLanes<D>(b.delta3 + lane);
             phase1 = loadLanes<D>(b.phase1 + lane);
             phase2 = loadLanes<D>(b.phase2 + lane);
             phase3 = loadLanes<D>(b.phase3 + lane);
@@ -243,36 +271,33 @@ struct LaneLoop
             storeLanes(b.osc3Sample + lane, osc3Sample);
         }
 
-        // One sample: the filter input in double precision. The per-lane
-        // amounts are read from the block as memory operands.
+        // One sample: the filter input in double precision.
         template <bool kFull, bool kGlide>
-        LANE_INLINE D next(const LaneBlock& b, int lane, const float* noise)
+        LANE_INLINE D next(const float* noise)
         {
-            const D s2 = readTables(b.table2 + lane, phase2);
-            const D s1 = readTables(b.table1 + lane, phase1);
-            const D s3 = readTables(b.table3 + lane, phase3);
+            const D s2 = readTables(table2, phase2);
+            const D s1 = readTables(table1, phase1);
+            const D s3 = readTables(table3, phase3);
             osc3Sample = s3;
-            const D mix = (s1 * loadLanes<D>(b.level1 + lane) + s2 * loadLanes<D>(b.level2 + lane)) +
-                          s3 * loadLanes<D>(b.level3 + lane);
+            const D mix = (s1 * level1 + s2 * level2) + s3 * level3;
             D x = mix;
             if constexpr (!kFull) {
                 phase1 = increment1 + phase1;
                 phase2 = increment2 + phase2;
                 phase3 = increment3 + phase3;
             } else {
-                const D fm = loadLanes<D>(b.oscModAmount + lane) * modSignal;
-                phase1 = loadLanes<D>(b.fmScale1 + lane) * fm + increment1 + phase1;
-                phase2 = loadLanes<D>(b.fmScale2 + lane) * fm + increment2 + phase2;
+                const D fm = oscModAmount * modSignal;
+                phase1 = fmScale1 * fm + increment1 + phase1;
+                phase2 = fmScale2 * fm + increment2 + phase2;
                 phase3 = increment3 + phase3;
                 const D z = wide(loadLanes<F>(noise));
-                modSignal = (osc3Sample + loadLanes<D>(b.osc3ModOffset + lane)) * loadLanes<D>(b.osc3ModAmount + lane) +
-                            z * loadLanes<D>(b.noiseModAmount + lane);
-                x = z * loadLanes<D>(b.noiseLevel + lane) + mix;
+                modSignal = (osc3Sample + osc3ModOffset) * osc3ModAmount + z * noiseModAmount;
+                x = z * noiseLevel + mix;
             }
             if constexpr (kGlide) {
-                increment1 += loadLanes<D>(b.delta1 + lane);
-                increment2 += loadLanes<D>(b.delta2 + lane);
-                increment3 += loadLanes<D>(b.delta3 + lane);
+                increment1 += delta1;
+                increment2 += delta2;
+                increment3 += delta3;
             }
             return x;
         }
@@ -297,6 +322,8 @@ struct LaneLoop
         Oscillators osc;
         D band, low, drive, high;
         F constantG;
+        F base, filterLevel, ampLevel;
+        D filterModAmount, resonance, gainLeft, gainRight;
     };
 
     template <int kChains, bool kFull, bool kGlide, bool kFilterConstant, bool kAmpConstant>
@@ -313,30 +340,41 @@ struct LaneLoop
             s.low = loadLanes<D>(b.svfLow + lane);
             s.drive = loadLanes<D>(b.svfDrive + lane);
             s.high = loadLanes<D>(b.svfHigh + lane);
-            s.constantG = svfCoefficient(splat(0.0f), loadLanes<F>(b.base + lane), loadLanes<F>(b.filterLevel + lane));
+            s.base = loadLanes<F>(b.base + lane);
+            s.filterLevel = loadLanes<F>(b.filterLevel + lane);
+            s.ampLevel = loadLanes<F>(b.ampLevel + lane);
+            s.filterModAmount = loadLanes<D>(b.filterModAmount + lane);
+            s.resonance = loadLanes<D>(b.resonance + lane);
+            s.gainLeft = loadLanes<D>(b.gainLeft + lane);
+            s.gainRight = loadLanes<D>(b.gainRight + lane);
+            s.constantG = svfCoefficient(splat(0.0f), s.base, s.filterLevel);
         }
+        const float* const filterEnv = b.filterEnv;
+        const float* const ampEnv = b.ampEnv;
+        const float* const noise = b.noise;
+        float* const outLeft = b.outLeft;
+        float* const outRight = b.outRight;
         for (int32_t n = 0; n < frames; ++n) {
             eachChain<kChains>([&](auto chainIndex) LANE_ALWAYS {
                 constexpr int lane = decltype(chainIndex)::value * W;
                 SvfChain& s = chain[decltype(chainIndex)::value];
                 const int32_t at = n * kStride + lane;
-                const D x = s.osc.template next<kFull, kGlide>(b, lane, b.noise + at);
-                const F envelope = kFilterConstant ? loadLanes<F>(b.filterLevel + lane) : loadLanes<F>(b.filterEnv + at);
+                const D x = s.osc.template next<kFull, kGlide>(noise + at);
+                const F envelope = kFilterConstant ? s.filterLevel : loadLanes<F>(filterEnv + at);
                 F g = s.constantG;
                 if constexpr (kFull)
-                    g = svfCoefficient(narrow(s.osc.modSignal * loadLanes<D>(b.filterModAmount + lane)),
-                                       loadLanes<F>(b.base + lane), envelope);
+                    g = svfCoefficient(narrow(s.osc.modSignal * s.filterModAmount), s.base, envelope);
                 else if constexpr (!kFilterConstant)
-                    g = svfCoefficient(splat(0.0f), loadLanes<F>(b.base + lane), envelope);
+                    g = svfCoefficient(splat(0.0f), s.base, envelope);
                 const D gd = wide(g);
                 s.drive = wide(narrow(x)) - s.band;
-                s.high = s.drive * loadLanes<D>(b.resonance + lane) - s.low;
+                s.high = s.drive * s.resonance - s.low;
                 s.band = s.band + s.high * gd;
                 s.low = s.low + s.band * gd;
-                const F amp = kAmpConstant ? loadLanes<F>(b.ampLevel + lane) : loadLanes<F>(b.ampEnv + at);
+                const F amp = kAmpConstant ? s.ampLevel : loadLanes<F>(ampEnv + at);
                 const D v = wide(amp) * s.low;
-                storeLanes(b.outLeft + at, narrow(v * loadLanes<D>(b.gainLeft + lane)));
-                storeLanes(b.outRight + at, narrow(v * loadLanes<D>(b.gainRight + lane)));
+                storeLanes(outLeft + at, narrow(v * s.gainLeft));
+                storeLanes(outRight + at, narrow(v * s.gainRight));
             });
         }
         for (int c = 0; c < kChains; ++c) {
@@ -364,6 +402,9 @@ struct LaneLoop
         F resonance;
         F gainLeft;
         F gainRight;
+        F ampLevel;
+        D wideGainLeft;
+        D wideGainRight;
     };
 
     // Samples per pass: the oscillators and coefficients of a chunk go to
@@ -400,9 +441,17 @@ struct LaneLoop
             fixed[c].scalar = scalarCoefficients(ladderClamp(f), resonance);
             fixed[c].vector = vectorFastCoefficients(f, narrow(resonance));
             fixed[c].resonance = narrow(resonance);
-            fixed[c].gainLeft = narrow(loadLanes<D>(b.gainLeft + lane));
-            fixed[c].gainRight = narrow(loadLanes<D>(b.gainRight + lane));
+            fixed[c].wideGainLeft = loadLanes<D>(b.gainLeft + lane);
+            fixed[c].wideGainRight = loadLanes<D>(b.gainRight + lane);
+            fixed[c].gainLeft = narrow(fixed[c].wideGainLeft);
+            fixed[c].gainRight = narrow(fixed[c].wideGainRight);
+            fixed[c].ampLevel = loadLanes<F>(b.ampLevel + lane);
         }
+        const float* const filterEnv = b.filterEnv;
+        const float* const ampEnv = b.ampEnv;
+        const float* const noise = b.noise;
+        float* const outLeft = b.outLeft;
+        float* const outRight = b.outRight;
 
         for (int32_t begin = 0; begin < frames; begin += kLadderChunk) {
             const int32_t end = std::min(frames, begin + kLadderChunk);
@@ -410,22 +459,25 @@ struct LaneLoop
                 const int lane = c * W;
                 Oscillators osc;
                 osc.load(b, lane);
+                const F base = loadLanes<F>(b.base + lane);
+                const F filterLevel = loadLanes<F>(b.filterLevel + lane);
+                const D filterModAmount = loadLanes<D>(b.filterModAmount + lane);
+                const D resonance = loadLanes<D>(b.resonance + lane);
+                const F singleResonance = fixed[c].resonance;
                 for (int32_t n = begin; n < end; ++n) {
                     const int32_t at = n * kStride + lane;
                     const int32_t i = (n - begin) * kStride + lane;
-                    storeLanes(input + i, osc.template next<kFull, kGlide>(b, lane, b.noise + at));
+                    storeLanes(input + i, osc.template next<kFull, kGlide>(noise + at));
                     if constexpr (kMoving) {
-                        const F base = loadLanes<F>(b.base + lane);
-                        const F envelope =
-                            kFilterConstant ? loadLanes<F>(b.filterLevel + lane) : loadLanes<F>(b.filterEnv + at);
+                        const F envelope = kFilterConstant ? filterLevel : loadLanes<F>(filterEnv + at);
                         Coefficients k;
                         if constexpr (kFull) {
-                            const F f = narrow(osc.modSignal * loadLanes<D>(b.filterModAmount + lane)) + (base + envelope);
-                            k = scalarCoefficients(ladderClamp(f), loadLanes<D>(b.resonance + lane));
+                            const F f = narrow(osc.modSignal * filterModAmount) + (base + envelope);
+                            k = scalarCoefficients(ladderClamp(f), resonance);
                         } else if (n < grouped) {
-                            k = vectorFastCoefficients(base + envelope, fixed[c].resonance);
+                            k = vectorFastCoefficients(base + envelope, singleResonance);
                         } else {
-                            k = scalarCoefficients(ladderClamp(base + envelope), loadLanes<D>(b.resonance + lane));
+                            k = scalarCoefficients(ladderClamp(base + envelope), resonance);
                         }
                         storeLanes(feedbacks + i, k.fb);
                         storeLanes(poles + i, k.k);
@@ -459,15 +511,15 @@ struct LaneLoop
                     s.y3 = narrow(wide(k.k * s.y3) + (wide(y2old) * kLadderStageCarry + wide(s.y2)) * k.g);
                     s.feedback = minLanes(maxLanes(s.y4, splat(-1.0f)), splat(1.0f));
                     s.y4 = narrow(wide(k.k * s.y4) + (wide(y3old) * kLadderStageCarry + wide(s.y3)) * k.g);
-                    const F amp = kAmpConstant ? loadLanes<F>(b.ampLevel + lane) : loadLanes<F>(b.ampEnv + at);
+                    const F amp = kAmpConstant ? fixed[c].ampLevel : loadLanes<F>(ampEnv + at);
                     if constexpr (kVectorSample) {
                         const F v = s.y4 * amp;
-                        storeLanes(b.outLeft + at, v * fixed[c].gainLeft);
-                        storeLanes(b.outRight + at, v * fixed[c].gainRight);
+                        storeLanes(outLeft + at, v * fixed[c].gainLeft);
+                        storeLanes(outRight + at, v * fixed[c].gainRight);
                     } else {
                         const D v = wide(amp) * wide(s.y4);
-                        storeLanes(b.outLeft + at, narrow(v * loadLanes<D>(b.gainLeft + lane)));
-                        storeLanes(b.outRight + at, narrow(v * loadLanes<D>(b.gainRight + lane)));
+                        storeLanes(outLeft + at, narrow(v * fixed[c].wideGainLeft));
+                        storeLanes(outRight + at, narrow(v * fixed[c].wideGainRight));
                     }
                 });
             };
