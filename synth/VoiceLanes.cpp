@@ -245,12 +245,12 @@ void VoiceLanes::setPath(LanePath newPath)
     path = lanePathAvailable(newPath) ? newPath : LanePath::kScalar;
     switch (path) {
     case LanePath::kSse2:
-        kernels = sse2LaneKernels();
-        width = sse2LaneWidth();
+        kernels = &sse2LaneKernels();
+        width = kernels->lanes;
         break;
     case LanePath::kAvx2:
-        kernels = avx2LaneKernels();
-        width = avx2LaneWidth();
+        kernels = &avx2LaneKernels();
+        width = kernels->lanes;
         break;
     case LanePath::kScalar:
         kernels = nullptr;
@@ -275,7 +275,7 @@ int32_t VoiceLanes::formKey(const OxanVoice& voice, bool glide, const float* lef
     // The one-voice renderers' case, read after the block set-up as they read it.
     const bool fast = voice.osc3ModAmount == 0.0 && voice.noiseModAmount == 0.0 && voice.noiseLevel == 0.0;
     int32_t key = (voice.useLadder ? kLaneLadder : 0) | (fast ? 0 : kLaneFull) | (glide ? kLaneGlide : 0);
-    if (fast && !voice.filterEnvIsCurve)
+    if (!voice.filterEnvIsCurve)
         key |= kLaneFilterConstant;
     if (!voice.ampEnvIsCurve)
         key |= kLaneAmpConstant;
@@ -314,7 +314,7 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
         runGroup(group);
     group.frames = frames;
     group.jobs[group.count++] = jobCount++;
-    if (group.count == width)
+    if (group.count == width * kernels->chains[key])
         runGroup(group);
     return true;
 }
@@ -349,7 +349,11 @@ void VoiceLanes::runGroup(Group& group)
     LaneBlock& b = *block;
     const int32_t frames = group.frames;
     const int32_t count = group.count;
-    const int32_t lanes = width;
+    // As few registers of lanes as hold the group's voices.
+    int32_t chains = 1;
+    while (chains * width < count)
+        chains *= 2;
+    const int32_t lanes = chains * width;
     const bool ladder = (group.key & kLaneLadder) != 0;
     const bool full = (group.key & kLaneFull) != 0;
     const bool glide = (group.key & kLaneGlide) != 0;
@@ -422,7 +426,7 @@ void VoiceLanes::runGroup(Group& group)
         interleaveRows(scratch, filterRows, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
         interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
-    kernels[group.key](b);
+    kernels->kernel[chains - 1][group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];
         OxanVoice& v = *job.voice;

@@ -26,6 +26,8 @@ LanePath fastestLanePath();
 const char* lanePathName(LanePath path);
 
 constexpr int32_t kMaxLanes = 8;
+// A group runs one to four registers of lanes side by side (a power of two).
+constexpr int32_t kMaxLaneChains = 4;
 
 // One group's block as the lane loops read and write it: per-lane values in
 // arrays of kMaxLanes, per-sample values interleaved (sample n, lane l at n * lanes + l).
@@ -84,17 +86,24 @@ struct LaneBlock
 constexpr int32_t kLaneLadder = 1;
 constexpr int32_t kLaneFull = 2;
 constexpr int32_t kLaneGlide = 4;
-constexpr int32_t kLaneFilterConstant = 8;  // fast form only
+constexpr int32_t kLaneFilterConstant = 8;  // filter envelope constant over the block
 constexpr int32_t kLaneVectorOutput = 16;   // ladder without glide, aligned outputs
 constexpr int32_t kLaneAmpConstant = 32;     // amplifier envelope constant over the block
 constexpr int32_t kLaneFormCount = 64;
 
 using LaneKernel = void (*)(LaneBlock& block);
-// Loops of a path by form key (null for keys no voice takes).
-const LaneKernel* sse2LaneKernels();
-const LaneKernel* avx2LaneKernels();
-int32_t sse2LaneWidth();
-int32_t avx2LaneWidth();
+// The loops of one path. kernel[c - 1][key] renders c registers of `lanes`
+// voices side by side, their per-sample values interleaved c * lanes wide;
+// chains[key] is the most a group of that form takes. Null where the path has
+// no such loop or no voice takes the key.
+struct LaneKernels
+{
+    int32_t lanes;
+    int32_t chains[kLaneFormCount];
+    LaneKernel kernel[kMaxLaneChains][kLaneFormCount];
+};
+const LaneKernels& sse2LaneKernels();
+const LaneKernels& avx2LaneKernels();
 
 class VoiceLanes
 {
@@ -128,8 +137,8 @@ private:
     int32_t formKey(const OxanVoice& voice, bool glide, const float* left, const float* right) const;
 
     LanePath path;
-    const LaneKernel* kernels;
-    int32_t width;
+    const LaneKernels* kernels;
+    int32_t width;          // voices per register
     int32_t capacity;       // samples per buffer
     int32_t blockFrames;    // 0 outside a block
     int32_t maxJobs;

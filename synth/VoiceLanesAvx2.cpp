@@ -1,22 +1,14 @@
 // The lane loops for AVX2 (built with -mavx2 and no fused multiply-add): four
-// voices in 256-bit registers (eight measured no faster). Only called where
-// the CPU has AVX2.
+// voices per 256-bit register, the ladder two registers side by side (eight
+// voices, as many as a group holds), the state-variable loop one (two measured
+// slower). Only called where the CPU has AVX2.
 #include "synth/VoiceLaneKernel.h"
 
 namespace Quillmark {
 
-namespace {
-constexpr int kWidth = 4;
-}  // namespace
-
-const LaneKernel* avx2LaneKernels()
+const LaneKernels& avx2LaneKernels()
 {
-    return LaneLoop<kWidth>::kernels();
-}
-
-int32_t avx2LaneWidth()
-{
-    return kWidth;
+    return LaneLoop<4, 2, 1>::kernels();
 }
 
 }  // namespace Quillmark

@@ -27,6 +27,7 @@ struct LaneForm
     bool full;          // the modulation wheel up on every channel, noise on some
     bool glide;
     bool misaligned;    // ladder: the one-voice scalar form instead of the vector one
+    bool heldFilter;    // filter envelopes at their sustain from the start: the level, not a curve
 };
 
 const LaneForm kForms[] = {
@@ -40,6 +41,10 @@ const LaneForm kForms[] = {
     {"ladder full glide", true, true, true, false},
     {"ladder fast, scalar form", true, false, false, true},
     {"ladder full, scalar form", true, true, false, true},
+    {"state-variable full, held filter envelope", false, true, false, false, true},
+    {"state-variable full glide, held filter envelope", false, true, true, false, true},
+    {"ladder full, held filter envelope", true, true, false, false, true},
+    {"ladder full glide, held filter envelope", true, true, true, false, true},
 };
 
 // Every output of every block, for voiceCount notes spread over the channels.
@@ -62,7 +67,11 @@ std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize
         synth.setParameter(base + kAmount, 0.7f);
         // Some filter envelopes still move while others sit at their sustain;
         // some voices decay to silence and end inside a block.
-        synth.setParameter(base + kVcfAttck, c % 4 == 0 ? 0.6f : 0.05f);
+        synth.setParameter(base + kVcfAttck, form.heldFilter ? 0.0f : (c % 4 == 0 ? 0.6f : 0.05f));
+        if (form.heldFilter) {
+            synth.setParameter(base + kVcfDecay, 0.0f);
+            synth.setParameter(base + kVcfSustn, 0.3f + 0.04f * c);
+        }
         synth.setParameter(base + kVcaDecay, 0.1f);
         synth.setParameter(base + kVcaSustn, c % 5 == 4 ? 0.0f : 0.8f);
         if (form.full)
