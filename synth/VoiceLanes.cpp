@@ -26,6 +26,24 @@ bool isAligned16(const float* pointer)
 void interleaveRows(float* out, const float* const* rows, const int32_t* steps, int32_t lanes, int32_t frames)
 {
     const int32_t whole = frames & ~3;
+    bool steady = true;
+    for (int32_t l = 0; l < lanes; ++l)
+        steady = steady && steps[l] == 0;
+    if (steady) {
+        // Every row one value: the same lanes over and over, four floats at a time.
+        alignas(16) float pattern[kMaxLanes];
+        const int32_t period = std::max(lanes, 4);
+        for (int32_t i = 0; i < period; ++i)
+            pattern[i] = rows[i % lanes][0];
+        const int32_t total = frames * lanes;
+        int32_t i = 0;
+        for (; i + period <= total; i += period)
+            for (int32_t k = 0; k < period; k += 4)
+                _mm_storeu_ps(out + i + k, _mm_load_ps(pattern + k));
+        for (; i < total; ++i)
+            out[i] = pattern[i % period];
+        return;
+    }
     if (lanes == 1) {
         for (int32_t n = 0; n < frames; ++n)
             out[n] = rows[0][n * steps[0]];
@@ -492,6 +510,8 @@ void VoiceLanes::runGroup(Group& group)
     int32_t filterSteps[kMaxLanes];
     const float* ampRows[kMaxLanes];
     int32_t ampSteps[kMaxLanes];
+    const float* noiseRows[kMaxLanes];
+    int32_t noiseSteps[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
     for (int32_t lane = 0; lane < lanes; ++lane) {
         const bool real = lane < count;
@@ -542,11 +562,14 @@ void VoiceLanes::runGroup(Group& group)
         filterSteps[lane] = job.filterIsSteady ? 0 : 1;
         ampRows[lane] = job.ampEnv;
         ampSteps[lane] = 1;
+        // The job's left buffer holds its noise until the lanes have it: its samples come after the loop.
+        noiseRows[lane] = job.outLeft;
+        noiseSteps[lane] = 1;
         if (!real)
             continue;
         if (full) {
-            // Straight into the lane's interleaved places; lanes without a voice read what is there.
-            v.noiseSource->read(scratch + 2 * kMaxLanes * capacity + lane, frames, lanes);
+            // Read in runs, then interleaved four by four: fewer steps than a value at a time into its place.
+            v.noiseSource->read(job.outLeft, frames, 1);
         } else if (glide) {
             // The one-voice glide reads one noise value per sample.
             v.noiseSource->skip(frames);
@@ -556,6 +579,8 @@ void VoiceLanes::runGroup(Group& group)
         interleaveRows(scratch, filterRows, filterSteps, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
         interleaveRows(scratch + kMaxLanes * capacity, ampRows, ampSteps, lanes, frames);
+    if (full)
+        interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, noiseSteps, lanes, frames);
     kernels[group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];
