@@ -83,6 +83,65 @@ void interleaveRows(float* out, const float* const* rows, const int32_t* steps, 
     }
 }
 
+// Four reads of a noise reader from one of its walks; down: turned round.
+inline __m128 noiseFour(const float* from, bool down, int32_t n)
+{
+    if (!down)
+        return _mm_loadu_ps(from + n);
+    const __m128 four = _mm_loadu_ps(from - n - 3);
+    return _mm_shuffle_ps(four, four, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+// The next frames reads of each lane's noise reader straight from its table
+// into the lanes' interleaved places (lanes as interleaveRows takes them),
+// the readers moved on as the reads would; lanes from count on repeat the
+// last reader's values without moving it. false, with nothing read: a reader
+// would turn inside the block, and its values must come in its runs.
+bool interleaveNoise(float* out, NoiseReader* const* readers, int32_t lanes, int32_t count, int32_t frames)
+{
+    const float* from[kMaxLanes];
+    bool down[kMaxLanes];
+    for (int32_t l = 0; l < lanes; ++l) {
+        const NoiseReader& reader = *readers[l < count ? l : count - 1];
+        if (reader.position + 1 < frames)
+            return false;
+        down[l] = !reader.ascending;
+        from[l] = reader.ascending ? reader.table + (kNoiseLastIndex - reader.position) : reader.table + reader.position;
+    }
+    const int32_t whole = frames & ~3;
+    if (lanes == 1) {
+        for (int32_t n = 0; n < whole; n += 4)
+            _mm_storeu_ps(out + n, noiseFour(from[0], down[0], n));
+    } else if (lanes == 2) {
+        for (int32_t n = 0; n < whole; n += 4) {
+            const __m128 a = noiseFour(from[0], down[0], n);
+            const __m128 b = noiseFour(from[1], down[1], n);
+            _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(a, b));
+            _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(a, b));
+        }
+    } else {
+        for (int32_t l = 0; l < lanes; l += 4)
+            for (int32_t n = 0; n < whole; n += 4) {
+                __m128 r0 = noiseFour(from[l], down[l], n);
+                __m128 r1 = noiseFour(from[l + 1], down[l + 1], n);
+                __m128 r2 = noiseFour(from[l + 2], down[l + 2], n);
+                __m128 r3 = noiseFour(from[l + 3], down[l + 3], n);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                float* const at = out + n * lanes + l;
+                _mm_storeu_ps(at, r0);
+                _mm_storeu_ps(at + lanes, r1);
+                _mm_storeu_ps(at + 2 * lanes, r2);
+                _mm_storeu_ps(at + 3 * lanes, r3);
+            }
+    }
+    for (int32_t n = whole; n < frames; ++n)
+        for (int32_t l = 0; l < lanes; ++l)
+            out[n * lanes + l] = down[l] ? from[l][-n] : from[l][n];
+    for (int32_t l = 0; l < count; ++l)
+        readers[l]->skip(frames);
+    return true;
+}
+
 // Four samples of every lane of an interleaved buffer, one register per lane.
 template <int W>
 inline void laneRows(const float* in, int32_t n, __m128* rows)
@@ -510,6 +569,7 @@ void VoiceLanes::runGroup(Group& group)
     int32_t filterSteps[kMaxLanes];
     const float* ampRows[kMaxLanes];
     int32_t ampSteps[kMaxLanes];
+    NoiseReader* noiseReaders[kMaxLanes];
     const float* noiseRows[kMaxLanes];
     int32_t noiseSteps[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
@@ -562,25 +622,25 @@ void VoiceLanes::runGroup(Group& group)
         filterSteps[lane] = job.filterIsSteady ? 0 : 1;
         ampRows[lane] = job.ampEnv;
         ampSteps[lane] = 1;
+        noiseReaders[lane] = v.noiseSource;
         // The job's left buffer holds its noise until the lanes have it: its samples come after the loop.
         noiseRows[lane] = job.outLeft;
         noiseSteps[lane] = 1;
-        if (!real)
-            continue;
-        if (full) {
-            // Read in runs, then interleaved four by four: fewer steps than a value at a time into its place.
-            v.noiseSource->read(job.outLeft, frames, 1);
-        } else if (glide) {
-            // The one-voice glide reads one noise value per sample.
+        // The one-voice glide reads one noise value per sample.
+        if (real && glide && !full)
             v.noiseSource->skip(frames);
-        }
     }
     if ((group.key & kLaneFilterConstant) == 0)
         interleaveRows(scratch, filterRows, filterSteps, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
         interleaveRows(scratch + kMaxLanes * capacity, ampRows, ampSteps, lanes, frames);
-    if (full)
-        interleaveRows(scratch + 2 * kMaxLanes * capacity, noiseRows, noiseSteps, lanes, frames);
+    float* const noise = scratch + 2 * kMaxLanes * capacity;
+    if (full && !interleaveNoise(noise, noiseReaders, lanes, count, frames)) {
+        // A reader turns in this block: its runs, then interleaved four by four.
+        for (int32_t lane = 0; lane < count; ++lane)
+            noiseReaders[lane]->read(jobs[group.jobs[lane]].outLeft, frames, 1);
+        interleaveRows(noise, noiseRows, noiseSteps, lanes, frames);
+    }
     kernels[group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[group.jobs[lane]];

@@ -78,6 +78,10 @@ std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize
         if (layout != Outputs::kOnePair)
             synth.getPatchBank()->channelOutput[c] = static_cast<int16_t>(c % 4);
     }
+    // Noise readers that turn at their ends inside the rendered blocks, each at another sample.
+    int32_t turn = 0;
+    for (Voice* voice = synth.getPatchBank()->freeVoices; voice != nullptr; voice = voice->next, ++turn)
+        static_cast<OxanVoice*>(voice)->noiseSource->skip(kNoiseTableLength - 200 - 53 * (turn % 64));
     for (int32_t i = 0; i < voiceCount; ++i)
         host.noteOn(i % kChannelCount, 36 + i % 50, 60 + i % 60, (i * 37) % blockSize);
     host.flushEvents();
