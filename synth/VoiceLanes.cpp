@@ -19,13 +19,47 @@ bool isAligned16(const float* pointer)
     return (reinterpret_cast<uintptr_t>(pointer) & 15u) == 0;
 }
 
-// Rows of frames floats to interleaved samples (sample n of row l at
-// n * lanes + l) and back, in two-by-two or four-by-four transposes; lanes is
-// 1, 2 or a multiple of four. Row l of the interleaving advances steps[l]
-// floats a sample: 0 repeats its first value (a row of four copies of it).
-void interleaveRows(float* out, const float* const* rows, const int32_t* steps, int32_t lanes, int32_t frames)
+// Lanes' samples to interleaved ones (sample n of lane l at n * lanes + l),
+// in two-by-two or four-by-four transposes; lanes is 1, 2 or a multiple of
+// four. four(l, n) answers samples n..n+3 of lane l, one(l, n) sample n.
+template <typename Four, typename One>
+void interleaveLanes(float* out, int32_t lanes, int32_t frames, Four four, One one)
 {
     const int32_t whole = frames & ~3;
+    if (lanes == 1) {
+        for (int32_t n = 0; n < whole; n += 4)
+            _mm_storeu_ps(out + n, four(0, n));
+    } else if (lanes == 2) {
+        for (int32_t n = 0; n < whole; n += 4) {
+            const __m128 a = four(0, n);
+            const __m128 b = four(1, n);
+            _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(a, b));
+            _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(a, b));
+        }
+    } else {
+        for (int32_t l = 0; l < lanes; l += 4)
+            for (int32_t n = 0; n < whole; n += 4) {
+                __m128 r0 = four(l, n);
+                __m128 r1 = four(l + 1, n);
+                __m128 r2 = four(l + 2, n);
+                __m128 r3 = four(l + 3, n);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                float* const at = out + n * lanes + l;
+                _mm_storeu_ps(at, r0);
+                _mm_storeu_ps(at + lanes, r1);
+                _mm_storeu_ps(at + 2 * lanes, r2);
+                _mm_storeu_ps(at + 3 * lanes, r3);
+            }
+    }
+    for (int32_t n = whole; n < frames; ++n)
+        for (int32_t l = 0; l < lanes; ++l)
+            out[n * lanes + l] = one(l, n);
+}
+
+// Rows of frames floats interleaved. Row l advances steps[l] floats a
+// sample: 0 repeats its first value (a row of four copies of it).
+void interleaveRows(float* out, const float* const* rows, const int32_t* steps, int32_t lanes, int32_t frames)
+{
     bool steady = true;
     for (int32_t l = 0; l < lanes; ++l)
         steady = steady && steps[l] == 0;
@@ -44,59 +78,16 @@ void interleaveRows(float* out, const float* const* rows, const int32_t* steps, 
             out[i] = pattern[i % period];
         return;
     }
-    if (lanes == 1) {
-        for (int32_t n = 0; n < frames; ++n)
-            out[n] = rows[0][n * steps[0]];
-        return;
-    }
-    if (lanes == 2) {
-        for (int32_t n = 0; n < whole; n += 4) {
-            const __m128 a = _mm_loadu_ps(rows[0] + n * steps[0]);
-            const __m128 b = _mm_loadu_ps(rows[1] + n * steps[1]);
-            _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(a, b));
-            _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(a, b));
-        }
-        for (int32_t n = whole; n < frames; ++n) {
-            out[2 * n] = rows[0][n * steps[0]];
-            out[2 * n + 1] = rows[1][n * steps[1]];
-        }
-        return;
-    }
-    for (int32_t l = 0; l < lanes; l += 4) {
-        const float* const* const four = rows + l;
-        const int32_t* const step = steps + l;
-        for (int32_t n = 0; n < whole; n += 4) {
-            __m128 r0 = _mm_loadu_ps(four[0] + n * step[0]);
-            __m128 r1 = _mm_loadu_ps(four[1] + n * step[1]);
-            __m128 r2 = _mm_loadu_ps(four[2] + n * step[2]);
-            __m128 r3 = _mm_loadu_ps(four[3] + n * step[3]);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            float* const at = out + n * lanes + l;
-            _mm_storeu_ps(at, r0);
-            _mm_storeu_ps(at + lanes, r1);
-            _mm_storeu_ps(at + 2 * lanes, r2);
-            _mm_storeu_ps(at + 3 * lanes, r3);
-        }
-        for (int32_t n = whole; n < frames; ++n)
-            for (int32_t k = 0; k < 4; ++k)
-                out[n * lanes + l + k] = four[k][n * step[k]];
-    }
-}
-
-// Four reads of a noise reader from one of its walks; down: turned round.
-inline __m128 noiseFour(const float* from, bool down, int32_t n)
-{
-    if (!down)
-        return _mm_loadu_ps(from + n);
-    const __m128 four = _mm_loadu_ps(from - n - 3);
-    return _mm_shuffle_ps(four, four, _MM_SHUFFLE(0, 1, 2, 3));
+    interleaveLanes(
+        out, lanes, frames, [&](int32_t l, int32_t n) { return _mm_loadu_ps(rows[l] + n * steps[l]); },
+        [&](int32_t l, int32_t n) { return rows[l][n * steps[l]]; });
 }
 
 // The next frames reads of each lane's noise reader straight from its table
-// into the lanes' interleaved places (lanes as interleaveRows takes them),
-// the readers moved on as the reads would; lanes from count on repeat the
-// last reader's values without moving it. false, with nothing read: a reader
-// would turn inside the block, and its values must come in its runs.
+// into the lanes' interleaved places, the readers moved on as the reads
+// would; lanes from count on repeat the last reader's values without moving
+// it. false, with nothing read: a reader would turn inside the block, and its
+// values must come in its runs.
 bool interleaveNoise(float* out, NoiseReader* const* readers, int32_t lanes, int32_t count, int32_t frames)
 {
     const float* from[kMaxLanes];
@@ -108,35 +99,16 @@ bool interleaveNoise(float* out, NoiseReader* const* readers, int32_t lanes, int
         down[l] = !reader.ascending;
         from[l] = reader.ascending ? reader.table + (kNoiseLastIndex - reader.position) : reader.table + reader.position;
     }
-    const int32_t whole = frames & ~3;
-    if (lanes == 1) {
-        for (int32_t n = 0; n < whole; n += 4)
-            _mm_storeu_ps(out + n, noiseFour(from[0], down[0], n));
-    } else if (lanes == 2) {
-        for (int32_t n = 0; n < whole; n += 4) {
-            const __m128 a = noiseFour(from[0], down[0], n);
-            const __m128 b = noiseFour(from[1], down[1], n);
-            _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(a, b));
-            _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(a, b));
-        }
-    } else {
-        for (int32_t l = 0; l < lanes; l += 4)
-            for (int32_t n = 0; n < whole; n += 4) {
-                __m128 r0 = noiseFour(from[l], down[l], n);
-                __m128 r1 = noiseFour(from[l + 1], down[l + 1], n);
-                __m128 r2 = noiseFour(from[l + 2], down[l + 2], n);
-                __m128 r3 = noiseFour(from[l + 3], down[l + 3], n);
-                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                float* const at = out + n * lanes + l;
-                _mm_storeu_ps(at, r0);
-                _mm_storeu_ps(at + lanes, r1);
-                _mm_storeu_ps(at + 2 * lanes, r2);
-                _mm_storeu_ps(at + 3 * lanes, r3);
-            }
-    }
-    for (int32_t n = whole; n < frames; ++n)
-        for (int32_t l = 0; l < lanes; ++l)
-            out[n * lanes + l] = down[l] ? from[l][-n] : from[l][n];
+    interleaveLanes(
+        out, lanes, frames,
+        [&](int32_t l, int32_t n) {
+            if (!down[l])
+                return _mm_loadu_ps(from[l] + n);
+            // Walking down: turned round.
+            const __m128 four = _mm_loadu_ps(from[l] - n - 3);
+            return _mm_shuffle_ps(four, four, _MM_SHUFFLE(0, 1, 2, 3));
+        },
+        [&](int32_t l, int32_t n) { return down[l] ? from[l][-n] : from[l][n]; });
     for (int32_t l = 0; l < count; ++l)
         readers[l]->skip(frames);
     return true;
