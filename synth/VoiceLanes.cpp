@@ -296,9 +296,10 @@ struct VoiceLanes::Job
     double ramps[3];
     float filterLevel;
     float ampLevel;
-    // Buffers of capacity samples: the envelopes as rendered at the voice's
-    // turn (the channel's template buffer holds the next voice's later), a
-    // constant written out; its samples until the flush.
+    // Buffers of capacity samples: the envelope curves as rendered at the
+    // voice's turn (the channel's template buffer holds the next voice's
+    // later); its samples until the flush when they cannot be added at once
+    // (the left one holds its noise until the lanes have it).
     float* filterEnv;
     float* ampEnv;
     float* outLeft;
