@@ -11,6 +11,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Quillmark {
 
 namespace {
@@ -52,6 +56,36 @@ int32_t curveIndex(int32_t samplePosition, double step)
 {
     return std::min(static_cast<int32_t>(samplePosition * step), kLastCurveIndex);
 }
+
+#if defined(__SSE2__)
+// curveIndex of four positions from samplePosition on, as the same conversions and product.
+inline __m128i curveIndices(int32_t samplePosition, double step)
+{
+    const __m128d steps = _mm_set1_pd(step);
+    const __m128i positions = _mm_add_epi32(_mm_set1_epi32(samplePosition), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(positions), steps));
+    const __m128i high =
+        _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(positions, _MM_SHUFFLE(1, 0, 3, 2))), steps));
+    const __m128i index = _mm_unpacklo_epi64(low, high);
+    const __m128i last = _mm_set1_epi32(kLastCurveIndex);
+    const __m128i over = _mm_cmpgt_epi32(index, last);
+    return _mm_or_si128(_mm_andnot_si128(over, index), _mm_and_si128(over, last));
+}
+
+// Four curve table entries of four samples from samplePosition on.
+inline __m128 curveFour(const float* table, int32_t samplePosition, double step)
+{
+    alignas(16) int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), curveIndices(samplePosition, step));
+    return _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+}
+
+// Samples that the four-at-a-time steps take of a run of count.
+inline int32_t inFours(int32_t count)
+{
+    return count > 0 ? count & ~3 : 0;
+}
+#endif
 
 }  // namespace
 
@@ -379,6 +413,14 @@ double OxanADSR::renderBlock(int32_t position, int32_t count, double releaseStar
     if (samplePosition < segments.attackLength) {
         lastLevel = sustain;
         float value = 0.0f;
+#if defined(__SSE2__)
+        const int32_t fours = inFours(std::min(frames, segments.attackLength - samplePosition));
+        for (; i < fours; i += 4, samplePosition += 4)
+            _mm_storeu_ps(buffer + i,
+                          _mm_mul_ps(_mm_set1_ps(factor), curveFour(gRiseTable, samplePosition, segments.attackStep)));
+        if (i > 0)
+            value = gRiseTable[curveIndex(samplePosition - 1, segments.attackStep)];
+#endif
         for (; i < frames && samplePosition < segments.attackLength; ++i, ++samplePosition) {
             value = gRiseTable[curveIndex(samplePosition, segments.attackStep)];
             buffer[i] = factor * value;
@@ -391,8 +433,17 @@ double OxanADSR::renderBlock(int32_t position, int32_t count, double releaseStar
     lastLevel = sustain;
     float value = sustain;
     const float decayRange = 1.0f - sustain;
-    for (int32_t sinceAttack = samplePosition - segments.attackLength;
-         i < frames && sinceAttack < segments.decayLength; ++i, ++sinceAttack) {
+    int32_t sinceAttack = samplePosition - segments.attackLength;
+#if defined(__SSE2__)
+    const int32_t fours = i + inFours(std::min(frames - i, segments.decayLength - sinceAttack));
+    for (; i < fours; i += 4, sinceAttack += 4) {
+        const __m128 fall = curveFour(gFallTable, sinceAttack, segments.decayStep);
+        const __m128 level = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(decayRange), fall), _mm_set1_ps(sustain));
+        _mm_storeu_ps(buffer + i, _mm_mul_ps(_mm_set1_ps(factor), level));
+        value = _mm_cvtss_f32(_mm_shuffle_ps(level, level, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+#endif
+    for (; i < frames && sinceAttack < segments.decayLength; ++i, ++sinceAttack) {
         value = decayRange * gFallTable[curveIndex(sinceAttack, segments.decayStep)] + sustain;
         buffer[i] = factor * value;
     }
@@ -418,7 +469,17 @@ double OxanADSR::renderRelease(int32_t releasePosition, int32_t count, double st
     int32_t i = 0;
     float value = 0.0f;
     bool rendered = false;
-    for (int32_t r = start; i < frames && r < snapshot.releaseLength; ++i, ++r) {
+    int32_t r = start;
+#if defined(__SSE2__)
+    const int32_t fours = inFours(std::min(frames, snapshot.releaseLength - start));
+    for (; i < fours; i += 4, r += 4) {
+        const __m128 level = _mm_mul_ps(_mm_set1_ps(from), curveFour(gFallTable, r, snapshot.releaseStep));
+        _mm_storeu_ps(buffer + i, _mm_mul_ps(_mm_set1_ps(factor), level));
+        value = _mm_cvtss_f32(_mm_shuffle_ps(level, level, _MM_SHUFFLE(3, 3, 3, 3)));
+        rendered = true;
+    }
+#endif
+    for (; i < frames && r < snapshot.releaseLength; ++i, ++r) {
         value = from * gFallTable[curveIndex(r, snapshot.releaseStep)];
         buffer[i] = factor * value;
         rendered = true;

@@ -2,6 +2,11 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 VOICER_NAMESPACE_BEGIN
 
@@ -62,11 +67,23 @@ void NoiseReader::read(float* out, int32_t count, int32_t stride)
         const int32_t run = count < position + 1 ? count : position + 1;
         if (ascending) {
             const float* const from = table + (kNoiseLastIndex - position);
-            for (int32_t k = 0; k < run; ++k)
-                out[k * stride] = from[k];
+            if (stride == 1)
+                std::memcpy(out, from, sizeof(float) * static_cast<size_t>(run));
+            else
+                for (int32_t k = 0; k < run; ++k)
+                    out[k * stride] = from[k];
         } else {
             const float* const from = table + position;
-            for (int32_t k = 0; k < run; ++k)
+            int32_t k = 0;
+#if defined(__SSE2__)
+            // Four at a time, turned round.
+            if (stride == 1)
+                for (; k + 4 <= run; k += 4) {
+                    const __m128 four = _mm_loadu_ps(from - k - 3);
+                    _mm_storeu_ps(out + k, _mm_shuffle_ps(four, four, _MM_SHUFFLE(0, 1, 2, 3)));
+                }
+#endif
+            for (; k < run; ++k)
                 out[k * stride] = from[-k];
         }
         out += static_cast<ptrdiff_t>(run) * stride;

@@ -27,7 +27,7 @@ struct LaneForm
     bool full;          // the modulation wheel up on every channel, noise on some
     bool glide;
     bool misaligned;    // ladder: the one-voice scalar form instead of the vector one
-    bool heldFilter;    // filter envelopes at their sustain from the start: the level, not a curve
+    bool heldFilter = false;  // filter envelopes at their sustain from the start: the level, not a curve
 };
 
 const LaneForm kForms[] = {
@@ -47,8 +47,16 @@ const LaneForm kForms[] = {
     {"ladder full glide, held filter envelope", true, true, true, false, true},
 };
 
+enum class Outputs
+{
+    kOnePair,       // every channel on the first pair
+    kPairsApart,    // channels spread over the four pairs
+    kOneBuffer,     // channels spread over the pairs, the host handing one buffer for every output
+};
+
 // Every output of every block, for voiceCount notes spread over the channels.
-std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize, int32_t voiceCount)
+std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize, int32_t voiceCount,
+                          Outputs layout = Outputs::kOnePair)
 {
     Harness host(blockSize);
     Oxan& synth = host.synth();
@@ -76,11 +84,20 @@ std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize
         synth.setParameter(base + kVcaSustn, c % 5 == 4 ? 0.0f : 0.8f);
         if (form.full)
             host.controller(c, 1, 40 + 5 * c);
+        if (layout != Outputs::kOnePair)
+            synth.getPatchBank()->channelOutput[c] = static_cast<int16_t>(c % 4);
     }
+    // Noise readers that turn at their ends inside the rendered blocks, each at another sample.
+    int32_t turn = 0;
+    for (Voice* voice = synth.getPatchBank()->freeVoices; voice != nullptr; voice = voice->next, ++turn)
+        static_cast<OxanVoice*>(voice)->noiseSource->skip(kNoiseTableLength - 200 - 53 * (turn % 64));
     for (int32_t i = 0; i < voiceCount; ++i)
         host.noteOn(i % kChannelCount, 36 + i % 50, 60 + i % 60, (i * 37) % blockSize);
     host.flushEvents();
-    AlignedOutputs outputs(blockSize, form.misaligned);
+    AlignedOutputs buffers(blockSize, form.misaligned);
+    float* outputs[8];
+    for (int32_t o = 0; o < 8; ++o)
+        outputs[o] = buffers.get()[layout == Outputs::kOneBuffer ? 0 : o];
     const int32_t blocks = std::max(6, 3072 / blockSize);
     std::vector<float> all;
     for (int32_t block = 0; block < blocks; ++block) {
@@ -101,12 +118,36 @@ std::vector<float> render(const LaneForm& form, LanePath path, int32_t blockSize
         }
         host.flushEvents();
         for (int32_t o = 0; o < 8; ++o)
-            std::fill(outputs.get()[o], outputs.get()[o] + blockSize, 0.25f);
-        host.record()->processEntry(host.record(), nullptr, outputs.get(), blockSize);
+            std::fill(outputs[o], outputs[o] + blockSize, 0.25f);
+        host.record()->processEntry(host.record(), nullptr, outputs, blockSize);
         for (int32_t o = 0; o < 8; ++o)
-            all.insert(all.end(), outputs.get()[o], outputs.get()[o] + blockSize);
+            all.insert(all.end(), outputs[o], outputs[o] + blockSize);
     }
     return all;
+}
+
+std::vector<LanePath> lanePaths()
+{
+    std::vector<LanePath> paths = {LanePath::kSse2};
+    if (lanePathAvailable(LanePath::kAvx2))
+        paths.push_back(LanePath::kAvx2);
+    return paths;
+}
+
+void expectSameSamples(const LaneForm& form, const std::vector<LanePath>& paths, int32_t blockSize, int32_t voices,
+                       Outputs layout)
+{
+    const std::vector<float> reference = render(form, LanePath::kScalar, blockSize, voices, layout);
+    for (LanePath path : paths) {
+        const std::vector<float> lanes = render(form, path, blockSize, voices, layout);
+        ASSERT_EQ(lanes.size(), reference.size());
+        size_t first = 0;
+        while (first < lanes.size() && std::memcmp(&lanes[first], &reference[first], sizeof(float)) == 0)
+            ++first;
+        EXPECT_EQ(first, lanes.size()) << form.name << ", " << lanePathName(path) << ", block " << blockSize << ", "
+                                       << voices << " voices, outputs " << static_cast<int>(layout)
+                                       << ": first difference at " << first << " of " << lanes.size();
+    }
 }
 
 }  // namespace
@@ -119,25 +160,12 @@ class SynthVoiceLanes : public testing::TestWithParam<LaneForm>
 TEST_P(SynthVoiceLanes, EveryPathMatchesTheOneVoiceRenderersBitForBit)
 {
     const LaneForm& form = GetParam();
-    std::vector<LanePath> paths = {LanePath::kSse2};
-    if (lanePathAvailable(LanePath::kAvx2))
-        paths.push_back(LanePath::kAvx2);
+    const std::vector<LanePath> paths = lanePaths();
     for (LanePath path : paths)
         std::printf("[ lanes    ] checking the %s path\n", lanePathName(path));
     for (int32_t blockSize : {1, 31, 256, 1024})
-        for (int32_t voices : {1, 3, 4, 5, 8, 17, 64}) {
-            const std::vector<float> reference = render(form, LanePath::kScalar, blockSize, voices);
-            for (LanePath path : paths) {
-                const std::vector<float> lanes = render(form, path, blockSize, voices);
-                ASSERT_EQ(lanes.size(), reference.size());
-                size_t first = 0;
-                while (first < lanes.size() && std::memcmp(&lanes[first], &reference[first], sizeof(float)) == 0)
-                    ++first;
-                EXPECT_EQ(first, lanes.size()) << form.name << ", " << lanePathName(path) << ", block " << blockSize
-                                               << ", " << voices << " voices: first difference at " << first
-                                               << " of " << lanes.size();
-            }
-        }
+        for (int32_t voices : {1, 3, 4, 5, 8, 17, 64})
+            expectSameSamples(form, paths, blockSize, voices, Outputs::kOnePair);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, SynthVoiceLanes, testing::ValuesIn(kForms),
@@ -148,6 +176,17 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, SynthVoiceLanes, testing::ValuesIn(kForms),
                                      name += *c;
                              return name;
                          });
+
+// Voices of one group on different outputs, and a host that hands one buffer
+// for all of them: each sample still takes its voices in voice order.
+TEST(SynthVoiceLaneOutputs, SpreadAndSharedOutputsMatchTheOneVoiceRenderers)
+{
+    for (const LaneForm& form : {kForms[1], kForms[4]})
+        for (Outputs layout : {Outputs::kPairsApart, Outputs::kOneBuffer})
+            for (int32_t blockSize : {31, 256})
+                for (int32_t voices : {5, 17})
+                    expectSameSamples(form, lanePaths(), blockSize, voices, layout);
+}
 
 TEST(SynthVoiceLanePaths, UnavailablePathFallsBackToTheOneVoiceRenderers)
 {

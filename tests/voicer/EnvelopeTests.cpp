@@ -271,6 +271,65 @@ TEST(EnvelopeBuffer, GrowsOnlyAndIsAligned)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(envelope.buffer) % 16, 0u);
 }
 
+// The renderers take samples four at a time where they can; one at a time
+// they must give the same values and the same level answers, across the
+// segments' ends, for odd starts and counts.
+TEST(EnvelopeOxanRenderer, SameSamplesInAnyBlockSize)
+{
+    struct Settings
+    {
+        float attack, decay, sustain, release, factor;
+    };
+    const Settings table[] = {
+        {0.05f, 0.08f, 0.4f, 0.06f, 0.7f},
+        {0.0f, 0.02f, 0.0f, 0.0f, 1.0f},   // no attack, a decay to nothing, the shortest release
+        {0.07f, 0.0f, 1.0f, 0.1f, 0.3f},
+    };
+    for (const Settings& settings : table) {
+        OxanADSR envelope(0, 44100.0);
+        envelope.setBufferSize(256);
+        envelope.setAttack(settings.attack);
+        envelope.setDecay(settings.decay);
+        envelope.setSustain(settings.sustain);
+        envelope.setRelease(settings.release);
+        envelope.setLevelFactor(settings.factor);
+        // Attack and decay up to the release's start, then the release and past its end.
+        const int32_t ends[2] = {envelope.attackDecayLength, envelope.releaseLength + 300};
+        for (int32_t part = 0; part < 2; ++part) {
+            const auto render = [&](int32_t block, int32_t first) {
+                std::vector<float> values;
+                std::vector<double> levels;
+                for (int32_t position = first; position < ends[part];) {
+                    const int32_t count = std::min(block, ends[part] - position);
+                    levels.push_back(part == 0 ? envelope.renderBlock(position, count, 0.8)
+                                               : envelope.renderRelease(position, count, 0.8));
+                    levels.push_back(envelope.lastLevel);
+                    values.insert(values.end(), envelope.buffer, envelope.buffer + count);
+                    position += count;
+                }
+                return std::make_pair(values, levels);
+            };
+            for (int32_t first : {0, 3}) {
+                const auto single = render(1, first);
+                for (int32_t block : {5, 64, 256}) {
+                    const auto blocked = render(block, first);
+                    ASSERT_EQ(blocked.first.size(), single.first.size());
+                    for (size_t n = 0; n < single.first.size(); ++n)
+                        ASSERT_EQ(blocked.first[n], single.first[n]) << part << ", block " << block << ", sample " << n;
+                    // A block's level is its last sample's, and so is the attack and decay's answer.
+                    for (size_t b = 0; b < blocked.second.size() / 2; ++b) {
+                        const size_t last = std::min((b + 1) * static_cast<size_t>(block), single.first.size()) - 1;
+                        if (part == 0) {
+                            EXPECT_EQ(blocked.second[2 * b], single.second[2 * last]) << "block " << block;
+                        }
+                        EXPECT_EQ(blocked.second[2 * b + 1], single.second[2 * last + 1]) << part << ", block " << block;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(EnvelopeBaseRenderer, AttackDecaySustainAndRelease)
 {
     ADSR envelope(0, 1000.0);

@@ -109,22 +109,25 @@ TEST(NoiseReaderWalk, DownThenUpWithTheTurningEntriesTwice)
 
 TEST(NoiseReaderWalk, ReadingARunMatchesReadingOneByOne)
 {
-    // Runs that cross both turning points, with a stride, from two starting points.
-    for (int32_t start : {0, 16380}) {
-        NoiseReader single;
-        NoiseReader bulk;
-        single.skip(start);
-        bulk.skip(start);
-        for (int32_t count : {1, 7, 16384, 20000}) {
-            std::vector<float> values(static_cast<size_t>(count) * 3, 9.0f);
-            bulk.read(values.data() + 1, count, 3);
-            for (int32_t i = 0; i < count; ++i)
-                ASSERT_EQ(values[static_cast<size_t>(i) * 3 + 1], single.next()) << start << ", " << count << ", " << i;
-            EXPECT_EQ(values[0], 9.0f);
-            EXPECT_EQ(bulk.position, single.position);
-            EXPECT_EQ(bulk.ascending, single.ascending);
+    // Runs that cross both turning points, packed and with a stride, from two starting points.
+    for (int32_t stride : {1, 3})
+        for (int32_t start : {0, 16380}) {
+            NoiseReader single;
+            NoiseReader bulk;
+            single.skip(start);
+            bulk.skip(start);
+            for (int32_t count : {1, 7, 16384, 20000}) {
+                std::vector<float> values(static_cast<size_t>(count) * stride + 2, 9.0f);
+                bulk.read(values.data() + 1, count, stride);
+                for (int32_t i = 0; i < count; ++i)
+                    ASSERT_EQ(values[static_cast<size_t>(i) * stride + 1], single.next())
+                        << stride << ", " << start << ", " << count << ", " << i;
+                EXPECT_EQ(values[0], 9.0f);
+                EXPECT_EQ(values.back(), 9.0f) << "nothing written past the run";
+                EXPECT_EQ(bulk.position, single.position);
+                EXPECT_EQ(bulk.ascending, single.ascending);
+            }
         }
-    }
 }
 
 TEST(NoiseReaderWalk, TablesAreUniformAndTheFilteredOneIsTheirLowPass)
