@@ -330,7 +330,6 @@ VoiceLanes::VoiceLanes(int32_t maxVoices)
       jobs(new Job[static_cast<size_t>(maxJobs)]()),
       groups(new Group[kLaneFormCount]()),
       scratch(nullptr),
-      discard(nullptr),
       block(new LaneBlock())
 {
     for (int32_t key = 0; key < kLaneFormCount; ++key)
@@ -357,12 +356,13 @@ void VoiceLanes::reserve(int32_t frames)
     if (capacity > 0)
         delete[] jobs[0].filterEnv;
     delete[] scratch;
-    capacity = wanted;
     constexpr size_t kJobBuffers = 4;
     // Every buffer starts on a 64-byte boundary of the storage, as the
-    // one-voice vector ladder needs of the buffers it reads and writes.
-    constexpr size_t kBufferAlignment = 16;
-    const size_t size = (static_cast<size_t>(capacity) + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
+    // one-voice vector ladder needs of the buffers it reads and writes; the
+    // buffers are laid out, and later found, by the one rounded length.
+    constexpr int32_t kBufferAlignment = 16;
+    capacity = (wanted + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
+    const size_t size = static_cast<size_t>(capacity);
     float* const storage = new float[kJobBuffers * size * static_cast<size_t>(maxJobs)]();
     for (int32_t j = 0; j < maxJobs; ++j) {
         float* const own = storage + kJobBuffers * size * static_cast<size_t>(j);
@@ -371,14 +371,13 @@ void VoiceLanes::reserve(int32_t frames)
         jobs[j].outLeft = own + 2 * size;
         jobs[j].outRight = own + 3 * size;
     }
-    // Five interleaved buffers of the group being rendered, and one for the samples of empty lanes.
-    scratch = new float[(5 * static_cast<size_t>(kMaxLanes) + 1) * size]();
+    // The five interleaved buffers of the group being rendered.
+    scratch = new float[5 * static_cast<size_t>(kMaxLanes) * size]();
     block->filterEnv = scratch;
     block->ampEnv = scratch + kMaxLanes * size;
     block->noise = scratch + 2 * kMaxLanes * size;
     block->outLeft = scratch + 3 * kMaxLanes * size;
     block->outRight = scratch + 4 * kMaxLanes * size;
-    discard = scratch + 5 * kMaxLanes * size;
 }
 
 void VoiceLanes::setPath(LanePath newPath)

@@ -146,7 +146,6 @@ private:
     Job* jobs;
     Group* groups;          // one open group per form key
     float* scratch;         // the interleaved buffers of the group being rendered
-    float* discard;         // the samples of lanes without a voice
     LaneBlock* block;
 };
 

@@ -188,6 +188,14 @@ TEST(SynthVoiceLaneOutputs, SpreadAndSharedOutputsMatchTheOneVoiceRenderers)
                     expectSameSamples(form, lanePaths(), blockSize, voices, layout);
 }
 
+// A host block longer than the buffers first made and no multiple of their
+// alignment: the lanes' buffers grow, and every lane still reads its own samples.
+TEST(SynthVoiceLaneBuffers, GrowToABlockOfAnyLength)
+{
+    for (const LaneForm& form : {kForms[1], kForms[5]})
+        expectSameSamples(form, lanePaths(), 1500, 5, Outputs::kOnePair);
+}
+
 TEST(SynthVoiceLanePaths, UnavailablePathFallsBackToTheOneVoiceRenderers)
 {
     Harness host(64);
