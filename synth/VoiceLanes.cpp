@@ -56,31 +56,12 @@ void interleaveLanes(float* out, int32_t lanes, int32_t frames, Four four, One o
             out[n * lanes + l] = one(l, n);
 }
 
-// Rows of frames floats interleaved. Row l advances steps[l] floats a
-// sample: 0 repeats its first value (a row of four copies of it).
-void interleaveRows(float* out, const float* const* rows, const int32_t* steps, int32_t lanes, int32_t frames)
+// Rows of frames floats interleaved.
+void interleaveRows(float* out, const float* const* rows, int32_t lanes, int32_t frames)
 {
-    bool steady = true;
-    for (int32_t l = 0; l < lanes; ++l)
-        steady = steady && steps[l] == 0;
-    if (steady) {
-        // Every row one value: the same lanes over and over, four floats at a time.
-        alignas(16) float pattern[kMaxLanes];
-        const int32_t period = std::max(lanes, 4);
-        for (int32_t i = 0; i < period; ++i)
-            pattern[i] = rows[i % lanes][0];
-        const int32_t total = frames * lanes;
-        int32_t i = 0;
-        for (; i + period <= total; i += period)
-            for (int32_t k = 0; k < period; k += 4)
-                _mm_storeu_ps(out + i + k, _mm_load_ps(pattern + k));
-        for (; i < total; ++i)
-            out[i] = pattern[i % period];
-        return;
-    }
     interleaveLanes(
-        out, lanes, frames, [&](int32_t l, int32_t n) { return _mm_loadu_ps(rows[l] + n * steps[l]); },
-        [&](int32_t l, int32_t n) { return rows[l][n * steps[l]]; });
+        out, lanes, frames, [&](int32_t l, int32_t n) { return _mm_loadu_ps(rows[l] + n); },
+        [&](int32_t l, int32_t n) { return rows[l][n]; });
 }
 
 // The next frames reads of each lane's noise reader straight from its table
@@ -304,9 +285,6 @@ struct VoiceLanes::Job
     float* ampEnv;
     float* outLeft;
     float* outRight;
-    // A filter envelope that holds still, as the lanes read it: four copies, read with a step of 0.
-    alignas(16) float filterSteady[4];
-    bool filterIsSteady;
     // Added into its outputs (jobs are added in order: every job before it is too).
     bool mixed;
 };
@@ -442,14 +420,9 @@ bool VoiceLanes::defer(OxanVoice& voice, float* left, float* right, int32_t fram
     job.mixed = false;
     const int32_t key = formKey(voice, glide, left, right);
     const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
-    job.filterIsSteady = !voice.filterEnvIsCurve;
-    if (voice.filterEnvIsCurve) {
-        if ((key & kLaneFilterConstant) == 0)
-            std::memcpy(job.filterEnv, voice.filterEnvCurve, bytes);
-    } else {
-        for (float& value : job.filterSteady)
-            value = voice.filterEnvLevel;
-    }
+    // A filter or amplifier envelope that holds still is read as its level (the form key says so).
+    if (voice.filterEnvIsCurve)
+        std::memcpy(job.filterEnv, voice.filterEnvCurve, bytes);
     if (voice.ampEnvIsCurve)
         std::memcpy(job.ampEnv, voice.ampEnvCurve, bytes);
     Group& group = groups[key];
@@ -542,12 +515,9 @@ void VoiceLanes::runGroup(Group& group)
     const bool glide = (group.key & kLaneGlide) != 0;
     b.frames = frames;
     const float* filterRows[kMaxLanes];
-    int32_t filterSteps[kMaxLanes];
     const float* ampRows[kMaxLanes];
-    int32_t ampSteps[kMaxLanes];
     NoiseReader* noiseReaders[kMaxLanes];
     const float* noiseRows[kMaxLanes];
-    int32_t noiseSteps[kMaxLanes];
     // Lanes without a voice repeat the last voice's values; nothing of them is kept.
     for (int32_t lane = 0; lane < lanes; ++lane) {
         const bool real = lane < count;
@@ -594,28 +564,25 @@ void VoiceLanes::runGroup(Group& group)
         b.ladderY3[lane] = v.ladderStage[2];
         b.ladderY4[lane] = v.ladderStage[3];
         b.ladderFeedback[lane] = v.ladderFeedback;
-        filterRows[lane] = job.filterIsSteady ? job.filterSteady : job.filterEnv;
-        filterSteps[lane] = job.filterIsSteady ? 0 : 1;
+        filterRows[lane] = job.filterEnv;
         ampRows[lane] = job.ampEnv;
-        ampSteps[lane] = 1;
         noiseReaders[lane] = v.noiseSource;
         // The job's left buffer holds its noise until the lanes have it: its samples come after the loop.
         noiseRows[lane] = job.outLeft;
-        noiseSteps[lane] = 1;
         // The one-voice glide reads one noise value per sample.
         if (real && glide && !full)
             v.noiseSource->skip(frames);
     }
     if ((group.key & kLaneFilterConstant) == 0)
-        interleaveRows(scratch, filterRows, filterSteps, lanes, frames);
+        interleaveRows(scratch, filterRows, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
-        interleaveRows(scratch + kMaxLanes * capacity, ampRows, ampSteps, lanes, frames);
+        interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
     float* const noise = scratch + 2 * kMaxLanes * capacity;
     if (full && !interleaveNoise(noise, noiseReaders, lanes, count, frames)) {
         // A reader turns in this block: its runs, then interleaved four by four.
         for (int32_t lane = 0; lane < count; ++lane)
             noiseReaders[lane]->read(jobs[group.jobs[lane]].outLeft, frames, 1);
-        interleaveRows(noise, noiseRows, noiseSteps, lanes, frames);
+        interleaveRows(noise, noiseRows, lanes, frames);
     }
     kernels->kernel[chains - 1][group.key](b);
     for (int32_t lane = 0; lane < count; ++lane) {
