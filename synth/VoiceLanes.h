@@ -2,8 +2,9 @@
 // lanes. Voices of the same form (filter, fast or full modulation path, glide,
 // constant or moving filter envelope, ladder output form) share one loop, each
 // lane doing exactly the one-voice renderer's arithmetic, so every voice's
-// samples are bit-identical to rendering it alone. Each voice's samples wait
-// in a buffer of its own and are added into the outputs in voice order at the
+// samples are bit-identical to rendering it alone. Every output takes its
+// voices' samples in voice order: a group whose voices come next adds them
+// straight from its lanes, the others wait in buffers of their own for the
 // flush, so the mixed outputs are bit-identical too.
 #pragma once
 
