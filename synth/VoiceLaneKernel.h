@@ -150,12 +150,25 @@ struct LaneLoop
     static LANE_INLINE D readTables(const float* const* tables, D phase)
     {
         if constexpr (W == 2) {
-            // Each lane's index straight from its phase, the two entries
-            // widened together: fewer steps than through an index vector.
-            const __m128d p = (__m128d)phase;
-            const uint32_t i0 = static_cast<uint32_t>(_mm_cvttsd_si32(p)) & kWavetableMask;
-            const uint32_t i1 = static_cast<uint32_t>(_mm_cvttsd_si32(_mm_unpackhi_pd(p, p))) & kWavetableMask;
-            return (D)_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(tables[0] + i0), _mm_load_ss(tables[1] + i1)));
+            // Both lanes' indices in one move to a general register, the two
+            // entries widened together.
+            const __m128i index = _mm_and_si128(_mm_cvttpd_epi32((__m128d)phase), _mm_set1_epi32(kWavetableMask));
+            const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+            const __m128 entries = _mm_unpacklo_ps(_mm_load_ss(tables[0] + static_cast<uint32_t>(both)),
+                                                   _mm_load_ss(tables[1] + static_cast<uint32_t>(both >> 32)));
+            return (D)_mm_cvtps_pd(entries);
+#if defined(__AVX__)
+        } else if constexpr (W == 4) {
+            // Four indices in two moves to general registers.
+            const __m128i index = _mm_and_si128(_mm256_cvttpd_epi32((__m256d)phase), _mm_set1_epi32(kWavetableMask));
+            const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+            const uint64_t high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+            const __m128 a = _mm_unpacklo_ps(_mm_load_ss(tables[0] + static_cast<uint32_t>(low)),
+                                             _mm_load_ss(tables[1] + static_cast<uint32_t>(low >> 32)));
+            const __m128 b = _mm_unpacklo_ps(_mm_load_ss(tables[2] + static_cast<uint32_t>(high)),
+                                             _mm_load_ss(tables[3] + static_cast<uint32_t>(high >> 32)));
+            return (D)_mm256_cvtps_pd(_mm_movelh_ps(a, b));
+#endif
         } else {
             uint32_t index[W];
             storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
