@@ -56,32 +56,32 @@ LANE_INLINE void storeLanes(T* target, V value)
 typedef float LaneQuad __attribute__((vector_size(16)));
 typedef float LanePair __attribute__((vector_size(8)));
 
+// kMax: a if a > b, else b; otherwise a if a < b, else b.
+template <bool kMax, typename V>
+LANE_INLINE V limitLanes(V a, V b)
+{
+    const auto instruction = [](__m128 x, __m128 y) { return kMax ? _mm_max_ps(x, y) : _mm_min_ps(x, y); };
+    if constexpr (std::is_same_v<V, LaneQuad>) {
+        return (V)instruction((__m128)a, (__m128)b);
+    } else if constexpr (std::is_same_v<V, LanePair>) {
+        const LaneQuad r = (LaneQuad)instruction((__m128)__builtin_shufflevector(a, a, 0, 1, -1, -1),
+                                                 (__m128)__builtin_shufflevector(b, b, 0, 1, -1, -1));
+        return __builtin_shufflevector(r, r, 0, 1);
+    } else {
+        return kMax ? (a > b ? a : b) : (a < b ? a : b);
+    }
+}
+
 template <typename V>
 LANE_INLINE V maxLanes(V a, V b)
 {
-    if constexpr (std::is_same_v<V, LaneQuad>) {
-        return (V)_mm_max_ps((__m128)a, (__m128)b);
-    } else if constexpr (std::is_same_v<V, LanePair>) {
-        const LaneQuad r = (LaneQuad)_mm_max_ps((__m128)__builtin_shufflevector(a, a, 0, 1, -1, -1),
-                                                (__m128)__builtin_shufflevector(b, b, 0, 1, -1, -1));
-        return __builtin_shufflevector(r, r, 0, 1);
-    } else {
-        return a > b ? a : b;
-    }
+    return limitLanes<true>(a, b);
 }
 
 template <typename V>
 LANE_INLINE V minLanes(V a, V b)
 {
-    if constexpr (std::is_same_v<V, LaneQuad>) {
-        return (V)_mm_min_ps((__m128)a, (__m128)b);
-    } else if constexpr (std::is_same_v<V, LanePair>) {
-        const LaneQuad r = (LaneQuad)_mm_min_ps((__m128)__builtin_shufflevector(a, a, 0, 1, -1, -1),
-                                                (__m128)__builtin_shufflevector(b, b, 0, 1, -1, -1));
-        return __builtin_shufflevector(r, r, 0, 1);
-    } else {
-        return a < b ? a : b;
-    }
+    return limitLanes<false>(a, b);
 }
 
 // W lanes per register; groups of up to kLadderChains (ladder) or kSvfChains
