@@ -30,7 +30,6 @@ struct LaneTypes
 {
     typedef double D __attribute__((vector_size(8 * W)));
     typedef float F __attribute__((vector_size(4 * W)));
-    typedef int32_t I __attribute__((vector_size(4 * W)));
 };
 
 #define LANE_ALWAYS __attribute__((always_inline))
@@ -91,47 +90,31 @@ struct LaneLoop
 {
     using D = typename LaneTypes<W>::D;
     using F = typename LaneTypes<W>::F;
-    using I = typename LaneTypes<W>::I;
+#if defined(__AVX__)
+    static_assert(W == 2 || W == 4, "a register holds two or four double-precision lanes");
+#else
+    static_assert(W == 2, "an SSE2 register holds two double-precision lanes");
+#endif
 
-    typedef double Half __attribute__((vector_size(16)));
-
-    // Conversions as single instructions on four lanes: the compiler's own
-    // lowering of these goes through memory, on the loops' dependency chains.
+    // Conversions as single instructions: the compiler's own lowering of
+    // these goes through memory, on the loops' dependency chains.
     static LANE_INLINE D wide(F value)
     {
         if constexpr (W == 4) {
-#if defined(__AVX__)
             return (D)_mm256_cvtps_pd((__m128)value);
-#else
-            const __m128 f = (__m128)value;
-            const Half low = (Half)_mm_cvtps_pd(f);
-            const Half high = (Half)_mm_cvtps_pd(_mm_movehl_ps(f, f));
-            return __builtin_shufflevector(low, high, 0, 1, 2, 3);
-#endif
-        } else if constexpr (W == 2) {
+        } else {
             // The upper two floats are not read.
             return (D)_mm_cvtps_pd((__m128)__builtin_shufflevector(value, value, 0, 1, -1, -1));
-        } else {
-            return __builtin_convertvector(value, D);
         }
     }
 
     static LANE_INLINE F narrow(D value)
     {
         if constexpr (W == 4) {
-#if defined(__AVX__)
             return (F)_mm256_cvtpd_ps((__m256d)value);
-#else
-            const Half low = __builtin_shufflevector(value, value, 0, 1);
-            const Half high = __builtin_shufflevector(value, value, 2, 3);
-            return (F)_mm_movelh_ps(_mm_cvtpd_ps((__m128d)low), _mm_cvtpd_ps((__m128d)high));
-#endif
-        } else if constexpr (W == 2) {
-            typedef float Quad __attribute__((vector_size(16)));
-            const Quad f = (Quad)_mm_cvtpd_ps((__m128d)value);
-            return __builtin_shufflevector(f, f, 0, 1);
         } else {
-            return __builtin_convertvector(value, F);
+            const LaneQuad f = (LaneQuad)_mm_cvtpd_ps((__m128d)value);
+            return __builtin_shufflevector(f, f, 0, 1);
         }
     }
     static LANE_INLINE D splat(double value) { return D{} + value; }
@@ -141,12 +124,6 @@ struct LaneLoop
     // in registers: lane stores into memory followed by a vector load would
     // stall on store forwarding. The masked indices are unsigned, so that they
     // need no sign extension.
-    template <int... kLanes>
-    static LANE_INLINE F gather(const float* const* tables, const uint32_t* index, std::integer_sequence<int, kLanes...>)
-    {
-        return F{tables[kLanes][index[kLanes]]...};
-    }
-
     static LANE_INLINE D readTables(const float* const* tables, D phase)
     {
         if constexpr (W == 2) {
@@ -157,8 +134,7 @@ struct LaneLoop
             const __m128 entries = _mm_unpacklo_ps(_mm_load_ss(tables[0] + static_cast<uint32_t>(both)),
                                                    _mm_load_ss(tables[1] + static_cast<uint32_t>(both >> 32)));
             return (D)_mm_cvtps_pd(entries);
-#if defined(__AVX__)
-        } else if constexpr (W == 4) {
+        } else {
             // Four indices in two moves to general registers.
             const __m128i index = _mm_and_si128(_mm256_cvttpd_epi32((__m256d)phase), _mm_set1_epi32(kWavetableMask));
             const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
@@ -168,11 +144,6 @@ struct LaneLoop
             const __m128 b = _mm_unpacklo_ps(_mm_load_ss(tables[2] + static_cast<uint32_t>(high)),
                                              _mm_load_ss(tables[3] + static_cast<uint32_t>(high >> 32)));
             return (D)_mm256_cvtps_pd(_mm_movelh_ps(a, b));
-#endif
-        } else {
-            uint32_t index[W];
-            storeLanes(index, __builtin_convertvector(phase, I) & kWavetableMask);
-            return wide(gather(tables, index, std::make_integer_sequence<int, W>{}));
         }
     }
 

@@ -349,13 +349,13 @@ void VoiceLanes::reserve(int32_t frames)
         jobs[j].outLeft = own + 2 * size;
         jobs[j].outRight = own + 3 * size;
     }
-    // The five interleaved buffers of the group being rendered.
-    scratch = new float[5 * static_cast<size_t>(kMaxLanes) * size]();
-    block->filterEnv = scratch;
-    block->ampEnv = scratch + kMaxLanes * size;
-    block->noise = scratch + 2 * kMaxLanes * size;
-    block->outLeft = scratch + 3 * kMaxLanes * size;
-    block->outRight = scratch + 4 * kMaxLanes * size;
+    // The interleaved buffers of the group being rendered.
+    scratch = new float[kLaneBufferCount * static_cast<size_t>(kMaxLanes) * size]();
+    block->filterEnv = laneBuffer(kFilterLanes);
+    block->ampEnv = laneBuffer(kAmpLanes);
+    block->noise = laneBuffer(kNoiseLanes);
+    block->outLeft = laneBuffer(kLeftLanes);
+    block->outRight = laneBuffer(kRightLanes);
 }
 
 void VoiceLanes::setPath(LanePath newPath)
@@ -574,10 +574,10 @@ void VoiceLanes::runGroup(Group& group)
             v.noiseSource->skip(frames);
     }
     if ((group.key & kLaneFilterConstant) == 0)
-        interleaveRows(scratch, filterRows, lanes, frames);
+        interleaveRows(laneBuffer(kFilterLanes), filterRows, lanes, frames);
     if ((group.key & kLaneAmpConstant) == 0)
-        interleaveRows(scratch + kMaxLanes * capacity, ampRows, lanes, frames);
-    float* const noise = scratch + 2 * kMaxLanes * capacity;
+        interleaveRows(laneBuffer(kAmpLanes), ampRows, lanes, frames);
+    float* const noise = laneBuffer(kNoiseLanes);
     if (full && !interleaveNoise(noise, noiseReaders, lanes, count, frames)) {
         // A reader turns in this block: its runs, then interleaved four by four.
         for (int32_t lane = 0; lane < count; ++lane)

@@ -8,6 +8,7 @@
 // flush, so the mixed outputs are bit-identical too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quillmark {
@@ -147,6 +148,20 @@ private:
     Job* jobs;
     Group* groups;          // one open group per form key
     float* scratch;         // the interleaved buffers of the group being rendered
+    enum LaneBuffer : int32_t
+    {
+        kFilterLanes,
+        kAmpLanes,
+        kNoiseLanes,
+        kLeftLanes,
+        kRightLanes,
+        kLaneBufferCount
+    };
+    // One layout for making the buffers and for finding them.
+    float* laneBuffer(LaneBuffer which) const
+    {
+        return scratch + static_cast<size_t>(which) * kMaxLanes * static_cast<size_t>(capacity);
+    }
     LaneBlock* block;
 };
 
