@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +43,105 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Temporary files that a terminating signal removes
+// ---------------------------------------------------------------------------
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kRemovalSlots = 8;
+constexpr int kSlotFree = 0;
+constexpr int kSlotBusy = 1;  // its path is being written
+constexpr int kSlotArmed = 2;
+
+// Fixed storage, so that the handler reads nothing but a flag and a path.
+struct PendingRemoval
+{
+    std::atomic<int> state {kSlotFree};
+    char path[PATH_MAX];
+};
+
+PendingRemoval gPendingRemovals[kRemovalSlots];
+// A child forked by this process (a trial load of a bundle) inherits the
+// handlers but none of the files.
+std::atomic<pid_t> gRemovingProcess {0};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "the signal handler reads these");
+
+int armRemoval(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < kRemovalSlots; ++slot) {
+        int expected = kSlotFree;
+        if (!gPendingRemovals[slot].state.compare_exchange_strong(expected, kSlotBusy))
+            continue;
+        std::memcpy(gPendingRemovals[slot].path, path.c_str(), path.size() + 1);
+        gPendingRemovals[slot].state.store(kSlotArmed, std::memory_order_release);
+        return slot;
+    }
+    return -1;
+}
+
+void disarmRemoval(int slot)
+{
+    if (slot >= 0)
+        gPendingRemovals[slot].state.store(kSlotFree, std::memory_order_release);
+}
+
+extern "C" void removeTemporaryFilesAndEnd(int number)
+{
+    if (getpid() == gRemovingProcess.load()) {
+        for (PendingRemoval& removal : gPendingRemovals) {
+            if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
+                ::unlink(removal.path);
+        }
+    }
+    // Ended by the signal itself: the parent sees what it would without us.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(number, &standard, nullptr);
+    raise(number);
+}
+
+// Keeps the terminating signals off this thread while a temporary file is
+// made and armed for removal, so that none can come between the two.
+class TerminationHeld
+{
+public:
+    TerminationHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int number : kTerminatingSignals)
+            sigaddset(&held, number);
+        pthread_sigmask(SIG_BLOCK, &held, &previous);
+    }
+    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+private:
+    sigset_t previous;
+};
+
 } // namespace
+
+void removeTemporaryFilesOnTermination()
+{
+    gRemovingProcess.store(getpid());
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int number : kTerminatingSignals)
+        sigaddset(&action.sa_mask, number);
+    for (const int number : kTerminatingSignals) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        sigaction(number, &action, nullptr);
+    }
+}
 
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error)
@@ -106,21 +207,21 @@ ReplacementFile::~ReplacementFile()
     abandon();
 }
 
-bool ReplacementFile::create(const std::string& targetPath, std::string& error)
+bool ReplacementFile::create(const std::string& targetPath, std::string& error, const char* what)
 {
     abandon();
-    target = targetPath;
+    target = (what != nullptr ? std::string(what) + " '" : std::string("'")) + targetPath + "'";
     finalPath = targetPath;
     mode_t mode = kNewFileMode & ~currentUmask();
     struct stat info {};
     if (stat(targetPath.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            error = "cannot write '" + targetPath + "': it exists and is not a regular file";
+            error = "cannot write " + target + ": it exists and is not a regular file";
             return false;
         }
         char resolved[PATH_MAX];
         if (realpath(targetPath.c_str(), resolved) == nullptr) {
-            error = "cannot write '" + targetPath + "': " + reasonOf(errno);
+            error = "cannot write " + target + ": " + reasonOf(errno);
             return false;
         }
         finalPath = resolved;
@@ -130,15 +231,19 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error)
     const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     std::string pattern = folder + "." + leaf + ".XXXXXX";
-    // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.
-    fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot write '" + targetPath + "': " + reasonOf(errno);
-        return false;
+    {
+        const TerminationHeld held;
+        // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.
+        fd = mkostemp(&pattern[0], O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot write " + target + ": " + reasonOf(errno);
+            return false;
+        }
+        temporaryPath = pattern;
+        removalSlot = armRemoval(temporaryPath);
     }
-    temporaryPath = pattern;
     if (fchmod(fd, mode) != 0) {
-        error = "cannot write '" + targetPath + "': " + reasonOf(errno);
+        error = "cannot write " + target + ": " + reasonOf(errno);
         abandon();
         return false;
     }
@@ -148,22 +253,22 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error)
 bool ReplacementFile::commit(std::string& error)
 {
     if (fd < 0) {
-        error = "cannot write '" + target + "': no file open";
+        error = "cannot write " + target + ": no file open";
         return false;
     }
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) {
-        error = "cannot write '" + target + "': " + reasonOf(errno);
+        error = "cannot write " + target + ": " + reasonOf(errno);
         abandon();
         return false;
     }
     if (std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
-        error = "cannot write '" + target + "': " + reasonOf(errno);
+        error = "cannot write " + target + ": " + reasonOf(errno);
         abandon();
         return false;
     }
-    temporaryPath.clear();
+    forgetTemporaryFile();
     return true;
 }
 
@@ -174,5 +279,14 @@ void ReplacementFile::abandon()
     fd = -1;
     if (!temporaryPath.empty())
         ::unlink(temporaryPath.c_str());
+    forgetTemporaryFile();
+}
+
+// After the name is gone (renamed or removed), so that a signal in between
+// at worst removes a name that no longer exists.
+void ReplacementFile::forgetTemporaryFile()
+{
+    disarmRemoval(removalSlot);
+    removalSlot = -1;
     temporaryPath.clear();
 }

@@ -17,7 +17,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 
 // A file written under a temporary name beside its target and renamed over the
 // target by commit(), so the user's existing file survives any failure before
-// that. Destroyed uncommitted, the temporary file is removed.
+// that. Destroyed uncommitted, the temporary file is removed; so it is when the
+// process is ended by a signal, once removeTemporaryFilesOnTermination() has run.
 class ReplacementFile
 {
 public:
@@ -29,16 +30,29 @@ public:
     // Refuses a target that exists and is not a regular file. A target reached
     // through a symbolic link is replaced where the link points, and keeps its
     // permissions; a new one gets the usual permissions for a new file.
-    bool create(const std::string& targetPath, std::string& error);
+    // Messages read "cannot write WHAT 'TARGET': reason", WHAT left out when null.
+    bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
+    // The temporary file, for a writer that opens it by name.
+    const std::string& temporaryFilePath() const { return temporaryPath; }
     // Closes the temporary file and puts it in the target's place.
     bool commit(std::string& error);
     // Closes and removes the temporary file; the target is untouched.
     void abandon();
 
 private:
+    void forgetTemporaryFile();
+
     int fd = -1;
-    std::string target;     // as the user named it, for messages
+    std::string target;     // "WHAT 'TARGET'" as the user named it, for messages
     std::string finalPath;  // the file that is replaced
     std::string temporaryPath;
+    int removalSlot = -1;   // where the signal handler finds temporaryPath
 };
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
+// file of every ReplacementFile not yet committed and then end the process by
+// the same signal, so that its parent sees the usual status (130, 143, 129 in a
+// shell). A signal that was ignored when this is called stays ignored. Meant
+// for a program's main(), before any file is written.
+void removeTemporaryFilesOnTermination();

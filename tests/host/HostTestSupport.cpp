@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -148,14 +149,11 @@ std::vector<uint8_t> readBytes(const std::string& path)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& workingFolder)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& workingFolder)
 {
-    ProgramRun run;
-    ScratchFolder capture;
     const std::string outPath = capture.file("stdout");
     const std::string errPath = capture.file("stderr");
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -169,17 +167,66 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // The terminating signals as a program started from a shell has them,
+    // whatever the test runner ignores or blocks.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, number);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t spawned = 0;
+    if (posix_spawn(&spawned, program.c_str(), &actions, &attributes, argv.data(), environ) == 0)
+        child = spawned;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (child > 0) {
+        kill(child, SIGKILL);
+        finish();
+    }
+}
+
+ProgramRun RunningProgram::finish(int watchdogPolls)
+{
+    ProgramRun run;
+    if (child <= 0)
         return run;
     int waitStatus = 0;
-    if (waitpid(child, &waitStatus, 0) != child)
+    pid_t waited = 0;
+    for (int poll = 0; watchdogPolls > 0 && poll < watchdogPolls && waited == 0; ++poll) {
+        waited = waitpid(child, &waitStatus, WNOHANG);
+        if (waited == 0)
+            usleep(10000);
+    }
+    if (waited == 0) {
+        if (watchdogPolls > 0)
+            kill(child, SIGKILL);
+        waited = waitpid(child, &waitStatus, 0);
+    }
+    child = -1;
+    if (waited <= 0)
         return run;
     run.exitedNormally = WIFEXITED(waitStatus);
     run.status = run.exitedNormally ? WEXITSTATUS(waitStatus) : -1;
-    run.out = readText(outPath);
-    run.err = readText(errPath);
+    run.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    run.out = readText(capture.file("stdout"));
+    run.err = readText(capture.file("stderr"));
     return run;
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder)
+{
+    RunningProgram running(program, arguments, workingFolder);
+    return running.finish();
 }

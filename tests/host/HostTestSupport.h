@@ -58,6 +58,7 @@ struct ProgramRun
 {
     bool exitedNormally = false;  // false when it died of a signal
     int status = -1;
+    int signal = 0;               // the signal it died of
     std::string out;
     std::string err;
 };
@@ -65,3 +66,24 @@ struct ProgramRun
 // Runs a program with arguments (no shell), in `workingFolder` when given.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder = std::string());
+
+// A program started with its output captured, for a test that acts on it
+// while it runs (sends it a signal). finish() waits for it; with a watchdog,
+// a program still running after that many looks 10 ms apart is killed.
+class RunningProgram
+{
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder = std::string());
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return child > 0; }
+    int processId() const { return child; }
+    ProgramRun finish(int watchdogPolls = 0);
+
+private:
+    ScratchFolder capture;
+    int child = -1;
+};
