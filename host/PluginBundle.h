@@ -1,6 +1,8 @@
 // Loading an instrument bundle: the executable that Contents/Info.plist names
-// (CFBundleExecutable) in Contents/MacOS is checked, opened by absolute path
-// and its AXOPluginMain looked up. The bundle stays loaded until the object is
+// (CFBundleExecutable) in Contents/MacOS is checked, loaded once in a
+// short-lived child process (which the loader or the bundle's initialisers may
+// crash or hang instead of the host), then opened by absolute path and its
+// AXOPluginMain looked up. The bundle stays loaded until the object is
 // destroyed, so every instrument made from it must be closed first.
 #pragma once
 
@@ -11,6 +13,9 @@
 class PluginBundle
 {
 public:
+    // How long the trial load in a child process may take.
+    static constexpr int kDefaultTrialMilliseconds = 10000;
+
     PluginBundle() = default;
     ~PluginBundle();
     PluginBundle(const PluginBundle&) = delete;
@@ -20,6 +25,8 @@ public:
     // On failure answers false with a one-line reason in `error`.
     bool load(const std::string& bundlePath, std::string& error);
     void unload();
+    // For tests of the time limit.
+    void setTrialTimeLimit(int milliseconds) { trialMilliseconds = milliseconds; }
 
     bool isLoaded() const { return moduleHandle != nullptr; }
     AxoPluginMainFunction entry() const { return pluginMain; }
@@ -31,4 +38,5 @@ private:
     AxoPluginMainFunction pluginMain = nullptr;
     std::string moduleBinaryPath;
     std::string name;  // the executable's name
+    int trialMilliseconds = kDefaultTrialMilliseconds;
 };

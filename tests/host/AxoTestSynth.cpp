@@ -7,6 +7,8 @@
 //   AXO_TEST_SYNTH_REFUSE           createPluginEffect answers null
 //   AXO_TEST_SYNTH_LEAVES_GAP       never writes the last frame of output 2
 //   AXO_TEST_SYNTH_EDITOR           has an editor (TestSynthEditor.cpp)
+//   AXO_TEST_SYNTH_CRASHES_ON_LOAD  an initialiser crashes whatever loads it
+//   AXO_TEST_SYNTH_HANGS_ON_LOAD    an initialiser never returns
 #include "plugin-interface/AudioEffectX.h"
 
 #ifdef AXO_TEST_SYNTH_EDITOR
@@ -16,6 +18,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD) || defined(AXO_TEST_SYNTH_HANGS_ON_LOAD)
+#include <csignal>
+#include <unistd.h>
+
+// Runs inside the loader, as a damaged binary's bad relocation would.
+__attribute__((constructor)) static void misbehaveWhileLoading()
+{
+#ifdef AXO_TEST_SYNTH_CRASHES_ON_LOAD
+    std::raise(SIGSEGV);
+#else
+    for (;;)
+        pause();
+#endif
+}
+#endif
 
 namespace {
 
