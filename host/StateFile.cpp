@@ -74,23 +74,39 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
     long long program = -1;
     bool headerSeen = false;
 
+    // What follows each entry's keyword.
+    struct EntryShape
+    {
+        const char* keyword;
+        size_t fieldCount;
+        const char* fields;
+    };
+    static constexpr EntryShape kEntries[] = {
+        {"unique-id", 1, "CODE"},
+        {"program", 1, "NUMBER"},
+        {"parameter", 2, "INDEX VALUE"},
+    };
+
     // Everything is checked before anything is applied, so a bad file changes nothing.
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
+        std::istringstream wordStream(line);
+        std::vector<std::string> words;
+        for (std::string word; wordStream >> word;)
+            words.push_back(word);
+        // Blank lines, spaces only included, and comments are skipped.
+        if (words.empty() || words[0][0] == '#')
             continue;
-        std::istringstream words(line);
-        std::string keyword, first, second, extra;
-        words >> keyword >> first >> second >> extra;
+        const std::string& keyword = words[0];
+        const std::string first = words.size() > 1 ? words[1] : std::string();
+        const std::string second = words.size() > 2 ? words[2] : std::string();
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         if (!headerSeen) {
             long long version = 0;
-            if (keyword != kParameterStateHeader || !parseInteger(first, version) || !second.empty()) {
+            if (keyword != kParameterStateHeader || !parseInteger(first, version) || words.size() != 2) {
                 error = "not a parameter state file (it has no '" + std::string(kParameterStateHeader) + "' line)";
                 return false;
             }
@@ -101,7 +117,23 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
             headerSeen = true;
             continue;
         }
-        if (keyword == "unique-id" && second.empty()) {
+        const EntryShape* shape = nullptr;
+        for (const EntryShape& entry : kEntries) {
+            if (keyword == entry.keyword)
+                shape = &entry;
+        }
+        if (shape == nullptr) {
+            error = where + "unknown entry '" + keyword + "'";
+            return false;
+        }
+        if (words.size() - 1 != shape->fieldCount) {
+            const std::string form = "'" + keyword + " " + shape->fields + "'";
+            error = words.size() - 1 < shape->fieldCount
+                        ? where + form + " is missing a field"
+                        : where + "extra field '" + words[shape->fieldCount + 1] + "' after " + form;
+            return false;
+        }
+        if (keyword == "unique-id") {
             long long code = 0;
             if (!parseInteger(first, code)) {
                 error = where + "malformed unique-id";
@@ -113,12 +145,12 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
                         fourCharText(instrument.uniqueId()) + "'";
                 return false;
             }
-        } else if (keyword == "program" && second.empty()) {
+        } else if (keyword == "program") {
             if (!parseInteger(first, program) || program < 0 || program >= instrument.programCount()) {
                 error = where + "program out of range";
                 return false;
             }
-        } else if (keyword == "parameter" && extra.empty()) {
+        } else {
             long long index = 0;
             float value = 0.0f;
             if (!parseInteger(first, index) || index < 0 || index >= instrument.parameterCount()) {
@@ -130,9 +162,6 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
                 return false;
             }
             assignments.push_back({static_cast<int32_t>(index), value});
-        } else {
-            error = where + "unknown entry '" + keyword + "'";
-            return false;
         }
     }
     if (!headerSeen) {

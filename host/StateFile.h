@@ -7,6 +7,8 @@
 //   program 3
 //   parameter 0 0.5
 //
+// Fields are separated by spaces or tabs; blank lines and lines whose first
+// word begins with '#' are skipped.
 #pragma once
 
 #include "host/HostedInstrument.h"
