@@ -2,9 +2,13 @@
 
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +42,8 @@ std::string lowerExtensionOf(const std::string& path)
 
 } // namespace
 
+const char* const kAudioFileExtensions = ".wav, .wave, .flac, .aiff, .aif or .aifc";
+
 AudioFileWriter::~AudioFileWriter()
 {
     discard();
@@ -47,14 +53,17 @@ int AudioFileWriter::formatFor(const std::string& path, SampleEncoding encoding,
 {
     const std::string extension = lowerExtensionOf(path);
     int container = 0;
-    if (extension.empty() || extension == "wav" || extension == "wave")
+    if (extension == "wav" || extension == "wave")
         container = SF_FORMAT_WAV;
     else if (extension == "flac")
         container = SF_FORMAT_FLAC;
     else if (extension == "aif" || extension == "aiff" || extension == "aifc")
         container = SF_FORMAT_AIFF;
-    else {
-        error = "unknown audio file type '." + extension + "' (use .wav, .flac or .aiff)";
+    else if (extension.empty()) {
+        error = "'" + path + "' has no audio file extension (use " + kAudioFileExtensions + ")";
+        return 0;
+    } else {
+        error = "unknown audio file type '." + extension + "' (use " + kAudioFileExtensions + ")";
         return 0;
     }
 
@@ -132,9 +141,12 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // input would differ in their headers.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     filePath = path;
+    fileFormat = format;
     capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
     interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
     written = 0;
+    peakMagnitude = 0.0f;
+    beyondFullScale = 0;
     return true;
 }
 
@@ -173,6 +185,18 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
             interleaved[size_t(frame) * 2 + 1] = right;
         }
     }
+    // One pass over what is written: a NaN is never the peak, an infinity is.
+    const size_t count = size_t(frames) * size_t(channels);
+    float blockPeak = peakMagnitude;
+    int64_t blockBeyond = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const float magnitude = std::fabs(interleaved[i]);
+        blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
+        blockBeyond += magnitude > 1.0f ? 1 : 0;
+    }
+    peakMagnitude = blockPeak;
+    beyondFullScale += blockBeyond;
+
     const sf_count_t done = sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {
         error = "cannot write '" + filePath + "': " + sf_strerror(file);
@@ -194,7 +218,45 @@ bool AudioFileWriter::close(std::string& error)
         replacement.abandon();
         return false;
     }
+    // libsndfile writes plain WAV when an RF64 file stays small; the header says which.
+    char tag[4] = {};
+    if ((fileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 &&
+        pread(replacement.descriptor(), tag, sizeof(tag), 0) == ssize_t(sizeof(tag)) &&
+        std::memcmp(tag, "RIFF", sizeof(tag)) == 0)
+        fileFormat = (fileFormat & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_WAV;
     return replacement.commit(error);
+}
+
+bool AudioFileWriter::holdsIntegers() const
+{
+    const int subtype = fileFormat & SF_FORMAT_SUBMASK;
+    return subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
+}
+
+std::string AudioFileWriter::formatDescription() const
+{
+    const char* container = "audio";
+    switch (fileFormat & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+        container = "WAV";
+        break;
+    case SF_FORMAT_RF64:
+        container = "RF64";
+        break;
+    case SF_FORMAT_FLAC:
+        container = "FLAC";
+        break;
+    case SF_FORMAT_AIFF:
+        container = "AIFF";
+        break;
+    }
+    const char* samples = "32-bit float";
+    if ((fileFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+        samples = "16-bit";
+    else if ((fileFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24)
+        samples = "24-bit";
+    return std::string(container) + ", " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
+           " of " + samples;
 }
 
 void AudioFileWriter::discard()

@@ -1,5 +1,5 @@
 // Writing rendered audio through libsndfile. The container follows the file
-// name (.wav, .flac, .aif/.aiff; WAV when there is no extension); samples are
+// name (kAudioFileExtensions; a name without one is refused); samples are
 // 32-bit float unless 16 or 24 bits are asked for. FLAC cannot hold float, so
 // it is written as 24-bit unless 16 is asked for. A WAV file whose data may
 // pass 4 GiB is written as RF64; an AIFF file that would is refused. The file
@@ -15,6 +15,9 @@
 #include <vector>
 
 struct sf_private_tag;
+
+// The names the writer takes, for messages and help.
+extern const char* const kAudioFileExtensions;  // ".wav, .wave, .flac, .aiff, .aif or .aifc"
 
 enum class SampleEncoding
 {
@@ -52,6 +55,14 @@ public:
 
     int32_t channelCount() const { return channels; }
     int64_t framesWritten() const { return written; }
+    // Of everything consumed: the largest magnitude (1 is full scale), and the
+    // samples beyond full scale, which an integer file holds clipped.
+    float peak() const { return peakMagnitude; }
+    int64_t samplesBeyondFullScale() const { return beyondFullScale; }
+    bool holdsIntegers() const;
+    // "WAV, 2 channels of 32-bit float"; a closed RF64 file that stayed small
+    // enough for plain WAV says WAV.
+    std::string formatDescription() const;
 
     // The libsndfile format code for a file name and encoding, 0 when unknown or impossible.
     static int formatFor(const std::string& path, SampleEncoding encoding, std::string& error);
@@ -67,5 +78,8 @@ private:
     int32_t channels = 0;
     int32_t capacityFrames = 0;
     int64_t written = 0;
+    int fileFormat = 0;
+    float peakMagnitude = 0.0f;
+    int64_t beyondFullScale = 0;
     std::vector<float> interleaved;
 };

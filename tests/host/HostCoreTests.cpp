@@ -714,13 +714,16 @@ TEST(AudioFileWriter, ChoosesTheFormatFromTheFileName)
     const Case cases[] = {
         {"out.wav", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
         {"OUT.WAV", SampleEncoding::kPcm16, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-        {"noextension", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"dir.v2/noextension", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"out.wave", SampleEncoding::kDefault, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"noextension", SampleEncoding::kDefault, 0},
+        {"dir.v2/noextension", SampleEncoding::kDefault, 0},
+        {"trailing.", SampleEncoding::kDefault, 0},
         {"out.flac", SampleEncoding::kDefault, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"out.flac", SampleEncoding::kPcm16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"out.flac", SampleEncoding::kFloat32, 0},
         {"out.aiff", SampleEncoding::kPcm24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
         {"out.aif", SampleEncoding::kDefault, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"out.aifc", SampleEncoding::kPcm16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         {"out.mp3", SampleEncoding::kDefault, 0},
     };
     for (const Case& c : cases) {
@@ -790,6 +793,10 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
         << error;
     ASSERT_TRUE(writer.consume(outputs, 2, 2, error));
     ASSERT_TRUE(writer.close(error));
+    EXPECT_EQ(writer.peak(), 1.5f);
+    EXPECT_EQ(writer.samplesBeyondFullScale(), 2);
+    EXPECT_TRUE(writer.holdsIntegers());
+    EXPECT_EQ(writer.formatDescription(), "WAV, 2 channels of 16-bit");
     const AudioFileContents file = readAudioFile(path);
     ASSERT_TRUE(file.readable);
     EXPECT_EQ(file.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
