@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -79,18 +80,30 @@ struct ParsedArguments
     }
 };
 
+// "--name value", "--name=value" and flags "--name"; "--help" or "-h"
+// anywhere; "--" ends the options. Any other word that begins with '-' (but
+// "-" alone) is an option, known or not.
 bool parseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
                     ParsedArguments& parsed, std::string& error)
 {
+    bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            parsed.positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
             parsed.help = true;
             continue;
         }
-        if (argument.size() < 2 || argument.compare(0, 2, "--") != 0 || argument == "--") {
-            parsed.positional.push_back(argument);
-            continue;
+        if (argument[1] != '-') {
+            error = "unknown option '" + argument + "'";
+            return false;
         }
         std::string name = argument.substr(2);
         std::string inlineValue;
@@ -125,7 +138,15 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
             error = "option '--" + name + "' needs a value";
             return false;
         }
-        parsed.values[name] = arguments[++i];
+        // Most likely the value was forgotten; one that really begins with
+        // "--" can be given as --name=VALUE.
+        const std::string& next = arguments[i + 1];
+        if (next.compare(0, 2, "--") == 0) {
+            error = "option '--" + name + "' needs a value, not '" + next + "'";
+            return false;
+        }
+        parsed.values[name] = next;
+        ++i;
     }
     return true;
 }
@@ -289,6 +310,33 @@ std::string describeDuration(double seconds)
     return text;
 }
 
+// "-3.5 dBFS"; the peak of an integer file that clipped is the level the
+// instrument asked for, above what the file holds.
+std::string describePeak(float peak)
+{
+    if (peak <= 0.0f)
+        return "-inf dBFS (silence)";
+    if (std::isinf(peak))
+        return "+inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%+.1f dBFS", 20.0 * std::log10(double(peak)));
+    return text;
+}
+
+// One line on standard error: file, length, format, peak, and what clipped.
+void printRenderSummary(const AudioFileWriter& writer, const std::string& outPath, int32_t sampleRate, FILE* err)
+{
+    const int64_t frames = writer.framesWritten();
+    std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s", outPath.c_str(),
+                 double(frames) / sampleRate, static_cast<long long>(frames), int(sampleRate),
+                 writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
+    const int64_t clipped = writer.samplesBeyondFullScale();
+    if (writer.holdsIntegers() && clipped > 0)
+        std::fprintf(err, "; %lld %s clipped at full scale (float output keeps them: .wav or .aiff without --bits)",
+                     static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples");
+    std::fprintf(err, "\n");
+}
+
 // Renders events to a file, which takes the place of an existing one only
 // when everything has succeeded.
 bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiEvent>& events, int64_t totalFrames,
@@ -321,7 +369,10 @@ bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiE
         writer.discard();
         return false;
     }
-    return writer.close(error);
+    if (!writer.close(error))
+        return false;
+    printRenderSummary(writer, outPath, settings.sampleRate, err);
+    return true;
 }
 
 // The whole sequence and the tail after its end.
@@ -446,11 +497,14 @@ const char* kRenderHelp =
     "\n"
     "Plays a Standard MIDI File (every track, tempo map honoured, events at their\n"
     "exact sample offsets) and writes every output of the instrument to an audio\n"
-    "file, one channel per output.\n"
+    "file, one channel per output. Then prints one line on standard error: the\n"
+    "file, its length, format and peak level, and how many samples an integer\n"
+    "format clipped (float samples keep levels above full scale).\n"
     "\n"
     "  --midi FILE      the MIDI file to play (required)\n"
-    "  --out FILE       the audio file to write (required); .wav (RF64 past 4 GiB),\n"
-    "                   .flac or .aiff; an existing file is replaced only on success\n"
+    "  --out FILE       the audio file to write (required); .wav or .wave (RF64\n"
+    "                   past 4 GiB), .flac, .aiff, .aif or .aifc; an existing file\n"
+    "                   is replaced only on success\n"
     "  --stereo         sum the output pairs into one stereo file\n"
     "  --bits 16|24     integer samples instead of 32-bit float (FLAC: 24 by default)\n"
     "  --rate R         sample rate in Hz (default 44100)\n"
@@ -482,7 +536,7 @@ int runRender(const ParsedArguments& parsed, FILE* out, FILE* err)
     if (!readAudioSettings(parsed, settings, error))
         return usageError(err, "render", error);
     if (AudioFileWriter::formatFor(parsed.value("out"), settings.encoding, error) == 0)
-        return fail(err, error);
+        return usageError(err, "render", error);
 
     MidiSequence sequence;
     if (!sequence.loadFile(parsed.value("midi"), error))
@@ -510,9 +564,11 @@ const char* kPlayHelp =
     "\n"
     "Renders a short built-in phrase chosen for the instrument (a multi-channel\n"
     "phrase for the synthesizer, a bass line for the bass, a plain phrase for any\n"
-    "other instrument) to a stereo file.\n"
+    "other instrument) to a stereo file, and prints the summary line of\n"
+    "'axohost render' on standard error.\n"
     "\n"
-    "  --out FILE       the audio file to write (default demo.wav)\n"
+    "  --out FILE       the audio file to write (default demo.wav), with one of the\n"
+    "                   extensions 'axohost render' takes\n"
     "  --bits 16|24     integer samples instead of 32-bit float\n"
     "  --rate R         sample rate in Hz (default 44100)\n"
     "  --block N        largest block in frames (default 512)\n"
@@ -535,7 +591,7 @@ int runPlay(const ParsedArguments& parsed, FILE* out, FILE* err)
     if (outPath.empty())
         return usageError(err, "play", "--out needs a file name");
     if (AudioFileWriter::formatFor(outPath, settings.encoding, error) == 0)
-        return fail(err, error);
+        return usageError(err, "play", error);
 
     Session session;
     if (!startAudioSession(session, parsed.positional[0], settings, error))
@@ -610,21 +666,26 @@ const char* kEditorHelp =
     "The clock is virtual and starts at the same reading every run, so one script\n"
     "gives the same picture and output every time.\n"
     "\n"
-    "  --snapshot FILE  the PNG to write at the end (required)\n"
+    "  --snapshot FILE  the PNG to write at the end (required; the name ends .png)\n"
     "  --script FILE    steps to run first, one per line ('#' starts a comment);\n"
     "                   points are in the window's top-left coordinates:\n"
-    "      down|drag|up X Y [left|right|middle] [shift+control+option+command]\n"
+    "      down|drag|up X Y [BUTTON] [MODIFIERS]\n"
     "      click X Y [BUTTON] [MODIFIERS] [double]\n"
     "      move X Y\n"
     "      wheel X Y DX DY\n"
-    "      key KEY [KEYCODE] [MODIFIERS]   KEY: a character, return, tab, escape,\n"
-    "                                      delete, space, arrows, f1 to f12\n"
-    "      type TEXT\n"
+    "      key KEY [KEYCODE] [MODIFIERS]   a key pressed and released; KEYCODE 0 to 127\n"
+    "      type TEXT                       the rest of the line, typed\n"
     "      idle MS                         let MS milliseconds pass (timers fire)\n"
     "      param INDEX VALUE               the host sets a parameter (0 to 1)\n"
     "      menu TITLE/TITLE... | menu cancel   the answer for the next pop-up menu\n"
     "      panel ok PATH... | panel cancel     the answer for the next file panel\n"
-    "      snapshot FILE.png               write the window's pixels now\n";
+    "      snapshot FILE.png               write the window's pixels now\n"
+    "\n"
+    "  BUTTON     left (the default), right, middle\n"
+    "  MODIFIERS  names joined by '+': shift, control or ctrl, option or alt,\n"
+    "             command or cmd (e.g. shift+command)\n"
+    "  KEY        one character, or return, tab, space, delete, escape, left,\n"
+    "             right, up, down, home, end, pageup, pagedown, f1 to f12\n";
 
 const std::vector<OptionSpec> kEditorOptions = {{"snapshot", true}, {"script", true}};
 
@@ -698,6 +759,37 @@ bool runEditorEvent(const EditorScriptStep& step, EditorSession& editor, std::st
     }
 }
 
+bool namesPng(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.size() <= 4)
+        return false;
+    std::string extension = leaf.substr(leaf.size() - 4);
+    for (char& letter : extension)
+        letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    return extension == ".png";
+}
+
+// Written beside its target and renamed over it, as audio is, so that a
+// failure says why and leaves an existing picture as it was.
+bool writeSnapshotFile(EditorSession& editor, const std::string& path, std::string& error)
+{
+    if (!namesPng(path)) {
+        error = "a snapshot is a PNG file, so its name must end .png, not '" + path + "'";
+        return false;
+    }
+    ReplacementFile file;
+    if (!file.create(path, error, "the snapshot"))
+        return false;
+    // The picture is written by name into the temporary file made for it.
+    if (!editor.writeSnapshot(file.temporaryFilePath(), error)) {
+        error = "cannot write the snapshot '" + path + "'";
+        return false;
+    }
+    return file.commit(error);
+}
+
 bool runEditorStep(const EditorScriptStep& step, HostedInstrument& instrument, EditorSession& editor,
                    std::string& error)
 {
@@ -723,7 +815,7 @@ bool runEditorStep(const EditorScriptStep& step, HostedInstrument& instrument, E
         axo::standin::scriptPanelAnswer(step.accept ? 1 : 0, step.items);
         return true;
     case Kind::kSnapshot:
-        return editor.writeSnapshot(step.text, error);
+        return writeSnapshotFile(editor, step.text, error);
     default:
         return runEditorEvent(step, editor, error);
     }
@@ -735,6 +827,8 @@ int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
         return usageError(err, "editor", "expects one BUNDLE");
     if (!parsed.has("snapshot") || parsed.value("snapshot").empty())
         return usageError(err, "editor", "--snapshot FILE.png is required");
+    if (!namesPng(parsed.value("snapshot")))
+        return usageError(err, "editor", "--snapshot writes a PNG file: its name must end .png");
     if (parsed.has("script") && parsed.value("script").empty())
         return usageError(err, "editor", "--script needs a file name");
 
@@ -769,7 +863,7 @@ int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
                                  error);
         }
     }
-    if (!editor.writeSnapshot(parsed.value("snapshot"), error)) {
+    if (!writeSnapshotFile(editor, parsed.value("snapshot"), error)) {
         printCallbacks(instrument.callbacks(), printed, out);
         return fail(err, error);
     }
@@ -782,9 +876,11 @@ int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
 // ===========================================================================
 const char* kMainHelp =
     "usage: axohost COMMAND BUNDLE [options]\n"
+    "       axohost help [COMMAND]\n"
     "\n"
     "A command-line host for AXO 2.4 instruments. BUNDLE is an instrument bundle\n"
-    "folder (NAME.bundle).\n"
+    "folder (NAME.bundle). Options may come before or after it; '--' ends them.\n"
+    "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error.\n"
     "\n"
     "commands:\n"
     "  info     print the instrument's identity, programs and parameters\n"
@@ -793,7 +889,7 @@ const char* kMainHelp =
     "  state    save or restore the instrument's state\n"
     "  editor   open the editor headless, run an event script, write a snapshot\n"
     "\n"
-    "'axohost COMMAND --help' describes each command.\n";
+    "'axohost help COMMAND' or 'axohost COMMAND --help' describes each command.\n";
 
 struct Command
 {
@@ -813,6 +909,24 @@ const Command kCommands[] = {
     {"editor", kEditorHelp, &kEditorOptions, runEditor},
 };
 
+const Command* findCommand(const std::string& name)
+{
+    for (const Command& candidate : kCommands) {
+        if (name == candidate.name)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+int unknownCommand(FILE* err, const std::string& name)
+{
+    if (name.size() > 1 && name[0] == '-')
+        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", name.c_str());
+    else
+        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", name.c_str());
+    return kExitUsage;
+}
+
 } // namespace
 
 int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
@@ -822,19 +936,29 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
         return kExitUsage;
     }
     const std::string commandName = argv[1];
-    if (commandName == "--help" || commandName == "-h" || commandName == "help") {
+    if (commandName == "--help" || commandName == "-h" || (commandName == "help" && argc == 2)) {
         std::fputs(kMainHelp, out);
         return kExitSuccess;
     }
-    const Command* command = nullptr;
-    for (const Command& candidate : kCommands) {
-        if (commandName == candidate.name)
-            command = &candidate;
+    if (commandName == "help") {
+        const std::string topic = argv[2];
+        if (topic == "--help" || topic == "-h") {
+            std::fputs(kMainHelp, out);
+            return kExitSuccess;
+        }
+        if (argc > 3) {
+            std::fprintf(err, "axohost help: takes one COMMAND (see 'axohost --help')\n");
+            return kExitUsage;
+        }
+        const Command* const described = findCommand(topic);
+        if (described == nullptr)
+            return unknownCommand(err, topic);
+        std::fputs(described->help, out);
+        return kExitSuccess;
     }
-    if (command == nullptr) {
-        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", commandName.c_str());
-        return kExitUsage;
-    }
+    const Command* const command = findCommand(commandName);
+    if (command == nullptr)
+        return unknownCommand(err, commandName);
 
     const std::vector<std::string> arguments(argv + 2, argv + argc);
     ParsedArguments parsed;

@@ -1,16 +1,22 @@
 // axohost end to end: the built program with the test bundles.
+#include "host/EditorScript.h"
+#include "host/PluginBundle.h"
+
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+
+#include <elf.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,6 +32,25 @@ bool fileExists(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+std::string textOf(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The lines the host wrote (a sanitizer build may add its report below them).
+size_t hostLineCount(const std::string& text)
+{
+    size_t count = text.rfind("axohost", 0) == 0 ? 1 : 0;
+    for (size_t at = text.find("\naxohost"); at != std::string::npos; at = text.find("\naxohost", at + 1))
+        ++count;
+    return count;
 }
 
 // The test synth's state block: magic, version, volume, balance.
@@ -247,7 +272,13 @@ TEST_F(Axohost, FailuresGiveOneClearMessageAndANonZeroStatus)
         {{"render", synth, "--midi", empty, "--out", out}, 1, "empty"},
         {{"render", synth, "--midi", garbage, "--out", out}, 1, "not a Standard MIDI File"},
         {{"render", synth, "--midi", midiPath, "--out", scratch.file("no/such/folder.wav")}, 1, "cannot write"},
-        {{"render", synth, "--midi", midiPath, "--out", scratch.file("out.ogg")}, 1, "unknown audio file type"},
+        {{"render", synth, "--midi", midiPath, "--out", scratch.file("out.ogg")}, 2,
+         "unknown audio file type '.ogg' (use .wav, .wave, .flac, .aiff, .aif or .aifc)"},
+        {{"render", synth, "--midi", midiPath, "--out", scratch.file("out")}, 2,
+         "has no audio file extension (use .wav, .wave, .flac, .aiff, .aif or .aifc)"},
+        {{"render", synth, "--midi", midiPath, "--out", scratch.file("out.")}, 2, "no audio file extension"},
+        {{"play", synth, "--out", scratch.file("demo")}, 2, "no audio file extension"},
+        {{"play", synth, "--out", scratch.file("demo.mp3")}, 2, "unknown audio file type"},
         {{"render", bundle("AxoTestGap"), "--midi", midiPath, "--out", out, "--garbage"}, 1, "output 2 unwritten"},
         {{"render", synth, "--midi", midiPath, "--out", out, "--state", scratch.file("none")}, 1, "cannot open"},
         {{"render", synth, "--out", out}, 2, "--midi FILE is required"},
@@ -255,6 +286,13 @@ TEST_F(Axohost, FailuresGiveOneClearMessageAndANonZeroStatus)
         {{"render", synth, "--midi", midiPath, "--out", out, "--bits", "32"}, 2, "--bits"},
         {{"render", synth, "--midi", midiPath, "--out", out, "--loud"}, 2, "unknown option '--loud'"},
         {{"render", synth, "--midi"}, 2, "needs a value"},
+        {{"render", synth, "--midi", midiPath, "--out", "--stereo"}, 2, "option '--out' needs a value, not '--stereo'"},
+        {{"render", synth, "--out", out, "--midi", "--"}, 2, "option '--midi' needs a value, not '--'"},
+        {{"render", synth, "-r", "48000", "--midi", midiPath, "--out", out}, 2, "unknown option '-r'"},
+        {{"info", "-v", synth}, 2, "unknown option '-v'"},
+        {{"info", synth, "-rate"}, 2, "unknown option '-rate'"},
+        {{"-v"}, 2, "unknown option '-v'"},
+        {{"help", "dance"}, 2, "unknown command 'dance'"},
         {{"state", synth}, 2, "--save"},
         {{"info"}, 2, "expects one BUNDLE"},
         {{"dance", synth}, 2, "unknown command"},
@@ -264,7 +302,8 @@ TEST_F(Axohost, FailuresGiveOneClearMessageAndANonZeroStatus)
         std::string shown;
         for (const std::string& argument : c.arguments)
             shown += argument + " ";
-        const ProgramRun run = axohost(c.arguments);
+        // In the scratch folder, where a value taken for a file name would land.
+        const ProgramRun run = axohost(c.arguments, scratch.folder());
         ASSERT_TRUE(run.exitedNormally) << shown;
         EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << shown << "\n" << run.err;
@@ -272,7 +311,28 @@ TEST_F(Axohost, FailuresGiveOneClearMessageAndANonZeroStatus)
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << "\n" << run.err;
         }
         EXPECT_FALSE(fileExists(out)) << shown << ": a failed render leaves no file behind";
+        EXPECT_EQ(folderEntries(scratch.folder()),
+                  (std::vector<std::string>{"Hollow.bundle", "empty.mid", "garbage.mid", "note.mid"}))
+            << shown;
     }
+}
+
+TEST_F(Axohost, DoubleDashEndsTheOptions)
+{
+    const ProgramRun info = axohost({"info", "--", bundle("AxoTestSynth")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("name: AxoTestSynth\n"), std::string::npos);
+
+    // After "--" a word that looks like an option is the bundle's name.
+    const ProgramRun named = axohost({"info", "--", "--help"}, scratch.folder());
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.err.find("no bundle at '--help'"), std::string::npos) << named.err;
+
+    // A value that does begin with "--" is given with '='.
+    const ProgramRun inlineValue = axohost(
+        {"render", bundle("AxoTestSynth"), "--midi", midiPath, "--out=--odd.wav", "--tail", "0"}, scratch.folder());
+    EXPECT_EQ(inlineValue.status, 0) << inlineValue.err;
+    EXPECT_TRUE(readAudioFile(scratch.file("--odd.wav")).readable);
 }
 
 TEST_F(Axohost, EveryCommandExplainsItself)
@@ -329,6 +389,40 @@ TEST_F(Axohost, RefusesOverlongRendersBeforeWritingAnything)
     EXPECT_EQ(renderNote(scratch.file("x.wav"), {"--max-seconds", "0"}).status, 2);
 }
 
+
+TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
+{
+    const std::string song = scratch.file("long.mid");
+    ASSERT_TRUE(writeBytes(song, sixteenDaySong()));
+    const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        const ScratchFolder folder;
+        const std::string out = folder.file("out.wav");
+        ASSERT_TRUE(writeBytes(out, precious));
+        RunningProgram render(kAxohost, {"render", bundle("AxoTestSynth"), "--midi", song, "--out", out, "--rate",
+                                         "1000", "--block", "64", "--bits", "16", "--max-seconds", "10000000"});
+        ASSERT_TRUE(render.started());
+
+        // Wait (at most half a minute) until the render writes its temporary file.
+        bool writing = false;
+        for (int look = 0; look < 3000 && !writing; ++look) {
+            for (const std::string& name : folderEntries(folder.folder()))
+                writing = writing || name.rfind(".out.wav.", 0) == 0;
+            if (!writing)
+                usleep(10000);
+        }
+        ASSERT_TRUE(writing) << "the render never started writing";
+        ASSERT_EQ(kill(render.processId(), number), 0);
+        const ProgramRun run = render.finish(3000);
+
+        EXPECT_FALSE(run.exitedNormally) << run.err;
+        EXPECT_EQ(run.signal, number) << "ended by the signal itself, so a shell sees 128 + " << number;
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.wav"});
+        EXPECT_EQ(readBytes(out), precious);
+    }
+}
+
 TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
 {
     const std::string out = scratch.file("keep.wav");
@@ -352,11 +446,7 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
 
     ASSERT_EQ(renderNote(out).status, 0);
     EXPECT_TRUE(readAudioFile(out).readable) << "a successful render replaces it";
-    std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.folder()))
-        leftovers.push_back(entry.path().filename().string());
-    std::sort(leftovers.begin(), leftovers.end());
-    EXPECT_EQ(leftovers, (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
+    EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
 }
 
 // A copy of the test synth's bundle, folder renamed, with one piece spoilt.
@@ -423,10 +513,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
     };
     for (const Case& c : cases) {
         const BundleCopy copy(scratch, c.folder);
-        if (std::string(c.spoilt) == "binary")
+        if (std::string(c.spoilt) == "binary") {
             ASSERT_TRUE(writeBytes(copy.binary(), c.bytes));
-        if (std::string(c.spoilt) == "plist")
+        }
+        if (std::string(c.spoilt) == "plist") {
             ASSERT_TRUE(writeBytes(copy.propertyList(), c.bytes));
+        }
         if (c.removePlist)
             std::filesystem::remove(copy.propertyList());
         const ProgramRun run = axohost({"info", copy.path()});
@@ -435,6 +527,289 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
         const std::string& text = c.status == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.folder << ": " << text;
     }
+}
+
+// Three voices start together at their peaks: 3 x 0.5 x 127/127 = 1.5 at
+// frame 1000, above full scale, then fall below it as the cosines part.
+std::vector<uint8_t> loudChordSong()
+{
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack notes;
+    notes.event(40, {0x90, 60, 127}).event(0, {0x90, 64, 127}).event(0, {0x90, 67, 127});
+    notes.event(80, {0x80, 60, 0}).event(0, {0x80, 64, 0}).event(0, {0x80, 67, 0}).endOfTrack();
+    return smfFile(1, 480, {tempo, notes});
+}
+
+TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
+{
+    const std::string chord = scratch.file("chord.mid");
+    ASSERT_TRUE(writeBytes(chord, loudChordSong()));
+    const auto render = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> arguments = {"render", bundle("AxoTestSynth"), "--midi", chord, "--out",
+                                              scratch.file(name), "--rate", "48000", "--tail", "0.1"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return axohost(arguments);
+    };
+
+    // The float file keeps every sample; count those above full scale.
+    const ProgramRun floatRun = render("float.wav", {});
+    ASSERT_EQ(floatRun.status, 0) << floatRun.err;
+    const AudioFileContents floatFile = readAudioFile(scratch.file("float.wav"));
+    ASSERT_TRUE(floatFile.readable);
+    int64_t beyond = 0;
+    for (const std::vector<float>& channel : floatFile.channelSamples)
+        beyond += std::count_if(channel.begin(), channel.end(), [](float x) { return std::fabs(x) > 1.0f; });
+    ASSERT_GT(beyond, 10);
+    const std::string frames = "(" + std::to_string(kNoteOffFrame + kTailFrames) + " frames at 48000 Hz)";
+    EXPECT_EQ(floatRun.err, "axohost: wrote " + scratch.file("float.wav") + ": 0.16 s " + frames +
+                                ", WAV, 2 channels of 32-bit float, peak +3.5 dBFS\n");
+
+    const std::string clipped = "; " + std::to_string(beyond) +
+                                " samples clipped at full scale (float output keeps them: .wav or .aiff "
+                                "without --bits)\n";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"sixteen.wav", {"--bits", "16"}, "WAV, 2 channels of 16-bit"},
+        {"default.flac", {}, "FLAC, 2 channels of 24-bit"},
+        {"stereo.aiff", {"--bits", "24", "--stereo"}, "AIFF, 2 channels of 24-bit"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = render(c.name, c.extra);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, "axohost: wrote " + scratch.file(c.name) + ": 0.16 s " + frames + ", " + c.format +
+                               ", peak +3.5 dBFS" + clipped);
+        const AudioFileContents file = readAudioFile(scratch.file(c.name));
+        ASSERT_TRUE(file.readable) << c.name;
+        for (const std::vector<float>& channel : file.channelSamples)
+            EXPECT_LE(*std::max_element(channel.begin(), channel.end()), 1.0f) << c.name;
+    }
+
+    // A quiet render, a silent one, and the demo that play writes: no count.
+    const ProgramRun quiet = renderNote(scratch.file("quiet.flac"), {"--bits", "16"});
+    ASSERT_EQ(quiet.status, 0);
+    EXPECT_NE(quiet.err.find("FLAC, 2 channels of 16-bit, peak -8.1 dBFS\n"), std::string::npos) << quiet.err;
+    const std::string mute = scratch.file("mute.state");
+    ASSERT_TRUE(writeBytes(mute, testSynthState(0.0f, 0.5f)));
+    const ProgramRun silent = render("silent.wav", {"--bits", "16", "--state", mute});
+    ASSERT_EQ(silent.status, 0);
+    EXPECT_NE(silent.err.find("WAV, 2 channels of 16-bit, peak -inf dBFS (silence)\n"), std::string::npos)
+        << silent.err;
+    const ProgramRun demo = axohost({"play", bundle("AxoTestSynth"), "--bits", "16"}, scratch.folder());
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.err.rfind("axohost: wrote demo.wav: ", 0), 0u) << demo.err;
+    EXPECT_EQ(hostLineCount(demo.err), 1u) << demo.err;
+}
+
+TEST_F(Axohost, SnapshotsArePngFilesAndAFailedOneSaysWhy)
+{
+    const std::string editor = bundle("AxoTestEditor");
+    const std::string script = scratch.file("steps.txt");
+    ASSERT_TRUE(writeBytes(script, bytesOf("idle 20\nsnapshot " + scratch.file("early.jpg") + "\n")));
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"editor", editor, "--snapshot", scratch.file("x.jpg")}, 2, "its name must end .png"},
+        {{"editor", editor, "--snapshot", scratch.file("png")}, 2, "its name must end .png"},
+        {{"editor", editor, "--snapshot", scratch.file("no/such/folder.png")}, 1,
+         "cannot write the snapshot '" + scratch.file("no/such/folder.png") + "': No such file or directory"},
+        {{"editor", editor, "--snapshot", scratch.file("note.mid/x.png")}, 1, "x.png': Not a directory"},
+        {{"editor", editor, "--snapshot", scratch.folder() + "/.png"}, 2, "its name must end .png"},
+        {{"editor", editor, "--snapshot", scratch.file("x.png"), "--script", script}, 1,
+         "line 2: a snapshot is a PNG file, so its name must end .png"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = axohost(c.arguments);
+        SCOPED_TRACE(c.arguments[3]);
+        ASSERT_TRUE(run.exitedNormally);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+    }
+    EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"note.mid", "steps.txt"}));
+
+    // A snapshot replaces an existing file (in any letter case) and leaves nothing else behind.
+    const std::string picture = scratch.file("Editor.PNG");
+    ASSERT_TRUE(writeBytes(picture, {'o', 'l', 'd'}));
+    const ProgramRun run = axohost({"editor", editor, "--snapshot", picture});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> written = readBytes(picture);
+    ASSERT_GT(written.size(), 8u);
+    EXPECT_EQ(std::memcmp(written.data(), "\x89PNG", 4), 0);
+    EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"Editor.PNG", "note.mid", "steps.txt"}));
+}
+
+// Where the value of a dynamic entry with `tag` lies in the file, or 0.
+size_t dynamicEntryValueOffset(const std::vector<uint8_t>& elf, int64_t tag)
+{
+    Elf64_Ehdr header {};
+    std::memcpy(&header, elf.data(), sizeof(header));
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment {};
+        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof(segment), sizeof(segment));
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        for (size_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry {};
+            std::memcpy(&entry, elf.data() + at, sizeof(entry));
+            if (entry.d_tag == tag)
+                return at + offsetof(Elf64_Dyn, d_un);
+            if (entry.d_tag == DT_NULL)
+                break;
+        }
+    }
+    return 0;
+}
+
+// Where the program header of the first segment of `type` lies, or 0.
+size_t programHeaderOffset(const std::vector<uint8_t>& elf, uint32_t type)
+{
+    Elf64_Ehdr header {};
+    std::memcpy(&header, elf.data(), sizeof(header));
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+        Elf64_Phdr segment {};
+        std::memcpy(&segment, elf.data() + at, sizeof(segment));
+        if (segment.p_type == type)
+            return at;
+    }
+    return 0;
+}
+
+// Damage that the header checks cannot see and the system loader crashes on:
+// one bit flipped high in an address the loader follows (2^46 bytes away).
+TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
+{
+    const std::vector<uint8_t> elf = readBytes(bundle("AxoTestSynth") + "/Contents/MacOS/AxoTestSynth");
+    ASSERT_GT(elf.size(), sizeof(Elf64_Ehdr));
+    struct Damage
+    {
+        const char* folder;
+        size_t at;  // the first byte of the address
+    };
+    const Damage damages[] = {
+        {"StringTable.bundle", dynamicEntryValueOffset(elf, DT_STRTAB)},
+        {"SymbolTable.bundle", dynamicEntryValueOffset(elf, DT_SYMTAB)},
+        {"Relocations.bundle", dynamicEntryValueOffset(elf, DT_RELA)},
+        {"DynamicSegment.bundle", programHeaderOffset(elf, PT_DYNAMIC) + offsetof(Elf64_Phdr, p_vaddr)},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.folder);
+        ASSERT_GT(damage.at, 0u);
+        const BundleCopy copy(scratch, damage.folder);
+        std::vector<uint8_t> damaged = elf;
+        damaged[damage.at + 5] ^= 0x40;
+        ASSERT_TRUE(writeBytes(copy.binary(), damaged));
+        const ProgramRun run = axohost({"info", copy.path()});
+        ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot load '" + copy.binary() + "': loading it crashed a trial process ("),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+    }
+
+    // An initialiser that crashes does the same, in every command that loads.
+    const std::string crashing = bundle("AxoTestCrashOnLoad");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             {"info", crashing},
+             {"render", crashing, "--midi", midiPath, "--out", scratch.file("out.wav")},
+             {"state", crashing, "--save", scratch.file("out.state")},
+             {"editor", crashing, "--snapshot", scratch.file("out.png")}}) {
+        const ProgramRun run = axohost(arguments);
+        SCOPED_TRACE(arguments[0]);
+        ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("loading it crashed a trial process"), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+    }
+    EXPECT_FALSE(fileExists(scratch.file("out.wav")));
+}
+
+TEST(PluginBundleTrial, ABundleWhoseLoadingHangsIsRefusedAtTheTimeLimit)
+{
+    PluginBundle hanging;
+    hanging.setTrialTimeLimit(300);
+    std::string error;
+    EXPECT_FALSE(hanging.load(bundle("AxoTestHangOnLoad"), error));
+    EXPECT_FALSE(hanging.isLoaded());
+    EXPECT_NE(error.find("loading it did not finish within 300 ms in a trial process"), std::string::npos) << error;
+
+    PluginBundle sound;
+    EXPECT_TRUE(sound.load(bundle("AxoTestSynth"), error)) << error;
+    EXPECT_NE(sound.entry(), nullptr);
+}
+
+TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
+{
+    const std::string synth = bundle("AxoTestParameters");
+    const std::string header = "axohost-parameters 1\nunique-id 0x41785470\n";
+    struct Case
+    {
+        std::string text;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {header + "   \n\t\nparameter 0 0.25\n  # a comment\r\nprogram 0\r\n", 0, "loaded"},
+        {header + "parameter 1 0.5 extra\n", 1, "line 3: extra field 'extra' after 'parameter INDEX VALUE'"},
+        {header + "program 0 0\n", 1, "line 3: extra field '0' after 'program NUMBER'"},
+        {header + "unique-id\n", 1, "line 3: 'unique-id CODE' is missing a field"},
+        {header + "parameter 1\n", 1, "line 3: 'parameter INDEX VALUE' is missing a field"},
+        {header + "colour 3\n", 1, "line 3: unknown entry 'colour'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = scratch.file("values.txt");
+        ASSERT_TRUE(writeBytes(path, bytesOf(c.text)));
+        const std::string saved = scratch.file("saved.txt");
+        const ProgramRun run = axohost({"state", synth, "--load", path, "--save", saved});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.message), std::string::npos) << run.out << run.err;
+        if (c.status == 0) {
+            EXPECT_NE(textOf(readBytes(saved)).find("parameter 0 0.25\n"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Axohost, HelpNamesEveryCommandAndEveryScriptWord)
+{
+    for (const char* command : {"info", "render", "play", "state", "editor"}) {
+        const ProgramRun help = axohost({"help", command});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.out, axohost({command, "--help"}).out) << command;
+        EXPECT_EQ(help.out.rfind(std::string("usage: axohost ") + command, 0), 0u) << help.out;
+    }
+    EXPECT_EQ(axohost({"help"}).out, axohost({"--help"}).out);
+    EXPECT_NE(axohost({"--help"}).out.find("axohost help COMMAND"), std::string::npos);
+
+    // Every key, modifier and button name the script takes is in the help.
+    const std::string help = axohost({"editor", "--help"}).out;
+    const char* const keys[] = {"return", "tab", "space", "delete", "escape", "left", "right", "up",
+                                "down", "home", "end", "pageup", "pagedown", "f1", "f12"};
+    const char* const modifiers[] = {"shift", "control", "ctrl", "option", "alt", "command", "cmd"};
+    std::vector<EditorScriptStep> steps;
+    std::string error;
+    for (const char* key : keys) {
+        EXPECT_TRUE(parseEditorScript(std::string("key ") + key + "\n", steps, error)) << key << ": " << error;
+        EXPECT_NE(help.find(std::string(" ") + key), std::string::npos) << key;
+    }
+    for (const char* modifier : modifiers) {
+        EXPECT_TRUE(parseEditorScript(std::string("key a ") + modifier + "\n", steps, error)) << modifier;
+        EXPECT_NE(help.find(std::string(" ") + modifier), std::string::npos) << modifier;
+    }
+    for (const char* button : {"left", "right", "middle"})
+        EXPECT_NE(help.find(std::string(" ") + button), std::string::npos) << button;
 }
 
 } // namespace

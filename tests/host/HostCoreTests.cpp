@@ -866,15 +866,6 @@ TEST(AudioFileWriter, ChoosesRF64OrRefusesBeforeDataPasses4GiB)
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
 }
 
-std::vector<std::string> folderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(ReplacementFile, AnExistingFileSurvivesUntilTheNewOneIsComplete)
 {
     ScratchFolder scratch;

@@ -51,6 +51,9 @@ private:
     std::string path;
 };
 
+// The names in a folder, sorted.
+std::vector<std::string> folderEntries(const std::string& folder);
+
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 
