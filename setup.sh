@@ -28,7 +28,36 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Reads the build's output and shows its progress lines ("[ 42%] ..." from
+# Make, "[12/345] ..." from Ninja): on a terminal the latest one in place,
+# otherwise each new percentage once (a CI log).
+show_progress() {
+  local line percent last="" shown=0 width
+  width=$(tput cols 2>/dev/null || true)
+  [[ $width =~ ^[0-9]+$ ]] && [ "$width" -gt 10 ] || width=80
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      percent=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] && [ "${BASH_REMATCH[2]}" -gt 0 ]; then
+      percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
+    else
+      continue
+    fi
+    if [ -t 1 ]; then
+      printf '\r\033[K%s' "${line:0:$((width - 1))}"
+      shown=1
+    elif [ "$percent" != "$last" ]; then
+      last=$percent
+      printf '%s\n' "$line"
+    fi
+  done
+  if [ "$shown" -eq 1 ]; then printf '\r\033[K'; fi
+  return 0
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
+echo "Building into build/ (full log in build.log)..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > build.log 2>&1 || { cat build.log; exit 1; }
-cmake --build build -j "$jobs" >> build.log 2>&1 || { tail -n 80 build.log; exit 1; }
+# The log gets every line; pipefail makes the build's own status the pipeline's.
+cmake --build build -j "$jobs" 2>&1 | tee -a build.log | show_progress || { tail -n 80 build.log; exit 1; }
 echo "Built into build/ (log in build.log)."
