@@ -5,14 +5,18 @@
 #include "lattice/platform/mac/CoreTextFont.h"
 #include "lattice/platform/mac/MacGlobals.h"
 #include "lattice/platform/mac/QuartzGraphicsPath.h"
+#include "tests/support/BlackPNG.h"
+#include "tests/support/BundleLookups.h"
 #include "tests/support/QuartzCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Lattice;
@@ -251,6 +255,84 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     CFRelease(pluginBundle);
     pluginBundle = nullptr;
     fs::remove_all(bundlePath);
+}
+
+// Names never reach outside the bundle's resources (whatever the platform's
+// lookup would answer: the bundle is never asked), a pipe or a folder in a
+// bitmap's place is no bitmap, and an image past 16,384 a side or 64 Mpixel
+// is refused like a missing one, before it is decoded.
+TEST_F(Quartz, BitmapsComeOnlyFromRegularFilesInsideTheBundleAndWithinTheBounds)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("LatticeQuartzResources-" + std::to_string(getpid()));
+    const fs::path resources = root / "Test.bundle" / "Contents" / "Resources";
+    fs::create_directories(resources);
+    RGBAImage picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.pixels.assign(2 * 2 * 4, 255);
+    ASSERT_TRUE(LatticeTest::writePNG((root / "outside.png").string(), picture));
+    ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
+    ASSERT_EQ(mkfifo((resources / "pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((resources / "bmp00009.png").c_str(), 0644), 0);
+    fs::create_directory(resources / "folder.png");
+    auto writeBytes = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream((resources / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    writeBytes("wide.png", AxoTest::blackPNG(16384, 2));
+    writeBytes("bomb.png", AxoTest::blackPNG(8192, 8193));
+
+    const std::string bundlePath = (root / "Test.bundle").string();
+    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true);
+    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
+    CFRelease(url);
+    ASSERT_NE(pluginBundle, nullptr);
+
+    const std::string absolute = (resources / "face.png").string();
+    struct Case
+    {
+        ResourceDescription description;
+        bool loads;
+    };
+    const Case cases[] = {
+        {ResourceDescription("face.png"), true},
+        {ResourceDescription("wide.png"), true},
+        {ResourceDescription("../../../outside.png"), false},
+        {ResourceDescription("folder.png/../face.png"), false},
+        {ResourceDescription(".."), false},
+        {ResourceDescription(absolute.c_str()), false},
+        {ResourceDescription("pipe.png"), false},
+        {ResourceDescription(9), false},
+        {ResourceDescription("folder.png"), false},
+        {ResourceDescription("bomb.png"), false},
+    };
+    AxoTest::clearBundleLookups();
+    alarm(60);   // a pipe opened for reading would wait for ever
+    for (const Case& c : cases) {
+        CBitmap bitmap(c.description);
+        EXPECT_EQ(bitmap.getPlatformBitmap() != nullptr, c.loads)
+            << (c.description.type == ResourceDescription::kStringType ? c.description.u.name : "bmp00009");
+    }
+    alarm(0);
+    const std::vector<std::string> asked = AxoTest::bundleLookups();
+    EXPECT_EQ(asked.front(), "face.png");
+    for (const std::string& name : asked)
+        EXPECT_TRUE(name.find("..") == std::string::npos && name[0] != '/') << "asked the bundle for " << name;
+
+    // Bitmaps of a size, such as offscreen drawing makes, within the same bounds.
+    CBitmap huge(20000, 20000);
+    EXPECT_EQ(CBitmapPixelAccess::create(&huge), nullptr);
+    CBitmap wide(16384, 1);
+    CBitmapPixelAccess* const access = CBitmapPixelAccess::create(&wide);
+    EXPECT_NE(access, nullptr);
+    if (access)
+        access->release();
+
+    CFRelease(pluginBundle);
+    pluginBundle = nullptr;
+    fs::remove_all(root);
 }
 
 TEST_F(Quartz, RepeatedStraightAccessKeepsTheColours)
