@@ -49,6 +49,24 @@ CBitmap* solidBitmap(int width, int height, const CColor& color)
     return bitmap;
 }
 
+RGBAImage whitePicture(int width, int height)
+{
+    RGBAImage picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(size_t(width) * size_t(height) * 4, 255);
+    return picture;
+}
+
+// Makes the bundle folder at the path the plug-in's bundle.
+void openPluginBundle(const std::string& path)
+{
+    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true);
+    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
+    CFRelease(url);
+}
+
 } // namespace
 
 TEST_F(Quartz, PointColoursThePixelAtThePoint)
@@ -192,27 +210,17 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
         fs::path(testing::TempDir()) / ("LatticeQuartzTest-" + std::to_string(getpid()) + ".bundle");
     const fs::path resources = bundlePath / "Contents" / "Resources";
     fs::create_directories(resources);
-    RGBAImage picture;
-    picture.width = 3;
-    picture.height = 2;
-    picture.pixels.assign(3 * 2 * 4, 255);
+    const RGBAImage picture = whitePicture(3, 2);
     ASSERT_TRUE(LatticeTest::writePNG((resources / "bmp00005.png").string(), picture));
     ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
     // Later extensions are tried when the earlier ones are missing; png wins over jpg.
     ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00007.bmp").string(), picture));
     ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00008.jpg").string(), picture));
-    RGBAImage larger = picture;
-    larger.width = 6;
-    larger.pixels.assign(6 * 2 * 4, 255);
-    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00005.jpg").string(), larger));
+    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00005.jpg").string(), whitePicture(6, 2)));
 
     EXPECT_EQ(CBitmap(ResourceDescription(5)).getPlatformBitmap(), nullptr);   // no bundle yet
 
-    const std::string path = bundlePath.string();
-    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true);
-    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
-    CFRelease(url);
+    openPluginBundle(bundlePath.string());
     ASSERT_NE(pluginBundle, nullptr);
 
     struct Case
@@ -267,10 +275,7 @@ TEST_F(Quartz, BitmapsComeOnlyFromRegularFilesInsideTheBundleAndWithinTheBounds)
     const fs::path root = fs::path(testing::TempDir()) / ("LatticeQuartzResources-" + std::to_string(getpid()));
     const fs::path resources = root / "Test.bundle" / "Contents" / "Resources";
     fs::create_directories(resources);
-    RGBAImage picture;
-    picture.width = 2;
-    picture.height = 2;
-    picture.pixels.assign(2 * 2 * 4, 255);
+    const RGBAImage picture = whitePicture(2, 2);
     ASSERT_TRUE(LatticeTest::writePNG((root / "outside.png").string(), picture));
     ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
     ASSERT_EQ(mkfifo((resources / "pipe.png").c_str(), 0644), 0);
@@ -283,11 +288,7 @@ TEST_F(Quartz, BitmapsComeOnlyFromRegularFilesInsideTheBundleAndWithinTheBounds)
     writeBytes("wide.png", AxoTest::blackPNG(16384, 2));
     writeBytes("bomb.png", AxoTest::blackPNG(8192, 8193));
 
-    const std::string bundlePath = (root / "Test.bundle").string();
-    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath.c_str()), CFIndex(bundlePath.size()), true);
-    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
-    CFRelease(url);
+    openPluginBundle((root / "Test.bundle").string());
     ASSERT_NE(pluginBundle, nullptr);
 
     const std::string absolute = (resources / "face.png").string();
