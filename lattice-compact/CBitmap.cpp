@@ -18,6 +18,32 @@ namespace Lattice {
 
 CFBundleRef pluginBundle = nullptr;
 
+namespace {
+
+// No screen shows a bitmap past these, and a few bytes of PNG can claim more.
+constexpr int64_t kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
+
+int64_t dimension(CFDictionaryRef properties, CFStringRef key)
+{
+    const void* const number = CFDictionaryGetValue(properties, key);
+    int64_t value = 0;
+    if (!number || CFGetTypeID(number) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt64Type, &value))
+        return 0;
+    return value;
+}
+
+// A size the properties do not give is left to the decoder.
+bool isUsableImageSize(CFDictionaryRef properties)
+{
+    const int64_t width = dimension(properties, kCGImagePropertyPixelWidth);
+    const int64_t height = dimension(properties, kCGImagePropertyPixelHeight);
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Construction and disposal
 // ---------------------------------------------------------------------------
@@ -113,12 +139,17 @@ bool CBitmap::loadFromUrl(CFURLRef url)
     CFDictionaryRef options =
         CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFRelease(preferRGB32);
-    image = CGImageSourceCreateImageAtIndex(source, 0, options);
+    // The size is read before anything is decoded: an image past the bounds is
+    // refused like a missing one.
+    bool usable = true;
     if (CFDictionaryRef properties = CGImageSourceCopyPropertiesAtIndex(source, 0, options)) {
-        if (CFDictionaryGetValue(properties, kCGImagePropertyHasAlpha) == kCFBooleanTrue)
+        usable = isUsableImageSize(properties);
+        if (usable && CFDictionaryGetValue(properties, kCGImagePropertyHasAlpha) == kCFBooleanTrue)
             noAlpha = false;
         CFRelease(properties);
     }
+    if (usable)
+        image = CGImageSourceCreateImageAtIndex(source, 0, options);
     if (image) {
         width = int64_t(CGImageGetWidth(image));
         height = int64_t(CGImageGetHeight(image));

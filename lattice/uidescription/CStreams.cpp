@@ -4,11 +4,33 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Lattice {
 
 namespace {
 constexpr CFIndex kMaxResourcePath = 1024;
 
+// Opened without blocking and kept only when it is a regular file, so that a
+// pipe or a device put in a resource's place fails instead of hanging.
+FILE* openRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    const int flags = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* const file = fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -137,24 +159,17 @@ bool CResourceInputStream::open(const ResourceDescription& description)
         return false;
     const char* const name = description.u.name;
     if (name[0] == '/') {
-        file = std::fopen(name, "rb");
+        file = openRegularFile(name);
         return file != nullptr;
     }
-    if (!pluginBundle)
-        return false;
-    CFStringRef const resourceName = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
-    if (!resourceName)
-        return false;
-    CFURLRef const url = CFBundleCopyResourceURL(pluginBundle, resourceName, nullptr, nullptr);
-    CFRelease(resourceName);
+    CFURLRef const url = copyPluginResourceURL(name);
     if (!url)
         return false;
     UInt8 path[kMaxResourcePath];
     const bool converted = CFURLGetFileSystemRepresentation(url, true, path, kMaxResourcePath);
     CFRelease(url);
-    if (!converted)
-        return false;
-    file = std::fopen(reinterpret_cast<const char*>(path), "rb");
+    if (converted)
+        file = openRegularFile(reinterpret_cast<const char*>(path));
     return file != nullptr;
 }
 

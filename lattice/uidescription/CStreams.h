@@ -104,8 +104,9 @@ public:
     ~CResourceInputStream();   // closes a file still open
 
     // A name starting with "/" is opened directly; any other name is looked
-    // up among the plug-in bundle's resources (none with ".." in it, none
-    // absolute). False when a file is already open or nothing is found.
+    // up among the plug-in bundle's resources, except one with a ".." part,
+    // which is refused. Only regular files are opened. False when a file is
+    // already open or nothing is found.
     bool open(const ResourceDescription& description);
     void close();
     bool isOpen() const { return file != nullptr; }

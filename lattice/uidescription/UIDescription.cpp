@@ -23,6 +23,13 @@ namespace {
 const char* const kRootName = "lattice-ui-description";
 const char* const kViewListRootName = "lattice-ui-description-view-list";
 
+// The built-in colours in the order a description lists them, which is not
+// the toolkit's own order of its standard colours.
+const char* const kBuiltInColorNames[] = {
+    "~ BlackCColor", "~ WhiteCColor", "~ GreyCColor",    "~ RedCColor",     "~ GreenCColor",
+    "~ BlueCColor",  "~ YellowCColor", "~ CyanCColor", "~ MagentaCColor", "~ TransparentCColor",
+};
+
 bool isOneOf(const char* name, std::initializer_list<const char*> names)
 {
     for (const char* candidate : names)
@@ -165,11 +172,11 @@ void UIDescription::addBuiltIns()
         fonts->getChildren().add(node);
     }
     UINode* const colors = getOrCreateTopLevelNode("colors");
-    for (size_t i = 0; i < 10; ++i) {
+    for (const char* const name : kBuiltInColorNames) {
         CColor color;
-        standardColorByName(kStandardColorNames[i], color);
+        standardColorByName(name, color);
         UIAttributes* const attributes = new UIAttributes();
-        attributes->setAttribute("name", kStandardColorNames[i]);
+        attributes->setAttribute("name", name);
         attributes->setAttribute("rgba", colorText(color));
         UIColorNode* const node = new UIColorNode("color", attributes);
         node->setFlags(UINode::kBuiltIn);

@@ -226,12 +226,14 @@ CMessageResult UIDescriptionViewSwitchController::notify(CBaseObject* sender, Id
     if (!switchControl || sender != switchControl || message != kMessageValueChanged)
         return kMessageUnknown;
     const int32 count = int32(templateNames.size());
-    const double scaled = double(count) * double(switchControl->getValueNormalized());
+    // In single precision, so that a value one rounding below a page boundary
+    // (0.8333333 of six pages) shows that page, not the one before.
+    const float scaled = float(count) * switchControl->getValueNormalized();
     // A value that is no number picks no page.
     if (std::isnan(scaled))
         return kMessageUnknown;
     // Truncated as an integer conversion would, kept inside the int range.
-    const double truncated = std::trunc(scaled);
+    const double truncated = std::trunc(double(scaled));
     const int32 index = truncated >= double(count - 1) ? count - 1 : truncated < -1 ? -1 : int32(truncated);
     if (index != currentIndex) {
         switchContainer->setCurrentViewIndex(index);

@@ -23,15 +23,23 @@
 #include "stb_image.h"
 #pragma GCC diagnostic pop
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr long kMaximumFileBytes = 64l << 20;  // far above any editor artwork
 constexpr int kMaximumSide = STBI_MAX_DIMENSIONS;
+// A few kilobytes of PNG can claim a gigabyte of pixels: the size a header
+// gives is checked against this before anything is decoded.
+constexpr int64_t kMaximumPixels = int64_t(64) << 20;
 constexpr size_t kBytesPerPixel = 4;
 
 enum class ImageFormat { Unknown, PNG, BMP, JPEG };
@@ -168,17 +176,25 @@ bool checkJPEG(const std::vector<uint8_t>& data) {
   }
 }
 
+// Regular files only: opened without blocking, so that a pipe or a device in
+// a resource's place is refused at once instead of hanging the reader.
 bool readFile(const std::string& path, std::vector<uint8_t>& data) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = size > 0 && size <= kMaximumFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaximumFileBytes;
   if (ok) {
-    data.resize(size_t(size));
-    ok = std::fread(data.data(), 1, data.size(), file) == data.size();
+    data.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += size_t(got);
+    }
+    ok = done == data.size();
   }
-  std::fclose(file);
+  ::close(fd);
   return ok;
 }
 
@@ -223,6 +239,11 @@ CGImageSourceRef CGImageSourceCreateWithURL(CFURLRef url, CFDictionaryRef) {
   }
 
   int width = 0, height = 0, components = 0;
+  if (!stbi_info_from_memory(data.data(), int(data.size()), &width, &height, &components)) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaximumSide || height > kMaximumSide ||
+      int64_t(width) * height > kMaximumPixels) {
+    return nullptr;
+  }
   stbi_uc* decoded = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &components,
                                            int(kBytesPerPixel));
   if (decoded == nullptr) return nullptr;

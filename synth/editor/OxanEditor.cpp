@@ -25,7 +25,14 @@ namespace {
 
 const char* const kDescriptionName = "corvina.uidesc";
 const char* const kMainTemplate = "view";
-constexpr double kMaxEditorExtent = 32767;
+// No screen is larger, and a larger size (a damaged or hostile description)
+// would have the frame allocate gigabytes: such an editor has no size.
+constexpr double kMaxEditorExtent = 16384;
+
+bool isTooLarge(const CRect& size)
+{
+    return size.getWidth() > kMaxEditorExtent || size.getHeight() > kMaxEditorExtent;
+}
 
 // The number range each digit display shows.
 struct DigitRange
@@ -81,7 +88,7 @@ OxanEditor::OxanEditor(Oxan* effect) : AEffGUIEditor(effect)
     if (UIAttributes* const attributes = sharedDescription->getTemplateAttributes(kMainTemplate)) {
         CPoint extent;
         attributes->getPointAttribute("size", extent);
-        if (extent.x >= 0 && extent.x <= kMaxEditorExtent && extent.y >= 0 && extent.y <= kMaxEditorExtent) {
+        if (extent.x >= 0 && extent.y >= 0 && !isTooLarge(CRect(CPoint(), extent))) {
             rect.right = int16_t(extent.x);
             rect.bottom = int16_t(extent.y);
         }
@@ -153,7 +160,9 @@ bool OxanEditor::open(void* window)
     if (!sharedDescription)
         return false;
     CView* const view = sharedDescription->createView(kMainTemplate, this);
-    if (!view) {
+    if (!view || isTooLarge(view->viewSize())) {
+        if (view)
+            view->release();
         releaseKeptViews();
         return false;
     }

@@ -6,6 +6,9 @@
 #include "lattice/platform/mac/RuntimeClasses.h"
 
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -73,6 +76,42 @@ TEST_F(RuntimeClassTest, AModuleNamesItsClassAfterTheTakenOnesAndDisposesOfItWhe
     for (Class c : foreign)
         if (c)
             objc_disposeClassPair(c);
+}
+
+// Key conversion keeps a locale of its own, made on first use; the module
+// frees it when it is unloaded, so that a host that loads a bundle, types into
+// it and unloads it again and again loses nothing each time. The sanitizer
+// build's leak check tells (the other builds only see the keys arrive).
+TEST_F(RuntimeClassTest, AModuleThatConvertedKeysLeavesNothingOnceUnloaded)
+{
+    host = standin.hostView(flippedHost());
+    const id hostWindow = send<id>(host, sel("window"));
+    const sa::KeyPress press{"\xC3\xA9", "\xC3\xA9", 0, 0};   // not A-Z: the locale lowers it
+    for (int load = 0; load < 3; ++load) {
+        void* module = dlopen(LATTICE_COCOA_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto openFrame = reinterpret_cast<IPlatformFrame* (*)(IPlatformFrameCallback*, id)>(
+            dlsym(module, "cocoaModuleOpenFrame"));
+        auto closeFrame = reinterpret_cast<void (*)(IPlatformFrame*)>(dlsym(module, "cocoaModuleCloseFrame"));
+        ASSERT_TRUE(openFrame && closeFrame);
+        IPlatformFrame* const moduleFrame = openFrame(&callback, host);
+        ASSERT_NE(moduleFrame, nullptr);
+        send<BOOL>(hostWindow, sel("makeFirstResponder:"), static_cast<id>(moduleFrame->platformView()));
+        callback.clear();
+        sa::keyDown(press);
+        sa::keyUp(press);
+        const auto downs = callback.callsOf(Kind::KeyDown);
+        ASSERT_FALSE(downs.empty());
+        EXPECT_EQ(downs.back().key.character, 0xE9);
+        closeFrame(moduleFrame);
+        callback.clear();
+        sa::takeUnhandledEvents();
+        dlclose(module);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    EXPECT_TRUE(sa::runtimeReports().empty());
 }
 
 TEST_F(RuntimeClassTest, UnloadingAModuleThatBuiltAllFourClassesDisposesOfEachOnce)

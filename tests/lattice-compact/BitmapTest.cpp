@@ -2,12 +2,16 @@
 #include "lattice-compact/CDrawContext.h"
 #include "tests/compact-support/Canvas.h"
 #include "tests/compact-support/TestBundle.h"
+#include "tests/support/BlackPNG.h"
 
 #include <AxoStandin/CGProbe.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Lattice;
 using namespace CompactTest;
@@ -47,6 +51,33 @@ TEST_F(CompactBitmap, AnIdentifierFindsThePngBeforeTheBmp)
     const std::string longName(1100, 'a');
     EXPECT_FALSE(bitmap.loadFromResource(ResourceDescription(longName.c_str())));
     EXPECT_FALSE(bitmap.loadFromResource(ResourceDescription("../outside.png")));
+}
+
+// An image past 16,384 a side or 64 Mpixel (a few kilobytes of PNG can claim
+// gigabytes) and a pipe in a bitmap's place load as a missing bitmap does.
+TEST_F(CompactBitmap, ImagesPastTheSizeBoundsAndPipesStayUnloaded)
+{
+    const std::vector<uint8_t> wide = AxoTest::blackPNG(16384, 2);
+    const std::vector<uint8_t> bomb = AxoTest::blackPNG(8192, 8193);
+    ASSERT_TRUE(bundle.addFile("wide.png", std::string(wide.begin(), wide.end())));
+    ASSERT_TRUE(bundle.addFile("bomb.png", std::string(bomb.begin(), bomb.end())));
+    ASSERT_EQ(mkfifo((bundle.folder() + "/Contents/Resources/bmp00231.png").c_str(), 0644), 0);
+    const struct
+    {
+        ResourceDescription description;
+        bool loads;
+    } cases[] = {
+        {ResourceDescription("wide.png"), true},
+        {ResourceDescription("bomb.png"), false},
+        {ResourceDescription(231), false},
+    };
+    alarm(60);   // a pipe opened for reading would wait for ever
+    for (const auto& c : cases) {
+        CBitmap bitmap(c.description);
+        EXPECT_EQ(bitmap.isLoaded(), c.loads);
+        EXPECT_EQ(bitmap.getWidth(), c.loads ? 16384 : 0);
+    }
+    alarm(0);
 }
 
 TEST_F(CompactBitmap, PngAlphaCompositesBmpDrawsOpaqueAndAlphaScales)

@@ -106,6 +106,34 @@ TEST(Reader, BuiltInsAreNamedAndCarryTheirValues)
     EXPECT_STREQ(description->lookupFontName(font), "~ NormalFontBig");
 }
 
+TEST(Reader, BuiltInColoursFollowTheFilesOwnInTheirFixedOrder)
+{
+    TextDescription description(wrap("<colors><color name=\"mine\" rgb=\"#123456\"/></colors>"));
+    ASSERT_TRUE(description.parse());
+    const UINode* const colors = description->getRootNode()->childNamed("colors");
+    ASSERT_NE(colors, nullptr);
+    std::vector<std::string> listed;
+    for (const UINode* child : colors->getChildren()) {
+        const std::string* const name = child->getAttributes()->getAttributeValue("name");
+        const std::string* const rgba = child->getAttributes()->getAttributeValue("rgba");
+        listed.push_back((name ? *name : "?") + " " + (rgba ? *rgba : "-"));
+    }
+    const std::vector<std::string> expected = {
+        "mine -",
+        "~ BlackCColor #000000ff",
+        "~ WhiteCColor #ffffffff",
+        "~ GreyCColor #7f7f7fff",
+        "~ RedCColor #ff0000ff",
+        "~ GreenCColor #00ff00ff",
+        "~ BlueCColor #0000ffff",
+        "~ YellowCColor #ffff00ff",
+        "~ CyanCColor #00ffffff",
+        "~ MagentaCColor #ff00ffff",
+        "~ TransparentCColor #ffffff00",
+    };
+    EXPECT_EQ(listed, expected);
+}
+
 TEST(Reader, FilesComeFromTheBundleOrAnAbsolutePath)
 {
     UIDescTest::ScratchFolder folder;

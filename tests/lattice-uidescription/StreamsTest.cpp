@@ -2,10 +2,12 @@
 #include "lattice/platform/mac/MacGlobals.h"
 #include "lattice/uidescription/CStreams.h"
 #include "tests/lattice-uidescription/UIDescriptionTestSupport.h"
+#include "tests/support/BundleLookups.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Lattice;
 using UIDescTest::ScratchFolder;
@@ -158,6 +160,33 @@ TEST_F(ResourceStreams, NamesAreFoundInTheBundleAndAbsolutePathsDirectly)
     pluginBundle = nullptr;
     CResourceInputStream withoutBundle;
     EXPECT_FALSE(withoutBundle.open(ResourceDescription("panel.uidesc")));
+}
+
+// The bundle is never asked for a name that would leave its resources, so
+// the refusal does not rest on the platform's lookup; and only regular files
+// are opened: a pipe would wait for a writer, a folder gives no bytes.
+TEST_F(ResourceStreams, NamesLeavingTheResourcesAreNeverLookedUpAndOnlyRegularFilesOpen)
+{
+    const std::string resources = folder.path("Test.bundle/Contents/Resources");
+    ASSERT_EQ(mkfifo((resources + "/pipe.uidesc").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((resources + "/folder.uidesc").c_str(), 0755), 0);
+    UIDescTest::writeFile(folder.path("outside.uidesc"), "outside");
+    const std::string absolutePipe = resources + "/pipe.uidesc";
+    const char* const refused[] = {
+        "../../../outside.uidesc", "folder.uidesc/../panel.uidesc", "..", "pipe.uidesc", "folder.uidesc",
+        absolutePipe.c_str(),
+    };
+    AxoTest::clearBundleLookups();
+    alarm(60);   // a pipe opened for reading would wait for ever
+    for (const char* name : refused) {
+        CResourceInputStream stream;
+        EXPECT_FALSE(stream.open(ResourceDescription(name))) << name;
+    }
+    alarm(0);
+    EXPECT_EQ(AxoTest::bundleLookups(), (std::vector<std::string>{"pipe.uidesc", "folder.uidesc"}));
+
+    CResourceInputStream stream;
+    EXPECT_TRUE(stream.open(ResourceDescription("panel.uidesc")));
 }
 
 } // namespace

@@ -137,6 +137,38 @@ TEST_F(ViewSwitch, PagesFollowTheSwitchValue)
     EXPECT_EQ(controller.built, (Strings{"p0", "p1", "p2", "p0"}));
 }
 
+// The page is the single-precision product of the page count and the value:
+// a value one rounding below a boundary lands on the boundary's page.
+TEST_F(ViewSwitch, PageBoundariesFollowTheSinglePrecisionProduct)
+{
+    struct Row
+    {
+        int pages;
+        float value;
+        int32 page;
+    };
+    const Row rows[] = {
+        {6, 0.8333333f, 5}, {10, 0.7f, 7}, {12, 0.41666666f, 5}, {3, 0.6666666f, 1}, {6, 0.8333332f, 4},
+    };
+    for (const Row& row : rows) {
+        CViewContainer* const panel = buildPanel("panel");
+        ASSERT_NE(panel, nullptr);
+        auto* const button = dynamic_cast<COnOffButton*>(panel->childAt(0));
+        auto* const container = dynamic_cast<UIViewSwitchContainer*>(panel->childAt(1));
+        auto* const switcher = dynamic_cast<UIDescriptionViewSwitchController*>(container->getController());
+        ASSERT_NE(switcher, nullptr);
+        std::string names = "p0";
+        for (int i = 1; i < row.pages; ++i)
+            names += ",p0";
+        switcher->setTemplateNames(names.c_str());
+        frame->addView(panel);
+        button->setValue(row.value);
+        settle();
+        EXPECT_EQ(container->getCurrentViewIndex(), row.page) << row.pages << " pages at " << row.value;
+        frame->removeView(panel);
+    }
+}
+
 TEST_F(ViewSwitch, PagesTakeTheContainerSizeOnlyWithAutosizing)
 {
     CViewContainer* const panel = buildPanel("panel");

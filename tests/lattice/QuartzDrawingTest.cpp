@@ -5,14 +5,18 @@
 #include "lattice/platform/mac/CoreTextFont.h"
 #include "lattice/platform/mac/MacGlobals.h"
 #include "lattice/platform/mac/QuartzGraphicsPath.h"
+#include "tests/support/BlackPNG.h"
+#include "tests/support/BundleLookups.h"
 #include "tests/support/QuartzCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Lattice;
@@ -43,6 +47,24 @@ CBitmap* solidBitmap(int width, int height, const CColor& color)
     while (access->advance());
     access->release();
     return bitmap;
+}
+
+RGBAImage whitePicture(int width, int height)
+{
+    RGBAImage picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(size_t(width) * size_t(height) * 4, 255);
+    return picture;
+}
+
+// Makes the bundle folder at the path the plug-in's bundle.
+void openPluginBundle(const std::string& path)
+{
+    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true);
+    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
+    CFRelease(url);
 }
 
 } // namespace
@@ -188,27 +210,17 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
         fs::path(testing::TempDir()) / ("LatticeQuartzTest-" + std::to_string(getpid()) + ".bundle");
     const fs::path resources = bundlePath / "Contents" / "Resources";
     fs::create_directories(resources);
-    RGBAImage picture;
-    picture.width = 3;
-    picture.height = 2;
-    picture.pixels.assign(3 * 2 * 4, 255);
+    const RGBAImage picture = whitePicture(3, 2);
     ASSERT_TRUE(LatticeTest::writePNG((resources / "bmp00005.png").string(), picture));
     ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
     // Later extensions are tried when the earlier ones are missing; png wins over jpg.
     ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00007.bmp").string(), picture));
     ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00008.jpg").string(), picture));
-    RGBAImage larger = picture;
-    larger.width = 6;
-    larger.pixels.assign(6 * 2 * 4, 255);
-    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00005.jpg").string(), larger));
+    ASSERT_TRUE(LatticeTest::writeImageFile((resources / "bmp00005.jpg").string(), whitePicture(6, 2)));
 
     EXPECT_EQ(CBitmap(ResourceDescription(5)).getPlatformBitmap(), nullptr);   // no bundle yet
 
-    const std::string path = bundlePath.string();
-    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true);
-    pluginBundle = CFBundleCreate(kCFAllocatorDefault, url);
-    CFRelease(url);
+    openPluginBundle(bundlePath.string());
     ASSERT_NE(pluginBundle, nullptr);
 
     struct Case
@@ -251,6 +263,77 @@ TEST_F(Quartz, BitmapsLoadFromThePluginBundle)
     CFRelease(pluginBundle);
     pluginBundle = nullptr;
     fs::remove_all(bundlePath);
+}
+
+// Names never reach outside the bundle's resources (whatever the platform's
+// lookup would answer: the bundle is never asked), a pipe or a folder in a
+// bitmap's place is no bitmap, and an image past 16,384 a side or 64 Mpixel
+// is refused like a missing one, before it is decoded.
+TEST_F(Quartz, BitmapsComeOnlyFromRegularFilesInsideTheBundleAndWithinTheBounds)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("LatticeQuartzResources-" + std::to_string(getpid()));
+    const fs::path resources = root / "Test.bundle" / "Contents" / "Resources";
+    fs::create_directories(resources);
+    const RGBAImage picture = whitePicture(2, 2);
+    ASSERT_TRUE(LatticeTest::writePNG((root / "outside.png").string(), picture));
+    ASSERT_TRUE(LatticeTest::writePNG((resources / "face.png").string(), picture));
+    ASSERT_EQ(mkfifo((resources / "pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((resources / "bmp00009.png").c_str(), 0644), 0);
+    fs::create_directory(resources / "folder.png");
+    auto writeBytes = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream((resources / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    writeBytes("wide.png", AxoTest::blackPNG(16384, 2));
+    writeBytes("bomb.png", AxoTest::blackPNG(8192, 8193));
+
+    openPluginBundle((root / "Test.bundle").string());
+    ASSERT_NE(pluginBundle, nullptr);
+
+    const std::string absolute = (resources / "face.png").string();
+    struct Case
+    {
+        ResourceDescription description;
+        bool loads;
+    };
+    const Case cases[] = {
+        {ResourceDescription("face.png"), true},
+        {ResourceDescription("wide.png"), true},
+        {ResourceDescription("../../../outside.png"), false},
+        {ResourceDescription("folder.png/../face.png"), false},
+        {ResourceDescription(".."), false},
+        {ResourceDescription(absolute.c_str()), false},
+        {ResourceDescription("pipe.png"), false},
+        {ResourceDescription(9), false},
+        {ResourceDescription("folder.png"), false},
+        {ResourceDescription("bomb.png"), false},
+    };
+    AxoTest::clearBundleLookups();
+    alarm(60);   // a pipe opened for reading would wait for ever
+    for (const Case& c : cases) {
+        CBitmap bitmap(c.description);
+        EXPECT_EQ(bitmap.getPlatformBitmap() != nullptr, c.loads)
+            << (c.description.type == ResourceDescription::kStringType ? c.description.u.name : "bmp00009");
+    }
+    alarm(0);
+    const std::vector<std::string> asked = AxoTest::bundleLookups();
+    EXPECT_EQ(asked.front(), "face.png");
+    for (const std::string& name : asked)
+        EXPECT_TRUE(name.find("..") == std::string::npos && name[0] != '/') << "asked the bundle for " << name;
+
+    // Bitmaps of a size, such as offscreen drawing makes, within the same bounds.
+    CBitmap huge(20000, 20000);
+    EXPECT_EQ(CBitmapPixelAccess::create(&huge), nullptr);
+    CBitmap wide(16384, 1);
+    CBitmapPixelAccess* const access = CBitmapPixelAccess::create(&wide);
+    EXPECT_NE(access, nullptr);
+    if (access)
+        access->release();
+
+    CFRelease(pluginBundle);
+    pluginBundle = nullptr;
+    fs::remove_all(root);
 }
 
 TEST_F(Quartz, RepeatedStraightAccessKeepsTheColours)

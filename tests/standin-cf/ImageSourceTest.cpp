@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureWriter.h"
+#include "tests/support/BlackPNG.h"
 
 #include <array>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +279,43 @@ TEST_F(ImageFiles, DamagedBytesNeverCrash) {
       CFRelease(source);
     }
   }
+}
+
+// A few kilobytes of PNG can claim gigabytes of pixels: the size in the
+// header is checked before anything is decoded (16,384 a side, 64 Mpixel).
+TEST_F(ImageFiles, ImagesPastTheSizeBoundsGiveNoSource) {
+  const struct {
+    uint32_t width, height;
+    bool opens;
+  } cases[] = {
+      {16384, 2, true},
+      {8192, 8193, false},  // one row past 64 Mpixel
+      {16384, 16384, false},
+      {16385, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    writeBytes("bomb.png", AxoTest::blackPNG(c.width, c.height));
+    CGImageSourceRef source = open("bomb.png");
+    EXPECT_EQ(source != nullptr, c.opens);
+    if (source == nullptr) continue;
+    CFDictionaryRef properties = CGImageSourceCopyPropertiesAtIndex(source, 0, nullptr);
+    int width = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(properties, kCGImagePropertyPixelWidth)),
+                     kCFNumberIntType, &width);
+    EXPECT_EQ(uint32_t(width), c.width);
+    CFRelease(properties);
+    CFRelease(source);
+  }
+}
+
+// Opening a pipe for reading waits for a writer that never comes: only
+// regular files are read. The alarm ends a test that hangs.
+TEST_F(ImageFiles, APipeInTheImagesPlaceGivesNoSource) {
+  ASSERT_EQ(mkfifo(path("pipe.png").c_str(), 0644), 0);
+  alarm(60);
+  EXPECT_EQ(open("pipe.png"), nullptr);
+  alarm(0);
 }
 
 }  // namespace

@@ -353,6 +353,8 @@ CFBundleRef otherBundle()
     return bundleAboveExecutable((gOtherBundle / "Contents" / "MacOS" / "Corvina").string().c_str());
 }
 
+// A size past what any screen shows (16,384 points a side) is no size, and
+// such an editor does not open, whatever the host does with its rectangle.
 TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
 {
     const struct
@@ -360,8 +362,13 @@ TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
         const char* name;
         std::string description;
         bool opens;
+        int16_t right = 0;
+        int16_t bottom = 0;
     } cases[] = {
-        {"too wide", fixtureDescription("40000, 100"), true},
+        {"too wide", fixtureDescription("40000, 100"), false},
+        {"past the screen bound", fixtureDescription("20000, 20000"), false},
+        {"one past the bound in height", fixtureDescription("100, 16385"), false},
+        {"at the bound", fixtureDescription("16384, 100"), true, 16384, 100},
         {"negative", fixtureDescription("-5, 100"), true},
         {"no size", fixtureDescription("nothing"), true},
         {"no template", fixtureDescription(nullptr), false},
@@ -379,8 +386,8 @@ TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
             OxanEditor* const tried = new OxanEditor(&other.synth());
             AxoEditorRect* rect = nullptr;
             tried->getEditorRect(&rect);
-            EXPECT_EQ(rect->right, 0);
-            EXPECT_EQ(rect->bottom, 0);
+            EXPECT_EQ(rect->right, c.right);
+            EXPECT_EQ(rect->bottom, c.bottom);
             EXPECT_EQ(tried->open(window()), c.opens);
         }
         std::filesystem::remove_all(gOtherBundle);

@@ -4,11 +4,9 @@
 
 #include <Accelerate/Accelerate.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace Lattice {
 
@@ -27,6 +25,11 @@ vImage_Buffer bufferOf(uint8_t* pixels, const CPoint& size, int32 rowBytes)
     return buffer;
 }
 
+// No screen shows a bitmap past these, so a resource that claims more (a few
+// bytes of PNG can) is refused before anything is decoded or allocated.
+constexpr double kMaxBitmapSide = 16384;
+constexpr double kMaxBitmapPixels = 64.0 * 1024 * 1024;
+
 bool readDimension(CFDictionaryRef properties, CFStringRef key, double& value)
 {
     const void* const number = CFDictionaryGetValue(properties, key);
@@ -35,6 +38,12 @@ bool readDimension(CFDictionaryRef properties, CFStringRef key, double& value)
     return CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberDoubleType, &value);
 }
 } // namespace
+
+bool isUsableBitmapSize(const CPoint& size)
+{
+    return size.x >= 1 && size.y >= 1 && size.x <= kMaxBitmapSide && size.y <= kMaxBitmapSide &&
+           size.x * size.y <= kMaxBitmapPixels;
+}
 
 // ---------------------------------------------------------------------------
 // CGBitmap
@@ -57,20 +66,11 @@ CGBitmap::~CGBitmap()
 
 bool CGBitmap::computeRowBytes()
 {
-    const double width = bitmapSize.x;
-    const double height = bitmapSize.y;
-    if (!(width >= 1) || !(height >= 1))
+    if (!isUsableBitmapSize(bitmapSize))
         return false;
-    // In 64 bits, so a huge width cannot wrap into a small buffer.
-    constexpr double kMaxRowBytes = double(std::numeric_limits<int32>::max() - kRowAlignment);
-    if (width * 4 > kMaxRowBytes)
-        return false;
-    int64_t bytes = int64_t(width * 4);
+    int64_t bytes = int64_t(bitmapSize.x * 4);
     if (bytes % kRowAlignment != 0)
         bytes += kRowAlignment - bytes % kRowAlignment;
-    const double total = double(bytes) * std::floor(height);
-    if (total > double(std::numeric_limits<int32>::max()))
-        return false;
     rowBytes = int32(bytes);
     return true;
 }
@@ -100,22 +100,14 @@ bool CGBitmap::load(const ResourceDescription& description)
             return false;
         std::strcpy(name, description.u.name);
     }
-    CFStringRef const resourceName = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
-    if (!resourceName)
-        return false;
     CFURLRef url = nullptr;
     if (numbered) {
-        for (const char* extension : kNumberedExtensions) {
-            CFStringRef const type = CFStringCreateWithCString(kCFAllocatorDefault, extension, kCFStringEncodingUTF8);
-            url = CFBundleCopyResourceURL(pluginBundle, resourceName, type, nullptr);
-            CFRelease(type);
-            if (url)
+        for (const char* extension : kNumberedExtensions)
+            if ((url = copyPluginResourceURL(name, extension)))
                 break;
-        }
     } else {
-        url = CFBundleCopyResourceURL(pluginBundle, resourceName, nullptr, nullptr);
+        url = copyPluginResourceURL(name);
     }
-    CFRelease(resourceName);
     if (!url)
         return false;
     CGImageSourceRef const source = CGImageSourceCreateWithURL(url, nullptr);
@@ -133,12 +125,17 @@ bool CGBitmap::setImageSource(CGImageSourceRef source)
         CFDictionaryRef const properties = CGImageSourceCopyPropertiesAtIndex(source, 0, nullptr);
         if (!properties)
             return false;
+        CPoint found = bitmapSize;
         double value = 0;
         if (readDimension(properties, kCGImagePropertyPixelHeight, value))
-            bitmapSize.y = value;
+            found.y = value;
         if (readDimension(properties, kCGImagePropertyPixelWidth, value))
-            bitmapSize.x = value;
+            found.x = value;
         CFRelease(properties);
+        // Neither the size nor the source of an image past the bounds is kept.
+        if ((found.x != 0 && found.y != 0) && !isUsableBitmapSize(found))
+            return false;
+        bitmapSize = found;
         CFRetain(source);
         if (imageSource)
             CFRelease(imageSource);

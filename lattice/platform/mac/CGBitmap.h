@@ -10,6 +10,10 @@
 
 namespace Lattice {
 
+// Whether a bitmap of that size (pixels) is made at all: at least one pixel,
+// at most 16,384 a side and 64 Mpixel in all.
+bool isUsableBitmapSize(const CPoint& size);
+
 class CGBitmap : public IPlatformBitmap
 {
 public:
@@ -26,7 +30,8 @@ public:
     IPlatformBitmapPixelAccess* createPixelAccess(bool alreadyPremultiplied) override;
 
     // Takes the size from the source's properties and keeps the source; true
-    // when both width and height are known. Null only tests the current size.
+    // when both width and height are known. A size past the bounds above is
+    // refused: false, nothing kept. Null only tests the current size.
     bool setImageSource(CGImageSourceRef source);
     // Made on demand from the source or the buffer; not retained for the caller.
     CGImageRef image();
@@ -43,7 +48,7 @@ public:
 
 private:
     // Rows of width x 4 bytes raised to a multiple of 16; false when the size
-    // is empty or too large for one buffer.
+    // is empty or past the bounds.
     bool computeRowBytes();
     bool allocatePixels();
     void makeImageFromSource();

@@ -14,16 +14,33 @@ using axo::objc::send;
 namespace {
 
 // A fixed locale, made once, so the host's current locale never changes
-// what a key reads as; none when the system has neither name.
+// what a key reads as; none when the system has neither name. Freed when the
+// bundle is unloaded: a host that loads it again and again must not lose one
+// each time.
+class LowerCaseLocale
+{
+public:
+    LowerCaseLocale()
+    {
+        locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!locale)
+            locale = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+    }
+    ~LowerCaseLocale()
+    {
+        if (locale)
+            freelocale(locale);
+    }
+    LowerCaseLocale(const LowerCaseLocale&) = delete;
+    LowerCaseLocale& operator=(const LowerCaseLocale&) = delete;
+
+    locale_t locale = static_cast<locale_t>(0);
+};
+
 locale_t lowerCaseLocale()
 {
-    static const locale_t locale = [] {
-        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!made)
-            made = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
-        return made;
-    }();
-    return locale;
+    static const LowerCaseLocale made;
+    return made.locale;
 }
 
 int32_t lowerCase(uint16_t ch)

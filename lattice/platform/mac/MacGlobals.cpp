@@ -7,12 +7,16 @@
 #include "lattice/platform/mac/NSViewFrame.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace Lattice {
 
 CFBundleRef pluginBundle = nullptr;
 
 namespace {
+constexpr CFIndex kMaxResourcePath = 1024;
 CGColorSpaceRef gGenericRGB = nullptr;
 
 void releaseGenericRGB()
@@ -41,6 +45,44 @@ IPlatformString* createMacString(UTF8StringPtr text)
     return new MacString(text);
 }
 } // namespace
+
+bool isBundleResourceName(UTF8StringPtr name)
+{
+    if (!name || name[0] == '\0' || name[0] == '/')
+        return false;
+    for (const char* part = name;;) {
+        const char* const end = std::strchr(part, '/');
+        const size_t length = end ? size_t(end - part) : std::strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        if (!end)
+            return true;
+        part = end + 1;
+    }
+}
+
+CFURLRef copyPluginResourceURL(UTF8StringPtr name, UTF8StringPtr extension)
+{
+    if (!pluginBundle || !isBundleResourceName(name))
+        return nullptr;
+    CFStringRef const resourceName = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
+    if (!resourceName)
+        return nullptr;
+    CFStringRef const type =
+        extension ? CFStringCreateWithCString(kCFAllocatorDefault, extension, kCFStringEncodingUTF8) : nullptr;
+    CFURLRef url = extension && !type ? nullptr : CFBundleCopyResourceURL(pluginBundle, resourceName, type, nullptr);
+    CFRelease(resourceName);
+    if (type)
+        CFRelease(type);
+    UInt8 path[kMaxResourcePath];
+    struct stat info;
+    if (url && (!CFURLGetFileSystemRepresentation(url, true, path, kMaxResourcePath) ||
+                stat(reinterpret_cast<const char*>(path), &info) != 0 || !S_ISREG(info.st_mode))) {
+        CFRelease(url);
+        url = nullptr;
+    }
+    return url;
+}
 
 CGColorSpaceRef genericRGBColorSpace()
 {

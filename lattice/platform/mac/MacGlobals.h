@@ -12,6 +12,17 @@ namespace Lattice {
 // The plug-in's own bundle, where bitmaps are looked up; set by the editor binding, may be null.
 extern CFBundleRef pluginBundle;
 
+// Whether a name may be looked up among the plug-in bundle's resources: not
+// empty, not absolute and without a ".." part, so that nothing outside them
+// is ever read through a name a description or a caller gives.
+bool isBundleResourceName(UTF8StringPtr name);
+
+// The URL (owned by the caller) of a regular file among the plug-in bundle's
+// resources, with the extension when one is given; null without a bundle, for
+// a name refused above, and for anything else than a regular file (a pipe
+// there would block whoever opens it).
+CFURLRef copyPluginResourceURL(UTF8StringPtr name, UTF8StringPtr extension = nullptr);
+
 // Generic RGB, made once on first use and released at exit.
 CGColorSpaceRef genericRGBColorSpace();
 
