@@ -23,9 +23,10 @@ CAboutView::CAboutView(const CRect& size, CControlListener* listener, int64_t ta
 }
 
 CAboutView::CAboutView(const CAboutView& other)
-    : CSplashScreen(other), tickerIndex(other.tickerIndex), lastTick(other.lastTick), version(other.version),
-      build(other.build), versionPosition(other.versionPosition), tickerArea(other.tickerArea),
-      tickerColour(other.tickerColour), textColour(other.textColour), tickDue(other.tickDue)
+    : CSplashScreen(other), keptMouseArea(other.keptMouseArea), tickerIndex(other.tickerIndex),
+      lastTick(other.lastTick), version(other.version), build(other.build), versionPosition(other.versionPosition),
+      tickerArea(other.tickerArea), tickerColour(other.tickerColour), textColour(other.textColour),
+      tickDue(other.tickDue)
 {
     setTickerText(other.tickerText);
 }
@@ -48,10 +49,44 @@ void CAboutView::open()
     value = 1.0f;
     if (frame && frame->setModalView(this)) {
         keptSize = size;
+        getMouseArea(keptMouseArea);
         size = splashRect;
+        // The frame gives a modal view only the presses its mouse area holds.
+        setMouseArea(splashRect);
         tickDue = false;
     }
     setDirty(true);
+}
+
+bool CAboutView::isShownByOpen() const { return frame && frame->modalView() == this; }
+
+void CAboutView::closeSplash()
+{
+    if (!isShownByOpen()) {
+        CSplashScreen::closeSplash();
+        return;
+    }
+    CFrame* shownIn = frame;
+    // Leaving the frame may take the frame's reference, the last one when
+    // the owner gave this view to it.
+    retain();
+    value = 0;
+    invalidate();  // where the picture was
+    size = keptSize;
+    setMouseArea(keptMouseArea);
+    shownIn->setModalView(nullptr);
+    // Leaving cleared the frame; open finds it again.
+    setParentFrame(shownIn);
+    release();
+}
+
+void CAboutView::closeByClick()
+{
+    retain();
+    closeSplash();
+    if (listener)
+        listener->valueChanged(this);
+    release();
 }
 
 void CAboutView::tick()
@@ -65,11 +100,24 @@ void CAboutView::tick()
     }
 }
 
-CMouseEventResult CAboutView::onMouseDown(CPoint&, const CButtonState&) { return 0; }
+CMouseEventResult CAboutView::onMouseDown(CPoint&, const CButtonState& buttons)
+{
+    if (!isShownByOpen())
+        return kMouseEventNotImplemented;  // opens through the polling handler
+    if (!(buttons & kLButton))
+        return kMouseEventNotHandled;
+    closeByClick();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
 
 void CAboutView::trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons)
 {
-    CSplashScreen::trackMouse(context, where, buttons);
+    if (!isShownByOpen()) {
+        CSplashScreen::trackMouse(context, where, buttons);
+        return;
+    }
+    if (openTracking(context, buttons) && (buttons & kLButton))
+        closeByClick();
 }
 
 void CAboutView::draw(CDrawContext* context)
@@ -91,6 +139,8 @@ void CAboutView::draw(CDrawContext* context)
         splashRect = CRect(0, 0, bw, bh);
         splashRect.offset(std::max<CCoord>(0, (fs.width() - bw) / 2), std::max<CCoord>(0, (fs.height() - bh) / 4));
         size = splashRect;
+        if (isShownByOpen())
+            setMouseArea(splashRect);  // a click on the picture closes it
     }
     if (tickDue) {
         context->setFont(kNormalFontVerySmall);

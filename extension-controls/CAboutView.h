@@ -22,9 +22,14 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     void trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons) override;
     CView* clone() const override { return new CAboutView(*this); }
+    // Also closes the view opened by open: it leaves the frame, and its size
+    // and mouse area are the ones it had before.
+    void closeSplash() override;
 
     void setTickerText(const char* text);
     void setTextColour(const CColor& colour) { textColour = colour; }
+    // Shows the view itself as the frame's modal view; a left click on it
+    // closes it again and tells the listener.
     void open();
     // Called regularly by the owner while open; steps the ticker at most
     // once per 150 ms.
@@ -39,6 +44,11 @@ public:
     static constexpr size_t kTickerWidth = 60;  // characters shown at once
 
 private:
+    bool isShownByOpen() const;
+    // Closes the view shown by open after a click and tells the listener.
+    void closeByClick();
+
+    CRect keptMouseArea;  // while shown by open
     int64_t tickerIndex = 0;
     int64_t lastTick = 0;  // milliseconds
     int64_t version;

@@ -6,6 +6,8 @@
 #include "lattice-compact/CControl.h"
 #include "lattice-compact/CViewContainer.h"
 
+#include <type_traits>
+
 namespace Lattice {
 
 class CAnimatedFader;
@@ -20,6 +22,14 @@ class CDialogPanel : public CViewContainer, public CControlListener
 public:
     // Ids above 0 load the panel's picture and size the panel to it.
     CDialogPanel(const CRect& size, CControlListener* owner, CFrame* frame, int64_t backgroundId, bool modal);
+    // Without any background. The fourth argument is not used; it takes any
+    // pointer (null too), so that an id of 0 still picks the form above.
+    template <typename Unused,
+              typename = std::enable_if_t<std::is_pointer_v<Unused> || std::is_null_pointer_v<Unused>>>
+    CDialogPanel(const CRect& size, CControlListener* owner, CFrame* frame, Unused, bool modal)
+        : CDialogPanel(size, owner, frame, int64_t(0), modal)
+    {
+    }
     ~CDialogPanel() override;
 
     void valueChanged(CControl* control) override;

@@ -128,8 +128,10 @@ CMouseEventResult CDigit::onMouseDown(CPoint& where, const CButtonState& buttons
 {
     if (!isMouseEnabled())
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    if (notifyOnly)
+    if (notifyOnly) {
         tell();
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     if (buttons == (kLButton | kAlt)) {
         resetToDefault();
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -139,7 +141,8 @@ CMouseEventResult CDigit::onMouseDown(CPoint& where, const CButtonState& buttons
     startDrag(where, buttons);
     beginEdit();
     onMouseMoved(where, buttons);
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    // A drag needs the moves, and the release ends the edit it began.
+    return kMouseEventHandled;
 }
 
 CMouseEventResult CDigit::onMouseMoved(CPoint& where, const CButtonState& buttons)
@@ -163,8 +166,10 @@ void CDigit::trackMouse(CDrawContext* context, CPoint& where, CButtonState butto
     if (!isMouseEnabled())
         return;
     CFrame* owner = context && context->getFrame() ? context->getFrame() : getFrame();
-    if (notifyOnly)
+    if (notifyOnly) {
         tell();
+        return;
+    }
     const CButtonState polled = owner ? owner->currentMouseButtons() : 0;
     if (buttons == kReadCurrentButtons)
         buttons = polled;

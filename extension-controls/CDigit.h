@@ -24,6 +24,7 @@ public:
     void setMin(float newMin) override;
     void setMax(float newMax) override;
 
+    // A notify-only digit's click only tells the listener.
     virtual void setNotifyOnly(bool state) { notifyOnly = state; }
 
     int64_t integerValue() const;

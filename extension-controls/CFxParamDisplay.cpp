@@ -17,6 +17,15 @@ CFxParamDisplay::CFxParamDisplay(const CRect& size, CControlListener* listener, 
 
 void CFxParamDisplay::draw(CDrawContext* context)
 {
+    // While a field is open the stored text stays the one the field opened
+    // with: closing compares the field against it, and a text rewritten by
+    // host automation in between would be taken for the user's change and
+    // undo that automation. The closing marks the display dirty, so the
+    // effect's text is fetched again then.
+    if (isEditing()) {
+        setDirty(false);
+        return;
+    }
     char buffer[256];
     buffer[0] = 0;
     if (effect)
@@ -36,9 +45,12 @@ void CFxParamDisplay::looseFocus()
         frame->setFocusView(nullptr);
         return;
     }
+    const bool wasEditing = isEditing();
     char before[256];
     getText(before);
     CTextEdit::looseFocus();
+    if (wasEditing)
+        setDirty(true);  // shows what the effect holds now
     if (std::strcmp(before, text) == 0 || !effect)
         return;
     if (!effect->setParameterFromText(int32_t(tag), text))

@@ -27,11 +27,13 @@ void CKeyboardView::setFirstNote(int64_t note)
         return;
     firstNote = note;
     removeAll(true);
-    CCoord x = size.left;
-    const CCoord top = size.top;
+    // The keys are children, laid out in the keyboard's own coordinates.
+    CCoord x = 0;
+    const CCoord top = 0;
+    const CCoord end = size.width() - 2;
     int64_t tag = note + noteOffset;
     int64_t semitone = ((note % 12) + 12) % 12;
-    while (x < size.right - 2) {
+    while (x < end) {
         CBitmap* picture = keyBitmaps[semitone];
         // A missing picture or a key that takes no room would never fill the row.
         if (!picture || advances[semitone] <= 0)

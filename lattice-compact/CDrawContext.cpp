@@ -1,6 +1,6 @@
 // Contents
 //   the generic colour space and checked buffer sizes
-//   CDrawContext: construction, state, primitives, text
+//   CDrawContext: construction, state, primitives, arcs, text
 //   COffscreenContext: bitmap context, copy
 #include "lattice-compact/CDrawContext.h"
 
@@ -408,6 +408,74 @@ void CDrawContext::drawPolygon(const CPoint* points, int64_t count, CDrawStyle s
     if (closed)
         CGContextClosePath(context);
     paint(context, style);
+    endDraw();
+}
+
+// ---------------------------------------------------------------------------
+// CDrawContext: arcs
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr double kArcUnitsPerRadian = 3666.9298;  // 11520 / pi, to the truncation the directions keep
+constexpr double kRadiansPerDegree = M_PI / 180.0;
+
+} // namespace
+
+int32_t arcDirection(const CRect& rect, const CPoint& point)
+{
+    const double dx = double(point.x) - double(rect.left + rect.right) / 2.0;
+    const double dy = double(rect.top + rect.bottom) / 2.0 - double(point.y);  // up is positive
+    if (dx == 0)
+        return dy > 0 ? kArcFullTurn / 4 : dy < 0 ? kArcFullTurn * 3 / 4 : 0;
+    int32_t direction = int32_t(std::atan(dy / dx) * kArcUnitsPerRadian);
+    if (dx < 0)
+        direction += kArcFullTurn / 2;
+    else if (dy < 0)
+        direction += kArcFullTurn;
+    return direction;
+}
+
+void CDrawContext::drawArc(const CRect& rect, const CPoint& from, const CPoint& to)
+{
+    drawArc(rect, float(arcDirection(rect, from)) / 64.0f, float(arcDirection(rect, to)) / 64.0f, kDrawStroked);
+}
+
+void CDrawContext::fillArc(const CRect& rect, const CPoint& from, const CPoint& to)
+{
+    drawArc(rect, float(arcDirection(rect, from)) / 64.0f, float(arcDirection(rect, to)) / 64.0f, kDrawFilled);
+}
+
+void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style)
+{
+    const double turn = double(endAngle) - double(startAngle);
+    if (!std::isfinite(turn) || turn == 0 || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    double sweep = std::fmod(turn, 360.0);
+    if (sweep < 0)
+        sweep += 360.0;
+    if (sweep == 0)
+        sweep = 360.0;
+    CGContextRef context = beginShape(style, false);
+    if (!context)
+        return;
+    CRect moved = rect;
+    moved.offset(offset.x, offset.y);
+    // The unit circle scaled into the ellipse. Drawing is top-down, so a turn
+    // counter-clockwise on the screen runs through decreasing Quartz angles.
+    const CGAffineTransform ellipse =
+        CGAffineTransformMake(CGFloat(moved.width()) / 2, 0, 0, CGFloat(moved.height()) / 2,
+                              CGFloat(moved.left + moved.right) / 2, CGFloat(moved.top + moved.bottom) / 2);
+    const double start = -double(startAngle) * kRadiansPerDegree;
+    CGMutablePathRef path = CGPathCreateMutable();
+    CGPathAddArc(path, &ellipse, 0, 0, 1, CGFloat(start), CGFloat(start - sweep * kRadiansPerDegree), true);
+    if (style != kDrawStroked) {
+        CGPathAddLineToPoint(path, &ellipse, 0, 0);
+        CGPathCloseSubpath(path);
+    }
+    CGContextBeginPath(context);
+    CGContextAddPath(context, path);
+    paint(context, style);
+    CGPathRelease(path);
     endDraw();
 }
 

@@ -19,6 +19,12 @@ enum CDrawMode : int32_t { kCopyMode = 0, kOrMode = 1, kXorMode = 2, kAntialias 
 // The process-wide generic RGB space, made on first use.
 CGColorSpaceRef genericRGBColorSpace();
 
+// Arc directions: 1/64 degree, counter-clockwise as seen on the screen, 0 to
+// the right, 5760 up, 11520 to the left, 17280 down, a full turn of 23040.
+constexpr int32_t kArcFullTurn = 23040;
+// The direction from the centre of rect to point (0 for the centre itself).
+int32_t arcDirection(const CRect& rect, const CPoint& point);
+
 class CDrawContext : public CBaseObject
 {
 public:
@@ -67,6 +73,16 @@ public:
     void drawPolygon(const CPoint* points, int64_t count, CDrawStyle style = kDrawStroked, bool closed = false);
     void fillPolygon(const CPoint* points, int64_t count) { drawPolygon(points, count, kDrawFilled, true); }
     void fillEllipse(const CRect& rect) { drawEllipse(rect, kDrawFilled); }
+    // Arcs of the ellipse inscribed in rect, counter-clockwise on the screen
+    // from the direction of `from` to the direction of `to` (arcDirection):
+    // the outline, or filled as the slice through the centre.
+    void drawArc(const CRect& rect, const CPoint& from, const CPoint& to);
+    void fillArc(const CRect& rect, const CPoint& from, const CPoint& to);
+    // The same between two angles in degrees (0 to the right, counter-
+    // clockwise); the filling styles draw the slice through the centre. A
+    // start and end a whole turn apart draw the whole ellipse, equal ones
+    // nothing.
+    void drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
 
     // Text (UTF-8)
     int64_t getStringWidth(const char* text);

@@ -6,6 +6,7 @@
 #include "lattice-compact/CFrame.h"
 #include "tests/compact-support/Canvas.h"
 #include "tests/compact-support/CodedBitmap.h"
+#include "tests/compact-support/RecordingListener.h"
 
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/Input.h>
@@ -141,6 +142,45 @@ TEST_F(AboutFixture, CentresInTheFrameAndRestartsTheTicker)
     about->tick();
     drawn();
     EXPECT_FALSE(about->tickPending());
+}
+
+// Opened by open, the view is the frame's modal view until a left click on
+// the picture closes it: the frame is free again, the view has its old size
+// and mouse area, the listener hears the value 0, and it opens again.
+TEST_F(AboutFixture, AClickOnTheOpenedPictureClosesIt)
+{
+    RecordingListener listener;
+    about->setListener(&listener);
+    about->setMouseArea(CRect(12, 12, 28, 28));
+    for (int round = 0; round < 2; ++round) {
+        about->open();
+        ASSERT_EQ(frame->modalView(), about) << round;
+        drawn();  // centred at (100, 50, 300, 150)
+        struct Press
+        {
+            CPoint at;
+            CButtonState buttons;
+        };
+        for (const Press& refused : {Press{CPoint(20, 20), kLButton}, Press{CPoint(200, 100), kRButton}}) {
+            CPoint at = refused.at;
+            EXPECT_EQ(frame->onMouseDown(at, refused.buttons), kMouseEventNotHandled);
+            frame->onMouseUp(at, refused.buttons);
+            EXPECT_EQ(frame->modalView(), about) << "still open after " << at.x << " " << refused.buttons;
+        }
+        EXPECT_TRUE(listener.changes.empty());
+        CPoint on(299, 149);  // the picture's corner
+        frame->onMouseDown(on, kLButton);
+        frame->onMouseUp(on, kLButton);
+        EXPECT_EQ(frame->modalView(), nullptr) << round;
+        EXPECT_FALSE(frame->isChild(about));
+        EXPECT_EQ(about->getValue(), 0.0f);
+        EXPECT_EQ(about->getViewSizeRef(), CRect(10, 10, 30, 30));
+        CRect area;
+        EXPECT_EQ(about->getMouseArea(area), CRect(12, 12, 28, 28));
+        ASSERT_EQ(listener.changes.size(), 1u) << round;
+        EXPECT_EQ(listener.changes[0].value, 0.0f);
+        listener.changes.clear();
+    }
 }
 
 TEST(AboutView, WithoutPictureDrawsNothing)

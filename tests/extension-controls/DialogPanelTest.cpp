@@ -65,6 +65,39 @@ TEST_F(DialogPanelTest, PictureSizesThePanelAndShowsThrough)
     EXPECT_EQ(p.y, 5);
 }
 
+// The form without a background: the fourth argument goes unused (a null or
+// any other pointer), the panel keeps its size and its own background colour,
+// goes modal when asked, and its close tag closes it.
+TEST_F(DialogPanelTest, TheFormWithoutBackgroundKeepsItsSizeAndWorksAsADialog)
+{
+    const int unused = 300;  // would name the picture, were it an id
+    for (bool givenNull : {true, false}) {
+        listener.tags.clear();
+        auto* panel = givenNull ? new CDialogPanel(CRect(20, 30, 120, 80), &listener, frame, nullptr, true)
+                                : new CDialogPanel(CRect(20, 30, 120, 80), &listener, frame, &unused, true);
+        EXPECT_EQ(frame->modalView(), panel);
+        EXPECT_EQ(panel->picture(), nullptr);
+        EXPECT_EQ(panel->childCount(), 0);
+        EXPECT_EQ(panel->getViewSizeRef(), CRect(20, 30, 120, 80));
+        panel->setBackgroundColor(CColor(0, 90, 40, 255));
+        CRect buttonRect(5, 5, 6, 6);
+        panel->addOnOffButton(buttonRect, 9, 301, 0, true);
+        COffscreenContext surface(frame, 400, 300);
+        frame->drawRect(&surface, CRect(0, 0, 400, 300));
+        const auto image = snapshot(surface);
+        EXPECT_EQ(pixelOf(image, 110, 70), (std::array<int, 4>{0, 90, 40, 255})) << "its own colour, no picture";
+        EXPECT_EQ(sourceAt(image, 20 + 5 + 3, 30 + 5 + 2).k, 12) << "the button in panel coordinates";
+
+        // A click on the closing button through the frame: the owner hears it, then the panel leaves.
+        CPoint at(20 + 10, 30 + 10);
+        frame->onMouseDown(at, kLButton);
+        frame->onMouseUp(at, kLButton);
+        EXPECT_EQ(listener.tags, std::vector<int64_t>{9});
+        EXPECT_EQ(frame->modalView(), nullptr);
+        panel->release();
+    }
+}
+
 TEST_F(DialogPanelTest, FactoryControlsReportThroughThePanel)
 {
     auto* panel = new CDialogPanel(CRect(0, 0, 300, 200), &listener, frame, -1, false);

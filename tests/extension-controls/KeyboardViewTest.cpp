@@ -80,4 +80,47 @@ TEST_F(KeyboardView, AKeyReportsItsPressAndRelease)
     EXPECT_FLOAT_EQ(keys.changes[1].value, 0.0f);
 }
 
+// Keys are the keyboard's children, so they lie in its own coordinates: a
+// keyboard away from its parent's origin shows them from its own left and
+// takes presses there.
+TEST_F(KeyboardView, AwayFromTheOriginTheKeysDrawAndTakePressesWhereTheKeyboardIs)
+{
+    CKeyboardView* view = keyboard(CRect(30, 20, 180, 50));
+    EXPECT_EQ(view->childAt(0)->getViewSizeRef(), CRect(0, 0, 20, 30));
+    COffscreenContext surface(frame, 400, 300);
+    frame->drawRect(&surface, CRect(0, 0, 400, 300));
+    const auto image = snapshot(surface);
+    struct Case
+    {
+        int x, y;       // frame pixel
+        int k, sx, sy;  // key picture and its source point
+    };
+    // C from x 30, its black neighbour on top from 45, the next C at 170.
+    const Case cases[] = {{32, 25, 1, 2, 5}, {47, 30, 7, 2, 10}, {172, 49, 1, 2, 29}};
+    for (const Case& c : cases) {
+        const SourcePoint p = sourceAt(image, c.x, c.y);
+        EXPECT_TRUE(p.coded) << c.x << "," << c.y;
+        EXPECT_EQ(p.k, c.k) << c.x << "," << c.y;
+        EXPECT_EQ(p.x, c.sx) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.sy) << c.x << "," << c.y;
+    }
+    EXPECT_FALSE(sourceAt(image, 28, 25).coded) << "nothing left of the keyboard";
+
+    struct Press
+    {
+        CCoord x, y;
+        int64_t tag;
+    };
+    for (const Press& press : {Press{33, 45, 36}, Press{47, 25, 37}, Press{172, 30, 48}}) {
+        keys.changes.clear();
+        CPoint at(press.x, press.y);
+        frame->onMouseDown(at, kLButton);
+        frame->onMouseUp(at, kLButton);
+        ASSERT_EQ(keys.changes.size(), 2u) << press.x;
+        EXPECT_EQ(keys.changes[0].control->getTag(), press.tag) << press.x;
+        EXPECT_FLOAT_EQ(keys.changes[0].value, 1.0f);
+        EXPECT_FLOAT_EQ(keys.changes[1].value, 0.0f);
+    }
+}
+
 } // namespace

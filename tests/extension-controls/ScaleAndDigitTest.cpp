@@ -215,4 +215,60 @@ TEST_F(ScaleAndDigit, AnOptionClickResetsTheDigits)
                                                    "editor.endEdit 3", "listener.endEdit"}));
 }
 
+// The frame delivers the moves and the release only to a press answered as
+// handled: the drag steps, and the edit it began ends on the release.
+TEST_F(ScaleAndDigit, ADragThroughTheFrameStepsAndEndsItsEdit)
+{
+    for (bool moved : {false, true}) {
+        auto* digit = new CDigit(CRect(10, 10, 40, 30), &listener, 3, 0, 999, 3, 10, 8, 12, strip);
+        parentFor(moved)->addView(digit);
+        const CPoint o = frameOffset(moved);
+        log.clear();
+        CPoint down(25 + o.x, 20 + o.y);  // the middle digit: steps of 10
+        EXPECT_EQ(frame->onMouseDown(down, kLButton), kMouseEventHandled) << moved;
+        CPoint up(25 + o.x, 20 - 25 + o.y);  // two steps of half the height
+        frame->onMouseMoved(up, kLButton);
+        frame->onMouseUp(up, kLButton);
+        EXPECT_EQ(digit->integerValue(), 20) << moved;
+        EXPECT_EQ(log.all(), (std::vector<std::string>{"listener.beginEdit", "editor.beginEdit 3", "valueChanged 3",
+                                                       "editor.endEdit 3", "listener.endEdit"}))
+            << moved;
+        digit->getParentView() == frame ? frame->removeView(digit) : frame->removeView(digit->getParentView());
+    }
+}
+
+// A notify-only digit's click tells the listener and does nothing else: no
+// reset, no drag, no edit, on either click path.
+TEST_F(ScaleAndDigit, ANotifyOnlyClickOnlyTells)
+{
+    struct Case
+    {
+        CButtonState buttons;
+        uint32_t modifiers;
+    };
+    for (const Case& c : {Case{kLButton, 0}, Case{kLButton | kAlt, optionKey}}) {
+        auto* digit = new CDigit(CRect(10, 10, 40, 30), &listener, 3, 0, 999, 3, 10, 8, 12, strip);
+        digit->setNotifyOnly(true);
+        frame->addView(digit);
+        digit->setValue(0.9f);
+        log.clear();
+        CPoint down(35, 20);
+        frame->onMouseDown(down, c.buttons);
+        CPoint up(35, 0);
+        frame->onMouseMoved(up, c.buttons);
+        frame->onMouseUp(up, c.buttons);
+        EXPECT_FLOAT_EQ(digit->getValue(), 0.9f) << c.buttons;
+        EXPECT_EQ(log.all(), (std::vector<std::string>{"valueChanged 3"})) << c.buttons;
+
+        // The polling handler, with the pointer risen two steps.
+        log.clear();
+        standin::InputTimeline timeline;
+        timeline.afterPolls(2).action(pointerTo(CPoint(35, 0))).afterPolls(4).release(standin::kButtonLeft);
+        track(digit, CPoint(35, 20), std::move(timeline), c.buttons, c.modifiers);
+        EXPECT_FLOAT_EQ(digit->getValue(), 0.9f) << c.buttons;
+        EXPECT_EQ(log.all(), (std::vector<std::string>{"valueChanged 3"})) << c.buttons;
+        frame->removeView(digit);
+    }
+}
+
 } // namespace

@@ -232,6 +232,44 @@ TEST_F(RQ7Window, ATypedValueInTheShapeReadOutSetsShape)
     EXPECT_TRUE(areaDiffers(before, after, 79, 206, 106, 233)) << "and the knob turned";
 }
 
+// The host automates Shape while its read-out's field is open, the window
+// draws, and the field is left untouched: leaving it by return, escape or tab
+// sends nothing, and the window shows Shape as the host set it, just as one
+// where no field was ever opened.
+TEST(RQ7Editor, AnUntouchedReadOutKeepsTheHostsAutomation)
+{
+    ScratchFolder scratch;
+    const auto run = [&scratch](const std::string& name, const std::string& script) {
+        const std::string path = scratch.file(name + ".txt");
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        EXPECT_NE(file, nullptr);
+        std::fputs(script.c_str(), file);
+        std::fclose(file);
+        return runProgram(AXO_BINARY_DIR "/bin/axohost",
+                          {"editor", kRq7, "--snapshot", scratch.file(name + ".png"), "--script", path});
+    };
+    const ProgramRun reference = run("reference", "param 4 0.5\nidle 200\n");
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    LatticeTest::RGBAImage expected;
+    ASSERT_TRUE(LatticeTest::readPNG(scratch.file("reference.png"), expected));
+
+    // Each snapshot is a drawing of the window: the first gives the read-out
+    // the text its field opens with, the second the automated one.
+    const std::string opening = "snapshot " + scratch.file("first.png") +
+                                "\nclick 380 220\nkey tab\nkey tab\nkey tab\nkey tab\nkey tab\nidle 100\n"
+                                "param 4 0.5\nidle 200\nsnapshot " +
+                                scratch.file("automated.png") + "\n";
+    for (const char* leaving : {"return", "escape", "tab"}) {
+        const ProgramRun untouched = run(leaving, opening + "key " + leaving + "\nidle 200\n");
+        ASSERT_EQ(untouched.status, 0) << leaving << ": " << untouched.err;
+        EXPECT_EQ(untouched.out.find("automation"), std::string::npos) << leaving << ":\n" << untouched.out;
+        LatticeTest::RGBAImage shown;
+        ASSERT_TRUE(LatticeTest::readPNG(scratch.file(std::string(leaving) + ".png"), shown));
+        EXPECT_FALSE(areaDiffers(expected, shown, 80, 192, 105, 202)) << leaving << ": the read-out shows 0.5";
+        EXPECT_FALSE(areaDiffers(expected, shown, 79, 206, 106, 233)) << leaving << ": and the knob stays there";
+    }
+}
+
 TEST(RQ7Editor, ClosingLeavesNoInstanceOfTheRuntimeBehind)
 {
     AxoTest::StandinScope world;

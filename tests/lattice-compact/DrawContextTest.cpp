@@ -1,12 +1,14 @@
 #include "lattice-compact/CDrawContext.h"
 #include "lattice-compact/CFontDesc.h"
 #include "tests/compact-support/Canvas.h"
+#include "tests/support/GoldenImage.h"
 
 #include <AxoStandin/CGProbe.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 using namespace Lattice;
 using namespace CompactTest;
@@ -114,6 +116,73 @@ TEST(CompactDrawContext, EllipsesPolygonsClipAndOffset)
     EXPECT_EQ(pixelOf(image, 14, 14), kWhite);
     EXPECT_EQ(pixelOf(image, 15, 15), kRed);  // inside the circle, outside the clip
     EXPECT_EQ(pixelOf(image, 4, 4), kNone);
+}
+
+TEST(CompactDrawContext, ArcDirectionsCountSixtyFourthsOfADegreeCounterClockwise)
+{
+    const CRect box(0, 0, 40, 40);  // centre (20, 20)
+    struct Case
+    {
+        CPoint point;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {{30, 20}, 0},     {{20, 10}, 5760},  {{10, 20}, 11520}, {{20, 30}, 17280},
+        // 45 degrees by atan x 3666.9298 is 2879.9999, truncated.
+        {{30, 10}, 2879},  {{10, 10}, 8641},  {{10, 30}, 14399}, {{30, 30}, 20161},
+        {{20, 20}, 0},     // the centre itself
+        {{10000, 21}, 23040},  // a hair below the right: the truncation leaves the full turn
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arcDirection(box, c.point), c.direction) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(arcDirection(CRect(100, 50, 140, 70), CPoint(120, 40)), 5760) << "from the rectangle's own centre";
+}
+
+// A quarter outline, a filled half of a wide ellipse, four slices between the
+// four quarter-turn directions and a slice up to a diagonal, drawn through an
+// offset, aliased as the toolkit draws by default.
+TEST(CompactDrawContext, ArcsMatchTheirGolden)
+{
+    COffscreenContext offscreen(nullptr, 210, 48, CColor(0, 0, 0, 255));
+    offscreen.offset = CPoint(4, 4);
+    offscreen.setFrameColor(kWhiteCColor);
+    offscreen.drawArc(CRect(0, 0, 36, 36), 0.0f, 90.0f);
+    offscreen.setFillColor(CColor(255, 0, 0));
+    offscreen.drawArc(CRect(40, 6, 96, 30), 0.0f, 180.0f, kDrawFilled);
+
+    const CRect slices(100, 0, 136, 36);  // centre (118, 18)
+    const CPoint right(136, 18), up(118, 0), left(100, 18), down(118, 36);
+    const CPoint turn[] = {right, up, left, down, right};
+    const CColor colours[] = {CColor(255, 200, 0), CColor(0, 200, 255), CColor(120, 255, 120), CColor(255, 0, 255)};
+    for (int i = 0; i < 4; ++i) {
+        offscreen.setFillColor(colours[i]);
+        offscreen.fillArc(slices, turn[i], turn[i + 1]);
+    }
+    const CRect diagonal(140, 0, 176, 36);  // centre (158, 18)
+    offscreen.setFillColor(CColor(255, 255, 255));
+    offscreen.fillArc(diagonal, CPoint(176, 18), CPoint(176, 0));
+    offscreen.setFrameColor(CColor(255, 0, 0));
+    offscreen.drawArc(CRect(180, 0, 200, 36), CPoint(190, 0), CPoint(190, 36));  // the left half, tall
+    const LatticeTest::RGBAImage image = snapshot(offscreen);
+
+    // Where each lands, on the surface (the offset added).
+    const Pixel black{0, 0, 0, 255};
+    int quarterElsewhere = 0;
+    for (int y = 4; y < 40; ++y)
+        for (int x = 4; x < 40; ++x)
+            if ((x < 21 || y > 23) && pixelOf(image, x, y) != black)
+                ++quarterElsewhere;
+    EXPECT_EQ(quarterElsewhere, 0) << "the quarter keeps to the upper right";
+    EXPECT_EQ(pixelOf(image, 72, 14), kRed) << "inside the upper half";
+    EXPECT_EQ(pixelOf(image, 72, 26), black) << "below the centre";
+    EXPECT_EQ(pixelOf(image, 128, 17), (Pixel{255, 200, 0, 255}));
+    EXPECT_EQ(pixelOf(image, 116, 12), (Pixel{0, 200, 255, 255}));
+    EXPECT_EQ(pixelOf(image, 116, 26), (Pixel{120, 255, 120, 255}));
+    EXPECT_EQ(pixelOf(image, 128, 26), (Pixel{255, 0, 255, 255}));
+    EXPECT_EQ(pixelOf(image, 172, 20), kWhite) << "under the diagonal";
+    EXPECT_EQ(pixelOf(image, 166, 8), black) << "above it";
+    EXPECT_TRUE(
+        LatticeTest::matchesGolden(image, std::string(AXO_SOURCE_DIR) + "/tests/lattice-compact/golden/arcs.png"));
 }
 
 TEST(CompactDrawContext, AFreshContextStrokesInItsFrameColour)
