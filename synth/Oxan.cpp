@@ -85,6 +85,9 @@ Oxan::Oxan(AxoCallback callback)
       processing(false),
       engineSequence{},
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      pendingSampleRate(0.0f),
+      pendingBlockSize(0),
+      hasPendingBlockSize(false),
       handOverState(kHandOverFree),
       handOverGeneration(0),
       handOverBank(new uint8_t[kOxanBankBufferSize]())
@@ -168,6 +171,12 @@ void Oxan::deactivate()
 void Oxan::activate()
 {
     const std::lock_guard<std::mutex> hold(requestLock);
+    if (pendingSampleRate > 0.0f)
+        applySampleRate(pendingSampleRate);
+    if (hasPendingBlockSize)
+        applyBlockSize(pendingBlockSize);
+    pendingSampleRate = 0.0f;
+    hasPendingBlockSize = false;
     drainEngineRequests();
     // The lists hand their nodes back before the pool is rebuilt; the other
     // way round a node would sit in the free chain twice.
@@ -185,16 +194,41 @@ int32_t Oxan::engineBlockSize() const
 }
 
 // A rate that is not finite and positive is refused: the voices divide by it.
+// While resumed the render reads the rate and the buffers sized by the block
+// size, so a change waits for the next resume.
 void Oxan::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (isProcessing()) {
+        pendingSampleRate = rate;
+        return;
+    }
+    pendingSampleRate = 0.0f;
+    applySampleRate(rate);
+}
+
+void Oxan::setBlockSize(int32_t size)
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (isProcessing()) {
+        pendingBlockSize = size;
+        hasPendingBlockSize = true;
+        return;
+    }
+    hasPendingBlockSize = false;
+    applyBlockSize(size);
+}
+
+void Oxan::applySampleRate(float rate)
+{
     AudioEffect::setSampleRate(rate);
     if (patchBank != nullptr)
         patchBank->setSampleRate(engineBlockSize(), rate);
 }
 
-void Oxan::setBlockSize(int32_t size)
+void Oxan::applyBlockSize(int32_t size)
 {
     AudioEffect::setBlockSize(size);
     if (patchBank != nullptr && std::isfinite(sampleRate) && sampleRate > 0.0f)

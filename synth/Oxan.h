@@ -174,6 +174,8 @@ private:
     void loadFactoryBank();
     // The block size the engine renders at most at once (the announced one, or the default).
     int32_t engineBlockSize() const;
+    void applySampleRate(float rate);
+    void applyBlockSize(int32_t size);
 
     RequestModel* model;                        // owned
     std::mutex requestLock;                     // taken by requests off the audio thread only
@@ -183,6 +185,11 @@ private:
     DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
     uint32_t engineSequence[kHostParameterCount];   // audio side: newest set applied
     RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
+    // Rate and block size asked for while resumed, applied at the next
+    // resume; under requestLock.
+    float pendingSampleRate;                    // 0: none
+    int32_t pendingBlockSize;
+    bool hasPendingBlockSize;
     // A bank on its way to the engine: filled on the request side, read at a block boundary.
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;

@@ -11,6 +11,7 @@
 #include "SynthHarness.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
+#include "synth/dsp/ADSR.h"
 
 using namespace Quillmark;
 using SynthTest::Harness;
@@ -105,6 +106,37 @@ TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
     std::vector<uint8_t> engineBank(kOxanBankBufferSize);
     engineBank.resize(static_cast<size_t>(engine->writeBank(engineBank.data(), 1)));
     EXPECT_EQ(host.saveState(), engineBank);
+}
+
+// While resumed the engine keeps its rate and block size; a change waits for the next resume.
+TEST(CorvinaThreads, RateAndBlockSizeSetWhileResumedApplyAtTheNextResume)
+{
+    Harness host(256, 44100.0f);
+    host.noteOn(0, 69, 100);
+    host.process(256);
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 22050.0f);
+    host.request(kAxoRequestSetBlockSize, 0, 64);
+    host.process(256);
+    EXPECT_EQ(host.synth().getSampleRate(), 44100.0f);
+    EXPECT_EQ(host.synth().getBlockSize(), 256);
+    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 44100.0f);
+    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 256);
+
+    host.request(kAxoRequestSetActive, 0, 0);
+    host.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
+    EXPECT_EQ(host.synth().getBlockSize(), 64);
+    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 22050.0f);
+    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 64);
+
+    // While suspended a change applies at once, and drops one still waiting.
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 48000.0f);
+    host.request(kAxoRequestSetActive, 0, 0);
+    EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 32000.0f);
+    EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+    host.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
