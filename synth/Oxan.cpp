@@ -76,7 +76,6 @@ Oxan::Oxan(AxoCallback callback)
       noteNodePool(nullptr),
       voiceNodePool(nullptr),
       bankBuffer(nullptr),
-      channelActivity{},
       cachedChannelPrograms{},
       parametersChanged(0),
       programNamesChanged(1),
@@ -116,7 +115,7 @@ void Oxan::buildEngine()
     noteNodePool = new NoteNodePool;
     voiceNodePool = new VoiceNodePool;
     for (int32_t c = 0; c < kChannelCount; ++c) {
-        channelActivity[c] = 0;
+        channelActivity[c].store(0, std::memory_order_relaxed);
         filterTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
         ampTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
         ampTemplates[c]->setLevelFactor(kAmpLevelFactor);
@@ -241,7 +240,7 @@ void Oxan::applyBlockSize(int32_t size)
 void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
-        channelActivity[c] = 0;
+        channelActivity[c].store(0, std::memory_order_relaxed);
     applyPendingRequests();
     if (patchBank == nullptr || frames < 0) {
         blockEvents.clear();

@@ -1,7 +1,7 @@
 // Quillmark::Oxan: the sixteen-part synthesizer as the host sees it. Maps the
 // host's requests onto the engine (patch bank, voices, envelope templates,
 // pools), keeps the whole bank as one state block, loads the factory bank at
-// creation, and keeps the plain flags the editor reads on its idle calls.
+// creation, and keeps the flags the editor reads on its idle calls.
 #pragma once
 
 #include <atomic>
@@ -142,7 +142,9 @@ public:
     NoteNodePool* noteNodePool;                 // owned
     VoiceNodePool* voiceNodePool;               // owned
     uint8_t* bankBuffer;                        // kOxanBankBufferSize bytes, owned; first getStateData
-    int32_t channelActivity[kChannelCount];     // 1 while a voice of the channel rendered this block
+    // 1 while a voice of the channel rendered this block: written by the audio
+    // thread, polled by the editor; no order with anything else is needed.
+    std::atomic<int32_t> channelActivity[kChannelCount];
     int16_t cachedChannelPrograms[kChannelCount];
     std::atomic<uint8_t> parametersChanged;
     std::atomic<uint8_t> programNamesChanged;
