@@ -82,14 +82,18 @@ Oxan::Oxan(AxoCallback callback)
       bankChanged(0),
       model(nullptr),
       processing(false),
-      engineSequence{},
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
       pendingSampleRate(0.0f),
       pendingBlockSize(0),
       hasPendingBlockSize(false),
+      bankGeneration(0),
+      engineSequence{},
+      engineValue{},
+      engineGeneration(0),
       handOverState(kHandOverFree),
       handOverGeneration(0),
-      handOverBank(new uint8_t[kOxanBankBufferSize]())
+      handOverBank(new uint8_t[kOxanBankBufferSize]()),
+      handOverSequences(new uint32_t[kHostParameterCount]())
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -141,6 +145,7 @@ Oxan::~Oxan()
 {
     destroyRequestModel();
     delete[] handOverBank;
+    delete[] handOverSequences;
     delete engineRequests;
     delete[] bankBuffer;
     delete patchBank;

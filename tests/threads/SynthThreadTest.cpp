@@ -1,12 +1,15 @@
-// Corvina with a host's two threads: the audio thread processes blocks with
+// Corvina with a host's threads: the audio thread processes blocks with
 // notes, mapped controllers and program changes while another thread sets
-// every parameter, edits programs, saves and restores state and asks for texts.
+// every parameter, edits programs, saves and restores state and asks for
+// texts; and a host that does everything on one thread but overfills the
+// queues between the request side and the engine.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "SynthHarness.h"
 #include "ThreadDriver.h"
@@ -39,6 +42,47 @@ int32_t corvinaEvents(int32_t block, AxoMidiEvent* events)
 float stored(int32_t index, float value)
 {
     return kParameterInfo[index % kParametersPerChannel].slot >= 0 ? value : (value != 0.0f ? 1.0f : 0.0f);
+}
+
+std::vector<uint8_t> engineBank(Harness& host)
+{
+    std::vector<uint8_t> bank(kOxanBankBufferSize);
+    bank.resize(static_cast<size_t>(host.engine()->writeBank(bank.data(), 1)));
+    return bank;
+}
+
+// What the host reads and saves is what the engine plays.
+void expectModelIsEngine(Harness& host)
+{
+    OxanVoices* const engine = host.engine();
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        ASSERT_EQ(host.synth().getParameter(i), engine->getParameter(i / kParametersPerChannel, i % kParametersPerChannel))
+            << "host index " << i;
+    EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// The energy of each output pair over a few blocks after a note on the
+// channel (a pair, since a voice's pan may be spread at random).
+std::vector<double> pairEnergy(Harness& host, int32_t channel)
+{
+    host.noteOn(channel, 57, 110);
+    std::vector<double> energy(Harness::kOutputs / 2, 0.0);
+    for (int32_t block = 0; block < 8; ++block) {
+        host.process(512);
+        for (int32_t o = 0; o < Harness::kOutputs; ++o)
+            for (float sample : host.output(o))
+                energy[o / 2] += static_cast<double>(sample) * sample;
+    }
+    return energy;
+}
+
+double peak(const Harness& host)
+{
+    double largest = 0.0;
+    for (int32_t o = 0; o < Harness::kOutputs; ++o)
+        for (float sample : host.output(o))
+            largest = std::max(largest, std::fabs(static_cast<double>(sample)));
+    return largest;
 }
 
 }  // namespace
@@ -103,9 +147,98 @@ TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
         ASSERT_EQ(engine->getParameter(i / kParametersPerChannel, i % kParametersPerChannel), last[i])
             << "engine, host index " << i;
     // The request side and the engine hold the same bank.
-    std::vector<uint8_t> engineBank(kOxanBankBufferSize);
-    engineBank.resize(static_cast<size_t>(engine->writeBank(engineBank.data(), 1)));
-    EXPECT_EQ(host.saveState(), engineBank);
+    EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// A host reopening a session on one thread sets every parameter and then
+// loads the state before its first block: more sets than the queue to the
+// engine holds, made on the thread that processes.
+TEST(CorvinaThreads, AStateLoadAfterAFullQueueIsTakenAtOnceAndHeardAtTheNextBlock)
+{
+    for (const bool oneProgram : {false, true}) {
+        SCOPED_TRACE(oneProgram ? "one program" : "bank");
+        // The state to load: channel 0's program without a sound.
+        Harness source;
+        for (int32_t p : {kO1Vol, kO2Vol, kO3Vol, kNoiseVol})
+            source.synth().setParameter(p, 0.0f);
+        const std::vector<uint8_t> state = source.saveState(oneProgram);
+
+        Harness host(AudioThreadDriver::kFrames);
+        host.noteOn(0, 60, 100);
+        host.process(AudioThreadDriver::kFrames);
+        ASSERT_GT(peak(host), 0.01);    // the note sounds before the load
+        const int32_t cutoff = 3 * kParametersPerChannel + kCutoff;
+        for (int32_t i = 0; i < 256; ++i)
+            host.synth().setParameter(cutoff, static_cast<float>(i) / 255.0f);
+
+        // Answered at once: success, and the next block already plays it.
+        ASSERT_EQ(host.loadState(state, oneProgram), static_cast<intptr_t>(state.size()));
+        host.noteOn(0, 60, 100);
+        host.process(AudioThreadDriver::kFrames);
+        EXPECT_EQ(peak(host), 0.0);
+        EXPECT_EQ(host.synth().getParameter(kO1Vol), 0.0f);
+        // A bank replaces the sets made before it; one program leaves them.
+        EXPECT_EQ(host.synth().getParameter(cutoff), oneProgram ? 1.0f : source.synth().getParameter(cutoff));
+        expectModelIsEngine(host);
+    }
+}
+
+// A host that only plays: thousands of volume messages, then controllers and
+// program changes on one channel, with no request between them.
+TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhenTheReportsOverflow)
+{
+    Harness host;
+    const int32_t channel = 1;
+    const int32_t other = 3;    // plays program 7 throughout
+    const int32_t volumes[] = {20, 21, 22, 23};
+    auto interleave = [&](int32_t low, int32_t high) {
+        host.programChange(channel, 0);
+        for (int32_t number : volumes)
+            host.controller(channel, number, low);
+        host.programChange(channel, 7);
+        for (int32_t number : volumes)
+            host.controller(channel, number, high);
+        host.programChange(channel, 0);
+        host.process(512);
+    };
+    host.programChange(other, 7);
+    host.process(512);
+    for (int32_t round = 0; round < 5; ++round) {
+        for (int32_t i = 0; i < 1000; ++i)
+            host.controller(2, 7, i % 128);
+        host.process(512);
+    }
+    interleave(0, 127);
+    // Program 0 is silent, program 7 plays its oscillators at full volume.
+    EXPECT_EQ(host.synth().getParameter(channel * kParametersPerChannel + kO1Vol), 0.0f);
+    EXPECT_EQ(host.synth().getParameter(other * kParametersPerChannel + kO1Vol), 1.0f);
+    expectModelIsEngine(host);
+
+    // Once the model has caught up the reports queue again, in order.
+    interleave(127, 64);
+    EXPECT_EQ(host.synth().getParameter(channel * kParametersPerChannel + kO1Vol), 1.0f);
+    expectModelIsEngine(host);
+    for (int32_t round = 0; round < 5; ++round) {
+        for (int32_t i = 0; i < 1000; ++i)
+            host.controller(2, 7, i % 128);
+        host.process(512);
+    }
+    interleave(0, 127);
+
+    // A fresh instance from the saved state sounds like the instance.
+    Harness fresh;
+    ASSERT_EQ(fresh.loadState(host.saveState()), 65828);
+    for (const int32_t played : {channel, other}) {
+        SCOPED_TRACE(played);
+        host.request(kAxoRequestSetActive, 0, 0);
+        host.request(kAxoRequestSetActive, 0, 1);
+        const std::vector<double> heard = pairEnergy(host, played);
+        fresh.request(kAxoRequestSetActive, 0, 0);
+        fresh.request(kAxoRequestSetActive, 0, 1);
+        const std::vector<double> expected = pairEnergy(fresh, played);
+        for (size_t pair = 0; pair < expected.size(); ++pair)
+            EXPECT_NEAR(heard[pair], expected[pair], 0.01 * expected[pair] + 1e-9) << "output pair " << pair;
+    }
 }
 
 // While resumed the engine keeps its rate and block size; a change waits for the next resume.
