@@ -1,11 +1,12 @@
 // Corvina with a host's threads: the audio thread processes blocks with
 // notes, mapped controllers and program changes while another thread sets
 // every parameter, edits programs, saves and restores state and asks for
-// texts; and a host that does everything on one thread but overfills the
-// queues between the request side and the engine.
+// texts; processing that moves between two threads; and a host that does
+// everything on one thread but overfills the queues between its threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -270,6 +271,129 @@ TEST(CorvinaThreads, RateAndBlockSizeSetWhileResumedApplyAtTheNextResume)
     EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
     host.request(kAxoRequestSetActive, 0, 1);
     EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+}
+
+namespace {
+
+// A host whose processing moves between two threads that take turns: while
+// one renders a block, the other makes one batch of calls of a family, and
+// the next block waits for that batch.
+struct CallFamily
+{
+    const char* name;
+    std::function<void(Harness& host, int32_t block)> calls;
+};
+
+void takeTurns(Harness& host, const CallFamily& family, int32_t blocks)
+{
+    AudioThreadDriver driver;
+    driver.record = host.record();
+    driver.outputCount = Harness::kOutputs;
+    driver.eventsFor = corvinaEvents;
+    std::atomic<int32_t> rendered{0};
+    std::atomic<int32_t> called{0};
+    auto worker = [&](int32_t first) {
+        for (int32_t block = first; block < blocks; block += 2) {
+            while (rendered.load() != block)
+                std::this_thread::yield();
+            driver.render(block);
+            rendered.store(block + 1);
+            while (called.load() != block)
+                std::this_thread::yield();
+            family.calls(host, block);
+            called.store(block + 1);
+        }
+    };
+    std::thread even(worker, 0);
+    std::thread odd(worker, 1);
+    even.join();
+    odd.join();
+    EXPECT_TRUE(driver.allFinite.load());
+}
+
+float valueFor(int32_t block, int32_t i)
+{
+    return static_cast<float>((block * 31 + i * 17) % 101) / 100.0f;
+}
+
+const CallFamily kCallFamilies[] = {
+    {"set parameter",
+     [](Harness& host, int32_t block) {
+         AxoEffectRecord* const record = host.record();
+         for (int32_t i = 0; i < 40; ++i) {
+             const int32_t index = (block * 40 + i * 13) % kHostParameterCount;
+             record->setParameterEntry(record, index, valueFor(block, i));
+             (void)record->getParameterEntry(record, (index * 7) % kHostParameterCount);
+         }
+         host.synth().setParameterAndNotify(kCutoff, valueFor(block, 1));
+     }},
+    {"programs",
+     [](Harness& host, int32_t block) {
+         Oxan& synth = host.synth();
+         host.request(kAxoRequestSetProgram, 0, 0);
+         (void)host.request(kAxoRequestGetProgram);
+         synth.setEditorParameter(kEditorChannel, static_cast<float>(block % 16) / 15.0f);
+         synth.setEditorParameter(kProgram, static_cast<float>(block * 9 % 128) / 127.0f);
+         synth.setEditorParameter(kCopyProgram + block % 3, 1.0f);     // copy, paste, swap
+         synth.setEditorParameter(kOutputPair + block % 5, valueFor(block, 2));
+         for (int32_t c = 0; c < kChannelCount; ++c)
+             host.request(kAxoRequestHasChannelProgramChanged, c);
+     }},
+    {"state",
+     [](Harness& host, int32_t block) {
+         const std::vector<uint8_t> program = host.saveState(true);
+         EXPECT_EQ(host.loadState(program, true), 512);
+         const std::vector<uint8_t> bank = host.saveState();
+         if (block % 2 == 0) {
+             EXPECT_EQ(host.loadState(bank), 65828);
+         }
+     }},
+    {"texts",
+     [](Harness& host, int32_t block) {
+         char text[256];
+         for (int32_t i = 0; i < kParametersPerChannel; i += 4) {
+             host.request(kAxoRequestGetParameterName, i, 0, text);
+             host.request(kAxoRequestGetParameterValueText, i, 0, text);
+             host.request(kAxoRequestGetParameterUnit, i, 0, text);
+             host.request(kAxoRequestGetProgramNameAt, (block + i) % kProgramCount, 0, text);
+         }
+         host.synth().renameProgram(block % kProgramCount, block % 2 ? "Renamed while playing" : "Again");
+         host.request(kAxoRequestSetProgramName, 0, 0, const_cast<char*>("Host name"));
+         host.request(kAxoRequestGetProgramName, 0, 0, text);
+     }},
+    {"rate and block size",
+     [](Harness& host, int32_t block) {
+         host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, block % 2 ? 48000.0f : 44100.0f);
+         host.request(kAxoRequestSetBlockSize, 0, block % 3 ? 64 : 512);
+     }},
+    {"editor lights",
+     [](Harness& host, int32_t) {
+         // What the editor's idle reads.
+         Oxan& synth = host.synth();
+         int32_t lit = 0;
+         for (int32_t c = 0; c < kChannelCount; ++c)
+             lit += synth.channelActivity[c].load(std::memory_order_relaxed);
+         EXPECT_LE(lit, kChannelCount);
+         if (synth.parametersChanged.exchange(0))
+             for (int32_t i = 0; i <= kLastEditorParameter; ++i)
+                 (void)synth.getEditorParameter(i);
+     }},
+};
+
+}  // namespace
+
+TEST(CorvinaThreads, ProcessingThatMovesBetweenTwoThreadsBesideEachCallFamily)
+{
+    for (const CallFamily& family : kCallFamilies) {
+        SCOPED_TRACE(family.name);
+        Harness host(AudioThreadDriver::kFrames);
+        const std::vector<uint8_t> initialBank = host.saveState();
+        takeTurns(host, family, 32);
+        // Whatever the race left, a bank load makes both sides one again.
+        ASSERT_EQ(host.loadState(initialBank), 65828);
+        host.process(AudioThreadDriver::kFrames);
+        expectModelIsEngine(host);
+    }
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
