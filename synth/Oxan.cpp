@@ -76,18 +76,24 @@ Oxan::Oxan(AxoCallback callback)
       noteNodePool(nullptr),
       voiceNodePool(nullptr),
       bankBuffer(nullptr),
-      channelActivity{},
       cachedChannelPrograms{},
       parametersChanged(0),
       programNamesChanged(1),
       bankChanged(0),
       model(nullptr),
       processing(false),
-      engineSequence{},
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      pendingSampleRate(0.0f),
+      pendingBlockSize(0),
+      hasPendingBlockSize(false),
+      bankGeneration(0),
+      engineSequence{},
+      engineValue{},
+      engineGeneration(0),
       handOverState(kHandOverFree),
       handOverGeneration(0),
-      handOverBank(new uint8_t[kOxanBankBufferSize]())
+      handOverBank(new uint8_t[kOxanBankBufferSize]()),
+      handOverSequences(new uint32_t[kHostParameterCount]())
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -113,7 +119,7 @@ void Oxan::buildEngine()
     noteNodePool = new NoteNodePool;
     voiceNodePool = new VoiceNodePool;
     for (int32_t c = 0; c < kChannelCount; ++c) {
-        channelActivity[c] = 0;
+        channelActivity[c].store(0, std::memory_order_relaxed);
         filterTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
         ampTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
         ampTemplates[c]->setLevelFactor(kAmpLevelFactor);
@@ -139,6 +145,7 @@ Oxan::~Oxan()
 {
     destroyRequestModel();
     delete[] handOverBank;
+    delete[] handOverSequences;
     delete engineRequests;
     delete[] bankBuffer;
     delete patchBank;
@@ -168,6 +175,12 @@ void Oxan::deactivate()
 void Oxan::activate()
 {
     const std::lock_guard<std::mutex> hold(requestLock);
+    if (pendingSampleRate > 0.0f)
+        applySampleRate(pendingSampleRate);
+    if (hasPendingBlockSize)
+        applyBlockSize(pendingBlockSize);
+    pendingSampleRate = 0.0f;
+    hasPendingBlockSize = false;
     drainEngineRequests();
     // The lists hand their nodes back before the pool is rebuilt; the other
     // way round a node would sit in the free chain twice.
@@ -185,16 +198,41 @@ int32_t Oxan::engineBlockSize() const
 }
 
 // A rate that is not finite and positive is refused: the voices divide by it.
+// While resumed the render reads the rate and the buffers sized by the block
+// size, so a change waits for the next resume.
 void Oxan::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (isProcessing()) {
+        pendingSampleRate = rate;
+        return;
+    }
+    pendingSampleRate = 0.0f;
+    applySampleRate(rate);
+}
+
+void Oxan::setBlockSize(int32_t size)
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (isProcessing()) {
+        pendingBlockSize = size;
+        hasPendingBlockSize = true;
+        return;
+    }
+    hasPendingBlockSize = false;
+    applyBlockSize(size);
+}
+
+void Oxan::applySampleRate(float rate)
+{
     AudioEffect::setSampleRate(rate);
     if (patchBank != nullptr)
         patchBank->setSampleRate(engineBlockSize(), rate);
 }
 
-void Oxan::setBlockSize(int32_t size)
+void Oxan::applyBlockSize(int32_t size)
 {
     AudioEffect::setBlockSize(size);
     if (patchBank != nullptr && std::isfinite(sampleRate) && sampleRate > 0.0f)
@@ -207,7 +245,7 @@ void Oxan::setBlockSize(int32_t size)
 void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
-        channelActivity[c] = 0;
+        channelActivity[c].store(0, std::memory_order_relaxed);
     applyPendingRequests();
     if (patchBank == nullptr || frames < 0) {
         blockEvents.clear();

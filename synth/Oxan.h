@@ -1,7 +1,7 @@
 // Quillmark::Oxan: the sixteen-part synthesizer as the host sees it. Maps the
 // host's requests onto the engine (patch bank, voices, envelope templates,
 // pools), keeps the whole bank as one state block, loads the factory bank at
-// creation, and keeps the plain flags the editor reads on its idle calls.
+// creation, and keeps the flags the editor reads on its idle calls.
 #pragma once
 
 #include <atomic>
@@ -33,21 +33,22 @@ struct OxanEngineRequest
 {
     enum Kind : int32_t
     {
-        kHostParameter,     // index 0..591, value, sequence
-        kEditorParameter,   // index 0..46 of the editor channel, value
+        kHostParameter,     // index 0..591, value, sequence: the set's number
+        kEditorParameter,   // index 38..46 of the editor channel, value
         kRenameProgram,     // index: program; payload: the name
-        kLoadRecord,        // payload: one program record for the editor channel's program
-        kLoadBank,          // sequence: generation of the hand-over bank
+        kLoadRecord,        // index: program; payload: its record
     };
     int32_t kind;
     int32_t index;
     float value;
+    // Every kind but kHostParameter: the generation of the request side's
+    // bank when it was made. A bank the engine took later supersedes it.
     uint32_t sequence;
     uint8_t payload[kOxanRecordSize];
 };
 
 // A change the model behind the request side has still to take: a host set
-// from any thread, or a controller or program change the engine took from MIDI.
+// from the audio thread, or a controller or program change the engine took from MIDI.
 struct OxanModelChange
 {
     enum Kind : int32_t
@@ -61,6 +62,7 @@ struct OxanModelChange
     int32_t channel;
     int32_t data;
     float value;
+    // kHostParameter: the set's number; else the generation of the bank the engine played.
     uint32_t sequence;
 };
 
@@ -142,7 +144,9 @@ public:
     NoteNodePool* noteNodePool;                 // owned
     VoiceNodePool* voiceNodePool;               // owned
     uint8_t* bankBuffer;                        // kOxanBankBufferSize bytes, owned; first getStateData
-    int32_t channelActivity[kChannelCount];     // 1 while a voice of the channel rendered this block
+    // 1 while a voice of the channel rendered this block: written by the audio
+    // thread, polled by the editor; no order with anything else is needed.
+    std::atomic<int32_t> channelActivity[kChannelCount];
     int16_t cachedChannelPrograms[kChannelCount];
     std::atomic<uint8_t> parametersChanged;
     std::atomic<uint8_t> programNamesChanged;
@@ -161,19 +165,38 @@ private:
     // Caller holds requestLock: replays what waits for the model, then
     // refreshes the parameter values the host reads.
     void catchUpModel();
+    void takeFoldedChanges();
     void publishParameters();
     void publishSharingChannels(int32_t channel);
     int32_t editorChannel();    // the request side's
-    // Caller holds requestLock. Applies to the model at once and to the
-    // engine at once or through the queue; false when the queue stayed full.
-    bool submit(const OxanEngineRequest& request);
+    // Caller holds requestLock and has applied the request to the model.
+    // Reaches the engine at once while suspended, else through the queue;
+    // when the queue is full the model's whole bank is handed over instead.
+    void submit(OxanEngineRequest& request);
     void applyToEngine(const OxanEngineRequest& request);
+    void applyEngineParameter(int32_t index, float value, uint32_t sequence);
     void drainEngineRequests();
     void applyHostParameter(OxanVoices* target, int32_t index, float value);
     bool isProcessing() const { return processing.load(std::memory_order_acquire); }
     void loadFactoryBank();
     // The block size the engine renders at most at once (the announced one, or the default).
     int32_t engineBlockSize() const;
+    void applySampleRate(float rate);
+    void applyBlockSize(int32_t size);
+
+    // Engine side, audio thread. A report the model's queue cannot take is
+    // folded by what it changed; false: fold this one.
+    bool queueModelChange(const OxanModelChange& change);
+    void noteFolded();
+
+    // Whole banks on their way to the engine. Caller holds requestLock, has
+    // loaded the model and set its applied sequences to the sets the bank
+    // holds; fill writes the bank into the hand-over buffer.
+    template <typename Fill>
+    void handOver(Fill fill);
+    void handOverModelBank();
+    // Engine side: reads a bank that waits, between two blocks.
+    void takeHandOver();
 
     RequestModel* model;                        // owned
     std::mutex requestLock;                     // taken by requests off the audio thread only
@@ -181,13 +204,30 @@ private:
     AudioThreadMark audioThread;
     ParameterMirror<kHostParameterCount> hostValues;
     DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
-    uint32_t engineSequence[kHostParameterCount];   // audio side: newest set applied
     RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
-    // A bank on its way to the engine: filled on the request side, read at a block boundary.
+    // Rate and block size asked for while resumed, applied at the next
+    // resume; under requestLock.
+    float pendingSampleRate;                    // 0: none
+    int32_t pendingBlockSize;
+    bool hasPendingBlockSize;
+
+    // Request side, under requestLock: the generation of the model's bank,
+    // counted up by every bank it hands over.
+    uint32_t bankGeneration;
+    // Engine side: the newest set applied to each parameter, its value, and
+    // the generation of the bank the engine plays.
+    uint32_t engineSequence[kHostParameterCount];
+    float engineValue[kHostParameterCount];
+    uint32_t engineGeneration;
+
+    // A bank on its way to the engine: filled on the request side, read at a
+    // block boundary, with the number of the newest set of each parameter
+    // that it already holds.
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
     std::atomic<uint32_t> handOverGeneration;
     uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
+    uint32_t* handOverSequences;                // kHostParameterCount, owned
 };
 
 // The class the bundle creates; the editor is attached in a later step.

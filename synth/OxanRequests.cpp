@@ -4,18 +4,20 @@
 // once to a second patch bank without voices, the request model, which the
 // state, text and editor requests read, and travels to the engine through a
 // lock-free queue that the audio thread empties at the start of each process
-// and event request. What the engine takes from MIDI (mapped controllers,
-// volume, pan, program changes) travels back to the model the same way.
-// While suspended both banks change at once, as they always did.
+// and event request. A whole bank travels apart from the queue, through a
+// hand-over buffer, and supersedes every change made before it. What the
+// engine takes from MIDI (mapped controllers, volume, pan, program changes)
+// travels back to the model the same way. While suspended both banks change
+// at once, as they always did.
 //
 // Sections: model, host parameters, editor services, programs and names,
 // state, engine side.
 #include "synth/Oxan.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
@@ -27,11 +29,10 @@ namespace Quillmark {
 namespace {
 
 constexpr double kTemplateSampleRate = 44100.0;
+constexpr int32_t kControllerModWheel = 1;
 constexpr int32_t kControllerVolume = 7;
 constexpr int32_t kControllerPan = 10;
-// A full queue is waited on (off the audio thread only) this long before a
-// request that cannot be folded into a dirty flag gives up.
-constexpr std::chrono::seconds kQueueWaitLimit{2};
+constexpr int32_t kProgramParameterCount = kProgramCount * kParametersPerChannel;
 
 int32_t channelOf(int32_t hostIndex) { return hostIndex / kParametersPerChannel; }
 int32_t parameterOf(int32_t hostIndex) { return hostIndex % kParametersPerChannel; }
@@ -55,6 +56,27 @@ OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value, uint32
     return request;
 }
 
+bool isNewer(uint32_t a, uint32_t b) { return ParameterMirror<kHostParameterCount>::isNewer(a, b); }
+
+// A folded report: the generation of the bank the engine played, and 32 bits of data.
+uint64_t packFold(uint32_t generation, uint32_t data) { return (static_cast<uint64_t>(generation) << 32) | data; }
+uint32_t foldGeneration(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+uint32_t foldData(uint64_t word) { return static_cast<uint32_t>(word); }
+
+uint32_t floatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+float bitsFloat(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 }  // namespace
 
 struct Oxan::RequestModel
@@ -65,14 +87,25 @@ struct Oxan::RequestModel
     VoiceNodePool voicePool;
     OxanVoices* bank = nullptr;
     uint32_t appliedSequence[kHostParameterCount] = {};
-    // Changes the model has still to take, and what did not fit.
+    // Changes the model has still to take, in the order they were made.
     RequestQueue<OxanModelChange, 4096> changes;
     std::atomic<bool> waiting{false};
+
+    // What the full queue could not take, folded by what it changed: a
+    // controller's parameter under the program it changed (so that a later
+    // program change cannot carry it to another program), each channel's
+    // program, volume and pan, and host sets made on the audio thread. Once
+    // a change is folded, every later one is folded too until the model has
+    // taken them all, so that the queue never holds a change newer than a fold.
+    std::atomic<uint64_t> foldedParameters[kProgramParameterCount] = {};
+    DirtySet<kProgramParameterCount> dirtyFoldedParameters;
+    enum ChannelFold : int32_t { kFoldProgram, kFoldVolume, kFoldPan, kChannelFoldKinds };
+    std::atomic<uint64_t> foldedChannels[kChannelFoldKinds * kChannelCount] = {};
+    DirtySet<kChannelFoldKinds * kChannelCount> dirtyFoldedChannels;
     DirtySet<kHostParameterCount> dirtyParameters;
-    std::atomic<uint8_t> controllerData[kChannelCount][kMidiControllerCount] = {};
-    DirtySet<kChannelCount * kMidiControllerCount> dirtyControllers;
-    std::atomic<int16_t> programData[kChannelCount] = {};
-    DirtySet<kChannelCount> dirtyPrograms;
+    std::atomic<bool> folding{false};
+    std::atomic<uint32_t> foldsWritten{0};
+    std::atomic<uint32_t> foldsTaken{0};
 
     void replayController(int32_t channel, int32_t number, int32_t data)
     {
@@ -81,6 +114,15 @@ struct Oxan::RequestModel
         else if (number == kControllerPan)
             bank->onChannelPan(channel, data);
         bank->onController(channel, number, data);
+    }
+
+    int32_t editorProgram() const { return bank->channelPrograms[bank->getEditorChannel()]; }
+
+    void foldChannel(ChannelFold kind, int32_t channel, uint32_t generation, uint32_t data)
+    {
+        const int32_t slot = kind * kChannelCount + channel;
+        foldedChannels[slot].store(packFold(generation, data), std::memory_order_relaxed);
+        dirtyFoldedChannels.mark(slot);
     }
 };
 
@@ -118,40 +160,65 @@ void Oxan::catchUpModel()
 {
     if (model == nullptr || !model->waiting.exchange(false, std::memory_order_acq_rel))
         return;
+    // Every fold counted here was written after the changes queued before it.
+    const uint32_t folds = model->foldsWritten.load(std::memory_order_acquire);
     OxanModelChange change;
     while (model->changes.pop(change)) {
         switch (change.kind) {
         case OxanModelChange::kHostParameter:
-            if (ParameterMirror<kHostParameterCount>::isNewer(change.sequence,
-                                                             model->appliedSequence[change.index])) {
+            if (isNewer(change.sequence, model->appliedSequence[change.index])) {
                 model->appliedSequence[change.index] = change.sequence;
                 applyHostParameter(model->bank, change.index, change.value);
             }
             break;
+        // What the engine took before it read the model's newest bank is superseded by that bank.
         case OxanModelChange::kController:
-            model->replayController(change.channel, change.index, change.data);
+            if (change.sequence == bankGeneration)
+                model->replayController(change.channel, change.index, change.data);
             break;
         case OxanModelChange::kProgramChange:
-            model->bank->onProgramChange(change.channel, change.data);
+            if (change.sequence == bankGeneration)
+                model->bank->onProgramChange(change.channel, change.data);
             break;
         default:
             break;
         }
     }
-    model->dirtyPrograms.take([this](int32_t channel) {
-        model->bank->onProgramChange(channel, model->programData[channel].load(std::memory_order_relaxed));
+    takeFoldedChanges();
+    model->foldsTaken.store(folds, std::memory_order_release);
+    publishParameters();
+}
+
+void Oxan::takeFoldedChanges()
+{
+    // Programs first: a folded parameter names its program, so the order of
+    // program changes and parameters no longer matters.
+    model->dirtyFoldedChannels.take([this](int32_t slot) {
+        const uint64_t word = model->foldedChannels[slot].load(std::memory_order_relaxed);
+        if (foldGeneration(word) != bankGeneration)
+            return;
+        const int32_t channel = slot % kChannelCount;
+        const int32_t data = static_cast<int32_t>(foldData(word));
+        switch (slot / kChannelCount) {
+        case RequestModel::kFoldProgram: model->bank->onProgramChange(channel, data); break;
+        case RequestModel::kFoldVolume: model->bank->onChannelVolume(channel, data); break;
+        case RequestModel::kFoldPan: model->bank->onChannelPan(channel, data); break;
+        default: break;
+        }
     });
-    model->dirtyControllers.take([this](int32_t slot) {
-        const int32_t channel = slot / kMidiControllerCount;
-        const int32_t number = slot % kMidiControllerCount;
-        model->replayController(channel, number, model->controllerData[channel][number].load(std::memory_order_relaxed));
+    model->dirtyFoldedParameters.take([this](int32_t slot) {
+        const uint64_t word = model->foldedParameters[slot].load(std::memory_order_relaxed);
+        if (foldGeneration(word) == bankGeneration)
+            model->bank->setProgramParameter(slot / kParametersPerChannel, slot % kParametersPerChannel,
+                                             bitsFloat(foldData(word)));
     });
     model->dirtyParameters.take([this](int32_t index) {
         const auto reading = hostValues.read(index);
+        if (!isNewer(reading.sequence, model->appliedSequence[index]))
+            return;
         model->appliedSequence[index] = reading.sequence;
         applyHostParameter(model->bank, index, reading.value);
     });
-    publishParameters();
 }
 
 void Oxan::publishParameters()
@@ -173,28 +240,61 @@ void Oxan::publishSharingChannels(int32_t channel)
     }
 }
 
+bool Oxan::queueModelChange(const OxanModelChange& change)
+{
+    RequestModel& m = *model;
+    if (m.folding.load(std::memory_order_acquire)) {
+        if (m.foldsTaken.load(std::memory_order_acquire) != m.foldsWritten.load(std::memory_order_relaxed))
+            return false;
+        m.folding.store(false, std::memory_order_relaxed);
+    }
+    if (!m.changes.push(change)) {
+        m.folding.store(true, std::memory_order_release);
+        return false;
+    }
+    m.waiting.store(true, std::memory_order_release);
+    return true;
+}
+
+void Oxan::noteFolded()
+{
+    model->foldsWritten.fetch_add(1, std::memory_order_acq_rel);
+    model->waiting.store(true, std::memory_order_release);
+}
+
 void Oxan::reportController(int32_t channel, int32_t number, int32_t data)
 {
-    if (model == nullptr || channel < 0 || channel >= kChannelCount || number < 0 || number >= kMidiControllerCount)
+    // The mod wheel changes nothing the model keeps.
+    if (model == nullptr || channel < 0 || channel >= kChannelCount || number < 0 || number >= kMidiControllerCount ||
+        number == kControllerModWheel)
         return;
-    const OxanModelChange change{OxanModelChange::kController, number, channel, data, 0.0f, 0};
-    if (!model->changes.push(change)) {
-        model->controllerData[channel][number].store(static_cast<uint8_t>(data), std::memory_order_relaxed);
-        model->dirtyControllers.mark(channel * kMidiControllerCount + number);
+    const OxanModelChange change{OxanModelChange::kController, number, channel, data, 0.0f, engineGeneration};
+    if (queueModelChange(change))
+        return;
+    if (number == kControllerVolume || number == kControllerPan) {
+        model->foldChannel(number == kControllerVolume ? RequestModel::kFoldVolume : RequestModel::kFoldPan, channel,
+                           engineGeneration, static_cast<uint32_t>(data));
+    } else {
+        int32_t parameter = 0;
+        float amount = 0.0f;
+        if (!controllerTarget(number, data, parameter, amount))
+            return;
+        const int32_t slot = patchBank->channelPrograms[channel] * kParametersPerChannel + parameter;
+        model->foldedParameters[slot].store(packFold(engineGeneration, floatBits(amount)), std::memory_order_relaxed);
+        model->dirtyFoldedParameters.mark(slot);
     }
-    model->waiting.store(true, std::memory_order_release);
+    noteFolded();
 }
 
 void Oxan::reportProgramChange(int32_t channel, int32_t program)
 {
     if (model == nullptr || channel < 0 || channel >= kChannelCount)
         return;
-    const OxanModelChange change{OxanModelChange::kProgramChange, 0, channel, program, 0.0f, 0};
-    if (!model->changes.push(change)) {
-        model->programData[channel].store(static_cast<int16_t>(program), std::memory_order_relaxed);
-        model->dirtyPrograms.mark(channel);
-    }
-    model->waiting.store(true, std::memory_order_release);
+    const OxanModelChange change{OxanModelChange::kProgramChange, 0, channel, program, 0.0f, engineGeneration};
+    if (queueModelChange(change))
+        return;
+    model->foldChannel(RequestModel::kFoldProgram, channel, engineGeneration, static_cast<uint32_t>(program));
+    noteFolded();
 }
 
 // ---------------------------------------------------------------------------
@@ -221,9 +321,10 @@ void Oxan::setParameter(int32_t index, float value)
         if (!engineRequests->push(request))
             engineDirty.mark(index);
         const OxanModelChange change{OxanModelChange::kHostParameter, index, 0, 0, value, sequence};
-        if (!model->changes.push(change))
+        if (!queueModelChange(change)) {
             model->dirtyParameters.mark(index);
-        model->waiting.store(true, std::memory_order_release);
+            noteFolded();
+        }
         return;
     }
 
@@ -261,35 +362,18 @@ float Oxan::getParameter(int32_t index)
 // ---------------------------------------------------------------------------
 // Editor services
 // ---------------------------------------------------------------------------
-bool Oxan::submit(const OxanEngineRequest& request)
+void Oxan::submit(OxanEngineRequest& request)
 {
-    switch (request.kind) {
-    case OxanEngineRequest::kEditorParameter:
-        model->bank->setEditorParameter(request.index, request.value);
-        break;
-    case OxanEngineRequest::kRenameProgram:
-        model->bank->setProgramName(request.index, reinterpret_cast<const char*>(request.payload));
-        break;
-    case OxanEngineRequest::kLoadRecord:
-        model->bank->readProgramRecord(request.payload, -1);
-        break;
-    default:
-        break;
-    }
     publishParameters();
+    request.sequence = bankGeneration;
     if (!isProcessing()) {
         applyToEngine(request);
-        return true;
+        return;
     }
-    // Only requests that cannot be folded into a flag come here; the audio
-    // thread empties the queue at every block, so a wait is short.
-    const auto giveUp = std::chrono::steady_clock::now() + kQueueWaitLimit;
-    while (!engineRequests->push(request)) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    // Never a wait for the audio thread, which may be the caller: the bank
+    // holds this change and every one before it.
+    if (!engineRequests->push(request))
+        handOverModelBank();
 }
 
 float Oxan::getEditorParameter(int32_t index)
@@ -313,9 +397,27 @@ void Oxan::setEditorParameter(int32_t index, float value)
     }
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
-    submit(request);
+    model->bank->setEditorParameter(index, value);
     parametersChanged = 1;
+    switch (index) {
+    case kCopyProgram:
+        return;     // the clipboard is the request side's alone
+    case kPasteProgram:
+    case kSwapProgram: {
+        // The engine takes the program that resulted, not the operation, so
+        // that it never needs the clipboard or the compare program.
+        const int32_t program = model->editorProgram();
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
+        model->bank->writeProgramRecord(request.payload, program);
+        submit(request);
+        return;
+    }
+    default: {
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
+        submit(request);
+        return;
+    }
+    }
 }
 
 void Oxan::setParameterAndNotify(int32_t index, float value)
@@ -360,6 +462,7 @@ void Oxan::renameProgram(int32_t program, const char* text)
     catchUpModel();
     OxanEngineRequest request = engineRequest(OxanEngineRequest::kRenameProgram, program, 0.0f, 0);
     copyProgramName(reinterpret_cast<char*>(request.payload), text);
+    model->bank->setProgramName(program, reinterpret_cast<const char*>(request.payload));
     submit(request);
     raiseChangedFlags();
 }
@@ -436,19 +539,34 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     if (oneProgram && size == kProgramRecordSize) {
         if (!OxanVoices::isValidProgramRecord(block))
             return 0;
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, 0, 0.0f, 0);
+        const int32_t program = model->editorProgram();
+        model->bank->readProgramRecord(block, program);
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
         std::memcpy(request.payload, block, kProgramRecordSize);
-        return submit(request) ? kProgramRecordSize : 0;
+        submit(request);
+        return kProgramRecordSize;
     }
     if (!OxanVoices::isValidBank(block, size))
         return 0;
     model->bank->readBank(block, true);
+    // The bank replaces every set made so far: the model and the engine pass
+    // over any older one still on its way.
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        model->appliedSequence[i] = hostValues.read(i).sequence;
+    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); });
     publishParameters();
-    if (!isProcessing()) {
-        patchBank->readBank(block, false);
-        return size;
-    }
-    // The bank is copied here and read by the audio thread between two blocks.
+    return size;
+}
+
+// ---------------------------------------------------------------------------
+// Whole banks
+// ---------------------------------------------------------------------------
+template <typename Fill>
+void Oxan::handOver(Fill fill)
+{
+    ++bankGeneration;
+    // Only the audio thread reads the buffer, never for longer than one
+    // bank, and never while it is the caller.
     for (;;) {
         int32_t state = handOverState.load(std::memory_order_acquire);
         if (state == kHandOverReading) {
@@ -458,18 +576,17 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
         if (handOverState.compare_exchange_weak(state, kHandOverWriting, std::memory_order_acq_rel))
             break;
     }
-    std::memcpy(handOverBank, block, kBankChunkSize);
-    const uint32_t generation = handOverGeneration.load(std::memory_order_relaxed) + 1;
-    handOverGeneration.store(generation, std::memory_order_relaxed);
+    fill(handOverBank);
+    std::memcpy(handOverSequences, model->appliedSequence, sizeof(model->appliedSequence));
+    handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
-    OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadBank, 0, 0.0f, generation);
-    const auto giveUp = std::chrono::steady_clock::now() + kQueueWaitLimit;
-    while (!engineRequests->push(request)) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return 0;
-        std::this_thread::yield();
-    }
-    return size;
+    if (!isProcessing())
+        takeHandOver();
+}
+
+void Oxan::handOverModelBank()
+{
+    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); });
 }
 
 // ---------------------------------------------------------------------------
@@ -485,26 +602,57 @@ void Oxan::drainEngineRequests()
 {
     if (patchBank == nullptr)
         return;
+    takeHandOver();
     OxanEngineRequest request;
-    while (engineRequests->pop(request))
+    while (engineRequests->pop(request)) {
+        // A bank handed over before this request was queued comes first.
+        takeHandOver();
         applyToEngine(request);
+    }
     engineDirty.take([this](int32_t index) {
         const auto reading = hostValues.read(index);
-        engineSequence[index] = reading.sequence;
-        applyHostParameter(patchBank, index, reading.value);
+        if (isNewer(reading.sequence, engineSequence[index]))
+            applyEngineParameter(index, reading.value, reading.sequence);
     });
+}
+
+void Oxan::takeHandOver()
+{
+    int32_t filled = kHandOverFilled;
+    if (handOverState.load(std::memory_order_relaxed) != filled ||
+        !handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
+        return;
+    patchBank->readBank(handOverBank, false);
+    engineGeneration = handOverGeneration.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < kHostParameterCount; ++i) {
+        // A set made on the audio thread after the bank may have come first.
+        if (isNewer(engineSequence[i], handOverSequences[i]))
+            applyHostParameter(patchBank, i, engineValue[i]);
+        else
+            engineSequence[i] = handOverSequences[i];
+    }
+    handOverState.store(kHandOverFree, std::memory_order_release);
+}
+
+void Oxan::applyEngineParameter(int32_t index, float value, uint32_t sequence)
+{
+    engineSequence[index] = sequence;
+    engineValue[index] = value;
+    applyHostParameter(patchBank, index, value);
 }
 
 void Oxan::applyToEngine(const OxanEngineRequest& request)
 {
-    switch (request.kind) {
-    case OxanEngineRequest::kHostParameter:
+    if (request.kind == OxanEngineRequest::kHostParameter) {
         // Two threads setting one parameter may queue out of order: the newer set wins.
-        if (ParameterMirror<kHostParameterCount>::isNewer(request.sequence, engineSequence[request.index])) {
-            engineSequence[request.index] = request.sequence;
-            applyHostParameter(patchBank, request.index, request.value);
-        }
-        break;
+        if (isNewer(request.sequence, engineSequence[request.index]))
+            applyEngineParameter(request.index, request.value, request.sequence);
+        return;
+    }
+    // Made before the bank the engine plays (or one still being handed over): superseded.
+    if (request.sequence != engineGeneration)
+        return;
+    switch (request.kind) {
     case OxanEngineRequest::kEditorParameter:
         patchBank->setEditorParameter(request.index, request.value);
         break;
@@ -512,19 +660,8 @@ void Oxan::applyToEngine(const OxanEngineRequest& request)
         patchBank->setProgramName(request.index, reinterpret_cast<const char*>(request.payload));
         break;
     case OxanEngineRequest::kLoadRecord:
-        patchBank->readProgramRecord(request.payload, -1);
+        patchBank->readProgramRecord(request.payload, request.index);
         break;
-    case OxanEngineRequest::kLoadBank: {
-        int32_t filled = kHandOverFilled;
-        // Being written again: the newer bank's own request follows.
-        if (!handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
-            break;
-        const bool current = handOverGeneration.load(std::memory_order_relaxed) == request.sequence;
-        if (current)
-            patchBank->readBank(handOverBank, false);
-        handOverState.store(current ? kHandOverFree : kHandOverFilled, std::memory_order_release);
-        break;
-    }
     default:
         break;
     }

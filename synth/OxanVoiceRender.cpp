@@ -614,7 +614,7 @@ void OxanVoice::applyGlideStep(int32_t frames)
 
 void OxanVoice::beginBlock(int32_t frames, double ramps[3])
 {
-    synth->channelActivity[channel & (kChannelCount - 1)] = 1;
+    synth->channelActivity[channel & (kChannelCount - 1)].store(1, std::memory_order_relaxed);
     hasRendered = true;
     double level = 0.0;
     filterEnvIsCurve = filterEnvelope->render(&filterEnvCurve, &level, frames, false);

@@ -64,6 +64,11 @@ struct ControllerMapping
 
 constexpr int32_t kUnmapped = -2;
 
+float controllerAmount(const ControllerMapping& mapping, int32_t value)
+{
+    return mapping.isSwitch ? (value > 63 ? 1.0f : 0.0f) : static_cast<float>(value & 0x7f) / 127.0f;
+}
+
 ControllerMapping mappingFor(int32_t controller)
 {
     switch (controller) {
@@ -111,6 +116,16 @@ ControllerMapping mappingFor(int32_t controller)
 }
 
 }  // namespace
+
+bool controllerTarget(int32_t controller, int32_t value, int32_t& parameter, float& amount)
+{
+    const ControllerMapping mapping = mappingFor(controller);
+    if (mapping.parameter < 0)
+        return false;
+    parameter = mapping.parameter;
+    amount = controllerAmount(mapping, value);
+    return true;
+}
 
 int32_t quantise127(float value)
 {
@@ -226,12 +241,17 @@ float OxanVoices::getParameter(int32_t channel, int32_t parameter)
 
 void OxanVoices::setParameter(int32_t channel, int32_t parameter, float value)
 {
-    if (!isValidChannel(channel) || parameter < 0 || parameter >= kParametersPerChannel)
+    if (isValidChannel(channel))
+        setProgramParameter(channelPrograms[channel], parameter, value);
+}
+
+void OxanVoices::setProgramParameter(int32_t programNumber, int32_t parameter, float value)
+{
+    if (programNumber < 0 || programNumber >= kProgramCount || parameter < 0 || parameter >= kParametersPerChannel)
         return;
     if (std::isnan(value))
         return;
     const float clamped = clampUnit(value);
-    const int32_t programNumber = channelPrograms[channel];
     OxanProgram* const program = programs[programNumber];
     const ParameterInfo& info = kParameterInfo[parameter];
     const bool flagWasSet = info.slot < 0 && program->has(info.flag);
@@ -456,11 +476,8 @@ void OxanVoices::onController(int32_t channel, int32_t controller, int32_t value
         return;
     if (reportsMidi)
         owner->reportController(channel, controller, value);
-    if (mapping.parameter >= 0) {
-        const float amount = mapping.isSwitch ? (value > 63 ? 1.0f : 0.0f)
-                                              : static_cast<float>(value & 0x7f) / 127.0f;
-        setParameter(channel, mapping.parameter, amount);
-    }
+    if (mapping.parameter >= 0)
+        setParameter(channel, mapping.parameter, controllerAmount(mapping, value));
     owner->bankChanged = 1;
     owner->parametersChanged = 1;
 }

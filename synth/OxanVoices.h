@@ -60,6 +60,8 @@ public:
     float getParameter(int32_t channel, int32_t parameter);
     // parameter 0..36 of the program the channel plays; the value is clamped to 0..1.
     void setParameter(int32_t channel, int32_t parameter, float value);
+    // The same for a program by its number, whichever channels play it.
+    void setProgramParameter(int32_t program, int32_t parameter, float value);
     float getEditorParameter(int32_t index);
     void setEditorParameter(int32_t index, float value);
     void reloadEditorChannel(bool keepVoices);
@@ -133,5 +135,9 @@ private:
 // A 0..1 value as a number 0..127 (program, volume, pan): 127 for 1.0, else
 // rounded up unless within 0.00001 of the number below.
 int32_t quantise127(float value);
+
+// The parameter 0..36 a MIDI controller sets and the value it gives it; false
+// for controllers that set none.
+bool controllerTarget(int32_t controller, int32_t value, int32_t& parameter, float& amount);
 
 }  // namespace Quillmark

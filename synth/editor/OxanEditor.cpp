@@ -188,7 +188,7 @@ void OxanEditor::idle()
     // The changes first, so that this idle's redraw already shows them.
     if (Oxan* const synth = oxan()) {
         for (int32 channel = 0; channel < kLightCount; ++channel) {
-            const int32 activity = synth->channelActivity[channel];
+            const int32 activity = synth->channelActivity[channel].load(std::memory_order_relaxed);
             if (activity == ledStates[channel])
                 continue;
             ledStates[channel] = activity;

@@ -1,16 +1,21 @@
-// Corvina with a host's two threads: the audio thread processes blocks with
+// Corvina with a host's threads: the audio thread processes blocks with
 // notes, mapped controllers and program changes while another thread sets
-// every parameter, edits programs, saves and restores state and asks for texts.
+// every parameter, edits programs, saves and restores state and asks for
+// texts; processing that moves between two threads; and a host that does
+// everything on one thread but overfills the queues between its threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "SynthHarness.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
+#include "synth/dsp/ADSR.h"
 
 using namespace Quillmark;
 using SynthTest::Harness;
@@ -38,6 +43,47 @@ int32_t corvinaEvents(int32_t block, AxoMidiEvent* events)
 float stored(int32_t index, float value)
 {
     return kParameterInfo[index % kParametersPerChannel].slot >= 0 ? value : (value != 0.0f ? 1.0f : 0.0f);
+}
+
+std::vector<uint8_t> engineBank(Harness& host)
+{
+    std::vector<uint8_t> bank(kOxanBankBufferSize);
+    bank.resize(static_cast<size_t>(host.engine()->writeBank(bank.data(), 1)));
+    return bank;
+}
+
+// What the host reads and saves is what the engine plays.
+void expectModelIsEngine(Harness& host)
+{
+    OxanVoices* const engine = host.engine();
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        ASSERT_EQ(host.synth().getParameter(i), engine->getParameter(i / kParametersPerChannel, i % kParametersPerChannel))
+            << "host index " << i;
+    EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// The energy of each output pair over a few blocks after a note on the
+// channel (a pair, since a voice's pan may be spread at random).
+std::vector<double> pairEnergy(Harness& host, int32_t channel)
+{
+    host.noteOn(channel, 57, 110);
+    std::vector<double> energy(Harness::kOutputs / 2, 0.0);
+    for (int32_t block = 0; block < 8; ++block) {
+        host.process(512);
+        for (int32_t o = 0; o < Harness::kOutputs; ++o)
+            for (float sample : host.output(o))
+                energy[o / 2] += static_cast<double>(sample) * sample;
+    }
+    return energy;
+}
+
+double peak(const Harness& host)
+{
+    double largest = 0.0;
+    for (int32_t o = 0; o < Harness::kOutputs; ++o)
+        for (float sample : host.output(o))
+            largest = std::max(largest, std::fabs(static_cast<double>(sample)));
+    return largest;
 }
 
 }  // namespace
@@ -102,9 +148,252 @@ TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
         ASSERT_EQ(engine->getParameter(i / kParametersPerChannel, i % kParametersPerChannel), last[i])
             << "engine, host index " << i;
     // The request side and the engine hold the same bank.
-    std::vector<uint8_t> engineBank(kOxanBankBufferSize);
-    engineBank.resize(static_cast<size_t>(engine->writeBank(engineBank.data(), 1)));
-    EXPECT_EQ(host.saveState(), engineBank);
+    EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// A host reopening a session on one thread sets every parameter and then
+// loads the state before its first block: more sets than the queue to the
+// engine holds, made on the thread that processes.
+TEST(CorvinaThreads, AStateLoadAfterAFullQueueIsTakenAtOnceAndHeardAtTheNextBlock)
+{
+    for (const bool oneProgram : {false, true}) {
+        SCOPED_TRACE(oneProgram ? "one program" : "bank");
+        // The state to load: channel 0's program without a sound.
+        Harness source;
+        for (int32_t p : {kO1Vol, kO2Vol, kO3Vol, kNoiseVol})
+            source.synth().setParameter(p, 0.0f);
+        const std::vector<uint8_t> state = source.saveState(oneProgram);
+
+        Harness host(AudioThreadDriver::kFrames);
+        host.noteOn(0, 60, 100);
+        host.process(AudioThreadDriver::kFrames);
+        ASSERT_GT(peak(host), 0.01);    // the note sounds before the load
+        const int32_t cutoff = 3 * kParametersPerChannel + kCutoff;
+        for (int32_t i = 0; i < 256; ++i)
+            host.synth().setParameter(cutoff, static_cast<float>(i) / 255.0f);
+
+        // Answered at once: success, and the next block already plays it.
+        ASSERT_EQ(host.loadState(state, oneProgram), static_cast<intptr_t>(state.size()));
+        host.noteOn(0, 60, 100);
+        host.process(AudioThreadDriver::kFrames);
+        EXPECT_EQ(peak(host), 0.0);
+        EXPECT_EQ(host.synth().getParameter(kO1Vol), 0.0f);
+        // A bank replaces the sets made before it; one program leaves them.
+        EXPECT_EQ(host.synth().getParameter(cutoff), oneProgram ? 1.0f : source.synth().getParameter(cutoff));
+        expectModelIsEngine(host);
+    }
+}
+
+// A host that only plays: thousands of volume messages, then controllers and
+// program changes on one channel, with no request between them.
+TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhenTheReportsOverflow)
+{
+    Harness host;
+    const int32_t channel = 1;
+    const int32_t other = 3;    // plays program 7 throughout
+    const int32_t volumes[] = {20, 21, 22, 23};
+    auto interleave = [&](int32_t low, int32_t high) {
+        host.programChange(channel, 0);
+        for (int32_t number : volumes)
+            host.controller(channel, number, low);
+        host.programChange(channel, 7);
+        for (int32_t number : volumes)
+            host.controller(channel, number, high);
+        host.programChange(channel, 0);
+        host.process(512);
+    };
+    host.programChange(other, 7);
+    host.process(512);
+    for (int32_t round = 0; round < 5; ++round) {
+        for (int32_t i = 0; i < 1000; ++i)
+            host.controller(2, 7, i % 128);
+        host.process(512);
+    }
+    interleave(0, 127);
+    // Program 0 is silent, program 7 plays its oscillators at full volume.
+    EXPECT_EQ(host.synth().getParameter(channel * kParametersPerChannel + kO1Vol), 0.0f);
+    EXPECT_EQ(host.synth().getParameter(other * kParametersPerChannel + kO1Vol), 1.0f);
+    expectModelIsEngine(host);
+
+    // Once the model has caught up the reports queue again, in order.
+    interleave(127, 64);
+    EXPECT_EQ(host.synth().getParameter(channel * kParametersPerChannel + kO1Vol), 1.0f);
+    expectModelIsEngine(host);
+    for (int32_t round = 0; round < 5; ++round) {
+        for (int32_t i = 0; i < 1000; ++i)
+            host.controller(2, 7, i % 128);
+        host.process(512);
+    }
+    interleave(0, 127);
+
+    // A fresh instance from the saved state sounds like the instance.
+    Harness fresh;
+    ASSERT_EQ(fresh.loadState(host.saveState()), 65828);
+    for (const int32_t played : {channel, other}) {
+        SCOPED_TRACE(played);
+        host.request(kAxoRequestSetActive, 0, 0);
+        host.request(kAxoRequestSetActive, 0, 1);
+        const std::vector<double> heard = pairEnergy(host, played);
+        fresh.request(kAxoRequestSetActive, 0, 0);
+        fresh.request(kAxoRequestSetActive, 0, 1);
+        const std::vector<double> expected = pairEnergy(fresh, played);
+        for (size_t pair = 0; pair < expected.size(); ++pair)
+            EXPECT_NEAR(heard[pair], expected[pair], 0.01 * expected[pair] + 1e-9) << "output pair " << pair;
+    }
+}
+
+// While resumed the engine keeps its rate and block size; a change waits for the next resume.
+TEST(CorvinaThreads, RateAndBlockSizeSetWhileResumedApplyAtTheNextResume)
+{
+    Harness host(256, 44100.0f);
+    host.noteOn(0, 69, 100);
+    host.process(256);
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 22050.0f);
+    host.request(kAxoRequestSetBlockSize, 0, 64);
+    host.process(256);
+    EXPECT_EQ(host.synth().getSampleRate(), 44100.0f);
+    EXPECT_EQ(host.synth().getBlockSize(), 256);
+    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 44100.0f);
+    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 256);
+
+    host.request(kAxoRequestSetActive, 0, 0);
+    host.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
+    EXPECT_EQ(host.synth().getBlockSize(), 64);
+    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 22050.0f);
+    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 64);
+
+    // While suspended a change applies at once, and drops one still waiting.
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 48000.0f);
+    host.request(kAxoRequestSetActive, 0, 0);
+    EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
+    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 32000.0f);
+    EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+    host.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+}
+
+namespace {
+
+// A host whose processing moves between two threads that take turns: while
+// one renders a block, the other makes one batch of calls of a family, and
+// the next block waits for that batch.
+struct CallFamily
+{
+    const char* name;
+    std::function<void(Harness& host, int32_t block)> calls;
+};
+
+void takeTurns(Harness& host, const CallFamily& family, int32_t blocks)
+{
+    AudioThreadDriver driver;
+    driver.record = host.record();
+    driver.outputCount = Harness::kOutputs;
+    driver.eventsFor = corvinaEvents;
+    std::atomic<int32_t> rendered{0};
+    std::atomic<int32_t> called{0};
+    auto worker = [&](int32_t first) {
+        for (int32_t block = first; block < blocks; block += 2) {
+            while (rendered.load() != block)
+                std::this_thread::yield();
+            driver.render(block);
+            rendered.store(block + 1);
+            while (called.load() != block)
+                std::this_thread::yield();
+            family.calls(host, block);
+            called.store(block + 1);
+        }
+    };
+    std::thread even(worker, 0);
+    std::thread odd(worker, 1);
+    even.join();
+    odd.join();
+    EXPECT_TRUE(driver.allFinite.load());
+}
+
+float valueFor(int32_t block, int32_t i)
+{
+    return static_cast<float>((block * 31 + i * 17) % 101) / 100.0f;
+}
+
+const CallFamily kCallFamilies[] = {
+    {"set parameter",
+     [](Harness& host, int32_t block) {
+         AxoEffectRecord* const record = host.record();
+         for (int32_t i = 0; i < 40; ++i) {
+             const int32_t index = (block * 40 + i * 13) % kHostParameterCount;
+             record->setParameterEntry(record, index, valueFor(block, i));
+             (void)record->getParameterEntry(record, (index * 7) % kHostParameterCount);
+         }
+         host.synth().setParameterAndNotify(kCutoff, valueFor(block, 1));
+     }},
+    {"programs",
+     [](Harness& host, int32_t block) {
+         Oxan& synth = host.synth();
+         host.request(kAxoRequestSetProgram, 0, 0);
+         (void)host.request(kAxoRequestGetProgram);
+         synth.setEditorParameter(kEditorChannel, static_cast<float>(block % 16) / 15.0f);
+         synth.setEditorParameter(kProgram, static_cast<float>(block * 9 % 128) / 127.0f);
+         synth.setEditorParameter(kCopyProgram + block % 3, 1.0f);     // copy, paste, swap
+         synth.setEditorParameter(kOutputPair + block % 5, valueFor(block, 2));
+         for (int32_t c = 0; c < kChannelCount; ++c)
+             host.request(kAxoRequestHasChannelProgramChanged, c);
+     }},
+    {"state",
+     [](Harness& host, int32_t block) {
+         const std::vector<uint8_t> program = host.saveState(true);
+         EXPECT_EQ(host.loadState(program, true), 512);
+         const std::vector<uint8_t> bank = host.saveState();
+         if (block % 2 == 0) {
+             EXPECT_EQ(host.loadState(bank), 65828);
+         }
+     }},
+    {"texts",
+     [](Harness& host, int32_t block) {
+         char text[256];
+         for (int32_t i = 0; i < kParametersPerChannel; i += 4) {
+             host.request(kAxoRequestGetParameterName, i, 0, text);
+             host.request(kAxoRequestGetParameterValueText, i, 0, text);
+             host.request(kAxoRequestGetParameterUnit, i, 0, text);
+             host.request(kAxoRequestGetProgramNameAt, (block + i) % kProgramCount, 0, text);
+         }
+         host.synth().renameProgram(block % kProgramCount, block % 2 ? "Renamed while playing" : "Again");
+         host.request(kAxoRequestSetProgramName, 0, 0, const_cast<char*>("Host name"));
+         host.request(kAxoRequestGetProgramName, 0, 0, text);
+     }},
+    {"rate and block size",
+     [](Harness& host, int32_t block) {
+         host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, block % 2 ? 48000.0f : 44100.0f);
+         host.request(kAxoRequestSetBlockSize, 0, block % 3 ? 64 : 512);
+     }},
+    {"editor lights",
+     [](Harness& host, int32_t) {
+         // What the editor's idle reads.
+         Oxan& synth = host.synth();
+         int32_t lit = 0;
+         for (int32_t c = 0; c < kChannelCount; ++c)
+             lit += synth.channelActivity[c].load(std::memory_order_relaxed);
+         EXPECT_LE(lit, kChannelCount);
+         if (synth.parametersChanged.exchange(0))
+             for (int32_t i = 0; i <= kLastEditorParameter; ++i)
+                 (void)synth.getEditorParameter(i);
+     }},
+};
+
+}  // namespace
+
+TEST(CorvinaThreads, ProcessingThatMovesBetweenTwoThreadsBesideEachCallFamily)
+{
+    for (const CallFamily& family : kCallFamilies) {
+        SCOPED_TRACE(family.name);
+        Harness host(AudioThreadDriver::kFrames);
+        const std::vector<uint8_t> initialBank = host.saveState();
+        takeTurns(host, family, 32);
+        // Whatever the race left, a bank load makes both sides one again.
+        ASSERT_EQ(host.loadState(initialBank), 65828);
+        host.process(AudioThreadDriver::kFrames);
+        expectModelIsEngine(host);
+    }
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)

@@ -1,5 +1,6 @@
 // The audio thread of a host, for the thread tests: event lists and blocks
-// through the effect record until told to stop, checking every sample.
+// through the effect record, one at a time or until told to stop, checking
+// every sample.
 #pragma once
 
 #include <atomic>
@@ -40,24 +41,35 @@ struct AudioThreadDriver
     // Plays until stop is set and at least minimumBlocks were rendered.
     void run(int32_t minimumBlocks)
     {
-        std::vector<std::vector<float>> buffers(static_cast<size_t>(outputCount), std::vector<float>(kFrames));
-        std::vector<float*> outputs;
-        for (auto& buffer : buffers)
-            outputs.push_back(buffer.data());
-        AxoMidiEvent events[kMaxEvents];
-        std::vector<uint8_t> listMemory(sizeof(AxoEventList) + kMaxEvents * sizeof(AxoEvent*));
-        AxoEventList* const list = reinterpret_cast<AxoEventList*>(listMemory.data());
-        for (int32_t block = 0; !stop.load() || block < minimumBlocks; ++block) {
-            list->count = eventsFor(block, events);
-            for (int32_t i = 0; i < list->count; ++i)
-                list->events[i] = reinterpret_cast<AxoEvent*>(&events[i]);
-            record->requestEntry(record, kAxoRequestProcessEvents, 0, 0, list, 0.0f);
-            record->processEntry(record, nullptr, outputs.data(), kFrames);
-            for (const auto& buffer : buffers)
-                for (float sample : buffer)
-                    if (!std::isfinite(sample))
-                        allFinite.store(false);
-            blocks.store(block + 1);
-        }
+        for (int32_t block = 0; !stop.load() || block < minimumBlocks; ++block)
+            render(block);
     }
+
+    // One block: its events, then the samples. Any thread may render, one at a time.
+    void render(int32_t block)
+    {
+        if (buffers.empty()) {
+            buffers.assign(static_cast<size_t>(outputCount), std::vector<float>(kFrames));
+            for (auto& buffer : buffers)
+                outputs.push_back(buffer.data());
+            listMemory.resize(sizeof(AxoEventList) + kMaxEvents * sizeof(AxoEvent*));
+        }
+        AxoEventList* const list = reinterpret_cast<AxoEventList*>(listMemory.data());
+        list->count = eventsFor(block, events);
+        for (int32_t i = 0; i < list->count; ++i)
+            list->events[i] = reinterpret_cast<AxoEvent*>(&events[i]);
+        record->requestEntry(record, kAxoRequestProcessEvents, 0, 0, list, 0.0f);
+        record->processEntry(record, nullptr, outputs.data(), kFrames);
+        for (const auto& buffer : buffers)
+            for (float sample : buffer)
+                if (!std::isfinite(sample))
+                    allFinite.store(false);
+        blocks.store(block + 1);
+    }
+
+private:
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> outputs;
+    AxoMidiEvent events[kMaxEvents];
+    std::vector<uint8_t> listMemory;
 };
