@@ -1,15 +1,19 @@
-// RQ-7 with a host's two threads. The audio thread plays notes and sends
-// controllers 100 to 104 (104 sets Shape and re-renders the excitation
+// RQ-7 with a host's threads. The audio thread plays notes and sends
+// controllers 100 to 104 (104 sets Shape, which re-renders the excitation
 // table) while another thread sets Shape and every other parameter, changes
-// programs and asks for texts: once the cause of a read past the end of the
-// excitation table.
+// programs and asks for texts; or two threads take turns processing. Each
+// once ended in a read past a table's end or torn engine values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BassHarness.h"
 #include "ThreadDriver.h"
@@ -90,4 +94,86 @@ TEST(BassThreads, HostileSampleRatesRenderFiniteSamples)
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << "rate " << rate;
     }
+}
+
+// The thread that processed last is no audio thread once it has handed over:
+// what it sets must wait for the block boundary like any other thread's.
+TEST(BassThreads, ProcessingThatMovesBetweenThreadsTakesEveryCallFamilyFromTheIdleOne)
+{
+    const struct
+    {
+        const char* family;
+        std::function<void(BassHarness&, int32_t)> call;
+    } families[] = {
+        {"parameters",
+         [](BassHarness& bass, int32_t block) {
+             bass.setParameter(kShape, float(block % 97) / 96.0f);
+             bass.setParameter(block % kBassParameterCount, float(block % 89) / 88.0f);
+             std::string number = std::to_string(block % 101);
+             bass.request(kAxoRequestSetParameterFromText, kPick, 0, &number[0]);
+         }},
+        {"programs",
+         [](BassHarness& bass, int32_t block) {
+             char text[256];
+             bass.request(kAxoRequestSetProgram, 0, block % kBassProgramCount);
+             std::snprintf(text, sizeof(text), "Turn %d", int(block));
+             bass.request(kAxoRequestSetProgramName, 0, 0, text);
+             bass.request(kAxoRequestGetProgramName, 0, 0, text);
+         }},
+        {"texts",
+         [](BassHarness& bass, int32_t block) {
+             char text[256];
+             const int32_t index = block % kBassParameterCount;
+             (void)bass.getParameter(index);
+             bass.request(kAxoRequestGetParameterValueText, index, 0, text);
+             bass.request(kAxoRequestGetParameterName, index, 0, text);
+             bass.request(kAxoRequestGetParameterUnit, index, 0, text);
+             bass.request(kAxoRequestGetProgramNameAt, block % kBassProgramCount, 0, text);
+         }},
+    };
+    for (const auto& f : families) {
+        BassHarness bass;
+        bass.request(kAxoRequestSetActive, 0, 1);
+        AudioThreadDriver workers;
+        workers.record = bass.record;
+        workers.outputCount = 2;
+        workers.eventsFor = bassEvents;
+        EXPECT_TRUE(workers.runInTurns(240, [&](int32_t block) { f.call(bass, block); })) << f.family;
+    }
+}
+
+// A thread that sets parameters without pause cannot hold the audio thread:
+// a process call takes what was waiting when it began, and however many
+// Shape values that holds, it renders the excitation table once.
+TEST(BassThreads, AProcessCallRendersTheShapeTableAtMostOnce)
+{
+    BassHarness bass;
+    bass.request(kAxoRequestSetActive, 0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread setter([&] {
+        for (int32_t i = 0; !stop.load(); ++i) {
+            const int32_t index = i % 3 == 0 ? kShape : (i % 3 == 1 ? kPick : kDamper);
+            bass.setParameter(index, float(i % 100) / 100.0f);
+            sets.store(i + 1);
+        }
+    });
+    uint32_t most = 0;
+    for (int32_t block = 0; block < 60; ++block) {
+        // Some dozen sets, a third of them Shape, wait for each block.
+        while (sets.load() < (block + 1) * 24)
+            std::this_thread::yield();
+        const uint32_t before = bass.effect().shapeRenderCount();
+        bass.render(block % 4 == 0 ? std::vector<TimedMidi>{noteOnAt(0, 28 + block % 30)} : std::vector<TimedMidi>{},
+                    AudioThreadDriver::kFrames, AudioThreadDriver::kFrames);
+        most = std::max(most, bass.effect().shapeRenderCount() - before);
+    }
+    stop.store(true);
+    setter.join();
+    EXPECT_LE(most, 1u);
+
+    // The last value still arrives at the next block.
+    bass.render({}, 64, 64);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        EXPECT_EQ(bass.effect().parameterValue(i), bass.getParameter(i)) << i;
 }
