@@ -164,6 +164,12 @@ void RiDovada::activate()
 {
     {
         const std::lock_guard<std::mutex> hold(requestLock);
+        if (deferredRate > 0.0f)
+            AudioEffectX::setSampleRate(deferredRate);
+        deferredRate = 0.0f;
+        if (blockSizeDeferred)
+            AudioEffectX::setBlockSize(deferredBlockSize);
+        blockSizeDeferred = false;
         applyPendingRequests();
         renderStaleShape();
         processing.store(true, std::memory_order_release);
@@ -326,11 +332,30 @@ int32_t RiDovada::receiveEvents(AxoEventList* events)
     return 1;
 }
 
+// While resumed the voices read the rate; a new one waits for the next activate.
 void RiDovada::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (processing.load(std::memory_order_relaxed)) {
+        deferredRate = rate;
+        return;
+    }
+    deferredRate = 0.0f;
     AudioEffectX::setSampleRate(rate);
+}
+
+void RiDovada::setBlockSize(int32_t size)
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (processing.load(std::memory_order_relaxed)) {
+        deferredBlockSize = size;
+        blockSizeDeferred = true;
+        return;
+    }
+    blockSizeDeferred = false;
+    AudioEffectX::setBlockSize(size);
 }
 
 // ===========================================================================

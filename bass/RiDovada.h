@@ -52,7 +52,8 @@ public:
 
     // The engine (values the voices read, shape table, crossfader) belongs to
     // the audio thread from activate to deactivate; changes reach it through
-    // a queue read at the start of each process and event request.
+    // a queue read at the start of each process and event request. Rate and
+    // block size given meanwhile are kept for the next activate.
     void deactivate() override;
     void activate() override;
     // Renders in pieces cut at the offset of every event received for the block.
@@ -62,6 +63,7 @@ public:
     float getParameter(int32_t index) override;   // 0 outside 0..5
     // Refuses a rate that is not finite and positive.
     void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
     void setCurrentProgram(int32_t program) override;
     void setCurrentProgramName(char* text) override;
     void getCurrentProgramName(char* text) override;
@@ -164,6 +166,9 @@ private:
     DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
     TimedEventQueue blockEvents;                  // the audio thread's
     std::atomic<uint32_t> shapeRenders{0};
+    float deferredRate = 0.0f;                    // given while resumed; 0: none
+    int32_t deferredBlockSize = 0;
+    bool blockSizeDeferred = false;
 };
 
 class Rq7qzEditor;

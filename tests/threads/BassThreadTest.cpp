@@ -1,8 +1,9 @@
 // RQ-7 with a host's threads. The audio thread plays notes and sends
 // controllers 100 to 104 (104 sets Shape, which re-renders the excitation
 // table) while another thread sets Shape and every other parameter, changes
-// programs and asks for texts; or two threads take turns processing. Each
-// once ended in a read past a table's end or torn engine values.
+// programs, asks for texts, rate and block size; or two threads take turns
+// processing. Each once ended in a read past a table's end or torn engine
+// values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ TEST(BassThreads, ProcessingThatMovesBetweenThreadsTakesEveryCallFamilyFromTheId
              bass.request(kAxoRequestGetParameterUnit, index, 0, text);
              bass.request(kAxoRequestGetProgramNameAt, block % kBassProgramCount, 0, text);
          }},
+        {"rate and block size",
+         [](BassHarness& bass, int32_t block) {
+             bass.setSampleRate(block % 4 < 2 ? 48000.0f : 44100.0f);
+             bass.request(kAxoRequestSetBlockSize, 0, block % 2 ? 256 : 512);
+         }},
     };
     for (const auto& f : families) {
         BassHarness bass;
@@ -176,4 +182,45 @@ TEST(BassThreads, AProcessCallRendersTheShapeTableAtMostOnce)
     bass.render({}, 64, 64);
     for (int32_t i = 0; i < kBassParameterCount; ++i)
         EXPECT_EQ(bass.effect().parameterValue(i), bass.getParameter(i)) << i;
+}
+
+// Rate and block size while resumed wait for the next resume: the running
+// engine keeps the rate its strings were tuned with.
+TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyOnResume)
+{
+    BassHarness bass;
+    bass.request(kAxoRequestSetActive, 0, 1);
+    AudioThreadDriver driver;
+    driver.record = bass.record;
+    driver.outputCount = 2;
+    driver.eventsFor = bassEvents;
+    std::thread audio([&driver] { driver.run(100); });
+    for (int32_t round = 0; round < 200 || driver.blocks.load() < 100; ++round) {
+        EXPECT_EQ(bass.request(kAxoRequestSetSampleRate, 0, 0, nullptr, round % 2 ? 96000.0f : 48000.0f), 0);
+        EXPECT_EQ(bass.request(kAxoRequestSetBlockSize, 0, round % 2 ? 256 : 512), 0);
+    }
+    bass.setSampleRate(96000.0f);
+    bass.request(kAxoRequestSetBlockSize, 0, 256);
+    driver.stop.store(true);
+    audio.join();
+    EXPECT_TRUE(driver.allFinite.load());
+    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
+    EXPECT_EQ(bass.effect().getBlockSize(), 1024);
+
+    bass.request(kAxoRequestSetActive, 0, 0);
+    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
+    bass.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(bass.effect().getSampleRate(), 96000.0f);
+    EXPECT_EQ(bass.effect().getBlockSize(), 256);
+
+    // A string started now is tuned as one given the rate while suspended.
+    BassHarness suspended;
+    suspended.setSampleRate(96000.0f);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        suspended.setParameter(i, bass.getParameter(i));
+    bass.render({noteOnAt(0, 40)}, 64, 64);
+    suspended.render({noteOnAt(0, 40)}, 64, 64);
+    ASSERT_NE(bass.newestVoice(), nullptr);
+    ASSERT_NE(suspended.newestVoice(), nullptr);
+    EXPECT_EQ(bass.newestVoice()->loopLength, suspended.newestVoice()->loopLength);
 }
