@@ -1,9 +1,9 @@
 // RQ-7 with a host's threads. The audio thread plays notes and sends
 // controllers 100 to 104 (104 sets Shape, which re-renders the excitation
 // table) while another thread sets Shape and every other parameter, changes
-// programs, asks for texts, rate and block size; or two threads take turns
-// processing. Each once ended in a read past a table's end or torn engine
-// values.
+// programs, asks for texts, rate and block size, or opens and closes the
+// editor; or two threads take turns processing. Each once ended in a read
+// past a table's end, freed views or torn engine values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,9 @@
 
 #include "BassHarness.h"
 #include "ThreadDriver.h"
+#include "bass/editor/Rq7qzEditor.h"
+#include "extension-controls/CFxParamDisplay.h"
+#include "lattice-compact/CFontDesc.h"
 
 namespace {
 
@@ -146,6 +149,52 @@ TEST(BassThreads, ProcessingThatMovesBetweenThreadsTakesEveryCallFamilyFromTheId
         workers.eventsFor = bassEvents;
         EXPECT_TRUE(workers.runInTurns(240, [&](int32_t block) { f.call(bass, block); })) << f.family;
     }
+}
+
+// Closing and opening the editor on the user-interface thread while the
+// audio thread changes parameters: the refresh reaches the controls only at
+// the editor's idle, on the editor's thread.
+TEST(BassThreads, EditorOpensAndClosesWhileParametersChangeOnTheAudioThread)
+{
+    Lattice::createStandardFonts();
+    const struct
+    {
+        const char* automation;
+        bool controllers;
+    } rows[] = {{"controllers 100 to 104", true}, {"plain host automation", false}};
+    for (const auto& row : rows) {
+        BassHarness bass;
+        bass.request(kAxoRequestSetActive, 0, 1);
+        AudioThreadDriver driver;
+        driver.record = bass.record;
+        driver.outputCount = 2;
+        driver.eventsFor = [&](int32_t block, AxoMidiEvent* events) {
+            if (row.controllers)
+                return bassEvents(block, events);
+            bass.setParameter(block % kBassParameterCount, float(block % 83) / 82.0f);
+            events[0] = AudioThreadDriver::midi(0, block % 2 ? 0x80 : 0x90, 40, 100);
+            return int32_t(1);
+        };
+        std::thread audio([&driver] { driver.run(100); });
+        int hostView = 0;
+        for (int32_t round = 0; round < 150 || driver.blocks.load() < 100; ++round) {
+            bass.request(kAxoRequestEditorClose);
+            bass.request(kAxoRequestEditorOpen, 0, 0, &hostView);
+            bass.request(kAxoRequestEditorIdle);
+        }
+        driver.stop.store(true);
+        audio.join();
+        EXPECT_TRUE(driver.allFinite.load()) << row.automation;
+
+        // Set on another thread, the value shows once the editor idles.
+        auto* editor = static_cast<Rq7qzEditor*>(bass.effect().getEditor());
+        std::thread([&bass] { bass.setParameter(kShape, 0.625f); }).join();
+        bass.request(kAxoRequestEditorIdle);
+        EXPECT_FLOAT_EQ(editor->control(kShape)->getValue(), 0.625f) << row.automation;
+        EXPECT_FLOAT_EQ(editor->display(kShape)->getValue(), 0.625f) << row.automation;
+        bass.request(kAxoRequestEditorClose);
+    }
+    Lattice::destroyStandardFonts();
 }
 
 // A thread that sets parameters without pause cannot hold the audio thread:
