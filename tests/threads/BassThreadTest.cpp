@@ -36,17 +36,51 @@ int32_t bassEvents(int32_t block, AxoMidiEvent* events)
     return n;
 }
 
+// RQ-7 resumed, and an audio thread that plays it with bassEvents (or the
+// events put in before start) from start until finish; or its driver plays
+// it in turns.
+class PlayingBass
+{
+public:
+    PlayingBass()
+    {
+        bass.request(kAxoRequestSetActive, 0, 1);
+        driver.record = bass.record;
+        driver.outputCount = 2;
+        driver.eventsFor = bassEvents;
+    }
+    ~PlayingBass() { finish(); }
+
+    // Plays until finish, and at least this many blocks.
+    void start(int32_t minimumBlocks)
+    {
+        audio = std::thread([this, minimumBlocks] { driver.run(minimumBlocks); });
+    }
+    // Answers whether every sample came out finite.
+    bool finish()
+    {
+        if (audio.joinable()) {
+            driver.stop.store(true);
+            audio.join();
+        }
+        return driver.allFinite.load();
+    }
+    int32_t blocksPlayed() const { return driver.blocks.load(); }
+
+    BassHarness bass;
+    AudioThreadDriver driver;
+
+private:
+    std::thread audio;
+};
+
 }  // namespace
 
 TEST(BassThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
 {
-    BassHarness bass;
-    bass.request(kAxoRequestSetActive, 0, 1);
-    AudioThreadDriver driver;
-    driver.record = bass.record;
-    driver.outputCount = 2;
-    driver.eventsFor = bassEvents;
-    std::thread audio([&driver] { driver.run(300); });
+    PlayingBass playing;
+    BassHarness& bass = playing.bass;
+    playing.start(300);
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -66,10 +100,8 @@ TEST(BassThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
         if (round % 50 == 0)
             std::this_thread::yield();
     }
-    driver.stop.store(true);
-    audio.join();
-    EXPECT_TRUE(driver.allFinite.load());
-    EXPECT_GE(driver.blocks.load(), 300);
+    EXPECT_TRUE(playing.finish());
+    EXPECT_GE(playing.blocksPlayed(), 300);
 
     const float last[kBassParameterCount] = {0.25f, 0.5f, 0.75f, 0.9f, 0.6f, 0.7f};
     for (int32_t i = 0; i < kBassParameterCount; ++i)
@@ -141,13 +173,8 @@ TEST(BassThreads, ProcessingThatMovesBetweenThreadsTakesEveryCallFamilyFromTheId
          }},
     };
     for (const auto& f : families) {
-        BassHarness bass;
-        bass.request(kAxoRequestSetActive, 0, 1);
-        AudioThreadDriver workers;
-        workers.record = bass.record;
-        workers.outputCount = 2;
-        workers.eventsFor = bassEvents;
-        EXPECT_TRUE(workers.runInTurns(240, [&](int32_t block) { f.call(bass, block); })) << f.family;
+        PlayingBass playing;   // by two workers in turns, not started
+        EXPECT_TRUE(playing.driver.runInTurns(240, [&](int32_t block) { f.call(playing.bass, block); })) << f.family;
     }
 }
 
@@ -163,28 +190,23 @@ TEST(BassThreads, EditorOpensAndClosesWhileParametersChangeOnTheAudioThread)
         bool controllers;
     } rows[] = {{"controllers 100 to 104", true}, {"plain host automation", false}};
     for (const auto& row : rows) {
-        BassHarness bass;
-        bass.request(kAxoRequestSetActive, 0, 1);
-        AudioThreadDriver driver;
-        driver.record = bass.record;
-        driver.outputCount = 2;
-        driver.eventsFor = [&](int32_t block, AxoMidiEvent* events) {
-            if (row.controllers)
-                return bassEvents(block, events);
-            bass.setParameter(block % kBassParameterCount, float(block % 83) / 82.0f);
-            events[0] = AudioThreadDriver::midi(0, block % 2 ? 0x80 : 0x90, 40, 100);
-            return int32_t(1);
-        };
-        std::thread audio([&driver] { driver.run(100); });
+        PlayingBass playing;
+        BassHarness& bass = playing.bass;
+        if (!row.controllers) {
+            playing.driver.eventsFor = [&bass](int32_t block, AxoMidiEvent* events) {
+                bass.setParameter(block % kBassParameterCount, float(block % 83) / 82.0f);
+                events[0] = AudioThreadDriver::midi(0, block % 2 ? 0x80 : 0x90, 40, 100);
+                return int32_t(1);
+            };
+        }
+        playing.start(100);
         int hostView = 0;
-        for (int32_t round = 0; round < 150 || driver.blocks.load() < 100; ++round) {
+        for (int32_t round = 0; round < 150 || playing.blocksPlayed() < 100; ++round) {
             bass.request(kAxoRequestEditorClose);
             bass.request(kAxoRequestEditorOpen, 0, 0, &hostView);
             bass.request(kAxoRequestEditorIdle);
         }
-        driver.stop.store(true);
-        audio.join();
-        EXPECT_TRUE(driver.allFinite.load()) << row.automation;
+        EXPECT_TRUE(playing.finish()) << row.automation;
 
         // Set on another thread, the value shows once the editor idles.
         auto* editor = static_cast<Rq7qzEditor*>(bass.effect().getEditor());
@@ -237,22 +259,16 @@ TEST(BassThreads, AProcessCallRendersTheShapeTableAtMostOnce)
 // engine keeps the rate its strings were tuned with.
 TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyOnResume)
 {
-    BassHarness bass;
-    bass.request(kAxoRequestSetActive, 0, 1);
-    AudioThreadDriver driver;
-    driver.record = bass.record;
-    driver.outputCount = 2;
-    driver.eventsFor = bassEvents;
-    std::thread audio([&driver] { driver.run(100); });
-    for (int32_t round = 0; round < 200 || driver.blocks.load() < 100; ++round) {
+    PlayingBass playing;
+    BassHarness& bass = playing.bass;
+    playing.start(100);
+    for (int32_t round = 0; round < 200 || playing.blocksPlayed() < 100; ++round) {
         EXPECT_EQ(bass.request(kAxoRequestSetSampleRate, 0, 0, nullptr, round % 2 ? 96000.0f : 48000.0f), 0);
         EXPECT_EQ(bass.request(kAxoRequestSetBlockSize, 0, round % 2 ? 256 : 512), 0);
     }
     bass.setSampleRate(96000.0f);
     bass.request(kAxoRequestSetBlockSize, 0, 256);
-    driver.stop.store(true);
-    audio.join();
-    EXPECT_TRUE(driver.allFinite.load());
+    EXPECT_TRUE(playing.finish());
     EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
     EXPECT_EQ(bass.effect().getBlockSize(), 1024);
 
