@@ -156,7 +156,7 @@ private:
     RiDovadaVoices* voices;
     ExcitationFader* fader;
     std::atomic<int32_t> selectedProgram;     // currentProgram, readable from the audio thread
-    std::mutex requestLock;                   // requests off the audio thread only
+    std::mutex requestLock;                   // taken off the audio thread only; guards the deferred values
     std::atomic<bool> processing;
     std::atomic<std::thread::id> engineCaller{};  // inside a process or event request
     std::atomic<uint32_t> setCounts[kBassParameterCount] = {};  // sequence of each parameter's last set
