@@ -164,8 +164,14 @@ void RiDovada::activate()
 {
     {
         const std::lock_guard<std::mutex> hold(requestLock);
-        drainRequests();
-        audioThread.clear();
+        if (deferredRate > 0.0f)
+            AudioEffectX::setSampleRate(deferredRate);
+        deferredRate = 0.0f;
+        if (blockSizeDeferred)
+            AudioEffectX::setBlockSize(deferredBlockSize);
+        blockSizeDeferred = false;
+        applyPendingRequests();
+        renderStaleShape();
         processing.store(true, std::memory_order_release);
     }
     requestMidiInput(1);
@@ -175,46 +181,70 @@ void RiDovada::deactivate()
 {
     const std::lock_guard<std::mutex> hold(requestLock);
     processing.store(false, std::memory_order_release);
-    drainRequests();
+    applyPendingRequests();
     blockEvents.clear();
+}
+
+RiDovada::EngineCall::EngineCall(RiDovada& effect)
+    : effect(effect), outer(effect.engineCaller.exchange(std::this_thread::get_id(), std::memory_order_relaxed))
+{
+}
+
+RiDovada::EngineCall::~EngineCall()
+{
+    effect.engineCaller.store(outer, std::memory_order_relaxed);
+}
+
+bool RiDovada::insideEngineCall() const
+{
+    // Only this thread stores its own id here, so the answer about itself is exact.
+    return engineCaller.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void RiDovada::applyPendingRequests()
 {
-    audioThread.enter();
-    drainRequests();
-}
-
-void RiDovada::drainRequests()
-{
+    // What was queued when it began, however fast other threads queue more.
+    int32_t waiting =
+        std::max(0, static_cast<int32_t>(queuedRequests.load(std::memory_order_acquire) - takenRequests));
     EngineRequest request;
-    while (engineRequests.pop(request))
+    while (waiting-- > 0 && engineRequests.pop(request)) {
+        ++takenRequests;
         applyToEngine(request);
+    }
     engineDirty.take([this](int32_t index) {
-        applyParameterToEngine(index, current().parameters[index]->value.load(std::memory_order_relaxed));
+        // The count before the value: the value is then at least that new.
+        const uint32_t sequence = setCounts[index].load(std::memory_order_acquire);
+        applyParameterToEngine(index, current().parameters[index]->value.load(std::memory_order_relaxed), sequence);
     });
 }
 
-bool RiDovada::ownsEngine() const
+uint32_t RiDovada::countSet(int32_t index)
 {
-    return processing.load(std::memory_order_acquire) && audioThread.isCurrent();
+    return setCounts[index].fetch_add(1, std::memory_order_release) + 1;
 }
 
 void RiDovada::submit(const EngineRequest& request)
 {
-    if (ownsEngine()) {
-        // Earlier sets from other threads first, so the newest value wins.
-        drainRequests();
+    if (insideEngineCall()) {
         applyToEngine(request);
         return;
     }
-    const std::lock_guard<std::mutex> hold(requestLock);
     if (!processing.load(std::memory_order_acquire)) {
-        applyToEngine(request);
+        const std::lock_guard<std::mutex> hold(requestLock);
+        if (!processing.load(std::memory_order_relaxed)) {
+            applyToEngine(request);
+            return;
+        }
+    }
+    enqueue(request);
+}
+
+void RiDovada::enqueue(const EngineRequest& request)
+{
+    if (engineRequests.push(request)) {
+        queuedRequests.fetch_add(1, std::memory_order_release);
         return;
     }
-    if (engineRequests.push(request))
-        return;
     if (request.kind == EngineRequest::kParameter) {
         engineDirty.mark(request.index);
         return;
@@ -227,28 +257,51 @@ void RiDovada::submit(const EngineRequest& request)
 void RiDovada::applyToEngine(const EngineRequest& request)
 {
     if (request.kind == EngineRequest::kParameter) {
-        applyParameterToEngine(request.index, request.values[0]);
+        applyParameterToEngine(request.index, request.values[0], request.sequences[0]);
         return;
     }
     for (int32_t i = 0; i < kBassParameterCount; ++i)
-        applyParameterToEngine(i, request.values[i]);
+        applyParameterToEngine(i, request.values[i], request.sequences[i]);
 }
 
-void RiDovada::applyParameterToEngine(int32_t index, float value)
+void RiDovada::applyParameterToEngine(int32_t index, float value, uint32_t sequence)
 {
+    // Sets arrive out of order (a controller applied at once, a host value
+    // still queued): an older one never covers a newer.
+    if (static_cast<int32_t>(sequence - engineSequences[index]) <= 0)
+        return;
+    engineSequences[index] = sequence;
     engineValues[index] = value;
     if (index == kShape)
-        renderShape(value);
+        shapeStale = true;
+}
+
+const float* RiDovada::shape()
+{
+    renderStaleShape();
+    return shapeTable;
+}
+
+void RiDovada::renderStaleShape()
+{
+    if (!shapeStale)
+        return;
+    shapeStale = false;
+    renderShape(engineValues[kShape]);
 }
 
 void RiDovada::processBlock(float** inputs, float** outputs, int32_t frames)
 {
+    const EngineCall call(*this);
     applyPendingRequests();
+    // However many Shape values the block took, one render for the last.
+    renderStaleShape();
     renderBlockInPieces(inputs, outputs, frames, true);
 }
 
 void RiDovada::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
+    const EngineCall call(*this);
     renderBlockInPieces(inputs, outputs, frames, false);
 }
 
@@ -272,17 +325,37 @@ void RiDovada::renderBlockInPieces(float** inputs, float** outputs, int32_t fram
 
 int32_t RiDovada::receiveEvents(AxoEventList* events)
 {
+    const EngineCall call(*this);
     applyPendingRequests();
     if (events)
         blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
     return 1;
 }
 
+// While resumed the voices read the rate; a new one waits for the next activate.
 void RiDovada::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (processing.load(std::memory_order_relaxed)) {
+        deferredRate = rate;
+        return;
+    }
+    deferredRate = 0.0f;
     AudioEffectX::setSampleRate(rate);
+}
+
+void RiDovada::setBlockSize(int32_t size)
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    if (processing.load(std::memory_order_relaxed)) {
+        deferredBlockSize = size;
+        blockSizeDeferred = true;
+        return;
+    }
+    blockSizeDeferred = false;
+    AudioEffectX::setBlockSize(size);
 }
 
 // ===========================================================================
@@ -299,8 +372,8 @@ void RiDovada::setParameter(int32_t index, float value)
         return;
     const float clamped = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
     current().parameters[index]->value.store(clamped, std::memory_order_relaxed);
+    const EngineRequest request{EngineRequest::kParameter, index, {clamped}, {countSet(index)}};
     refreshEditor(index, clamped);
-    EngineRequest request{EngineRequest::kParameter, index, {clamped}};
     submit(request);
 }
 
@@ -324,6 +397,7 @@ void RiDovada::renderShape(float value)
     const int32_t position = std::min(kLastShapePosition, static_cast<int32_t>(rest * 4.0f * 256.0f));
     fader->selectPair(pair, position);
     fader->renderShape(shapeTable, kShapeTableLength);
+    shapeRenders.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RiDovada::getParameterUnit(int32_t index, char* text)
@@ -395,13 +469,15 @@ void RiDovada::setCurrentProgram(int32_t program)
     if (!isProgram(program))
         return;
     // The engine takes the six values together, never half a program.
-    EngineRequest request{EngineRequest::kProgram, 0, {}};
+    EngineRequest request{EngineRequest::kProgram, 0, {}, {}};
     {
         const std::lock_guard<std::mutex> hold(requestLock);
         currentProgram = program;
         selectedProgram.store(program, std::memory_order_release);
-        for (int32_t i = 0; i < kBassParameterCount; ++i)
+        for (int32_t i = 0; i < kBassParameterCount; ++i) {
             request.values[i] = current().parameters[i]->value.load(std::memory_order_relaxed);
+            request.sequences[i] = countSet(i);
+        }
     }
     for (int32_t i = 0; i < kBassParameterCount; ++i)
         refreshEditor(i, request.values[i]);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 class RiDovadaVoices;
 class ExcitationFader;
@@ -51,7 +52,8 @@ public:
 
     // The engine (values the voices read, shape table, crossfader) belongs to
     // the audio thread from activate to deactivate; changes reach it through
-    // a queue emptied at the start of each process and event request.
+    // a queue read at the start of each process and event request. Rate and
+    // block size given meanwhile are kept for the next activate.
     void deactivate() override;
     void activate() override;
     // Renders in pieces cut at the offset of every event received for the block.
@@ -61,6 +63,7 @@ public:
     float getParameter(int32_t index) override;   // 0 outside 0..5
     // Refuses a rate that is not finite and positive.
     void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
     void setCurrentProgram(int32_t program) override;
     void setCurrentProgramName(char* text) override;
     void getCurrentProgramName(char* text) override;
@@ -86,10 +89,14 @@ public:
 
     // What the voices read at note start: the engine's values.
     float parameterValue(int32_t index) const;
-    // Applies every waiting change to the engine (the audio thread, or the
-    // caller while suspended).
+    // Applies the changes that were waiting when it began (the audio thread,
+    // or the caller while suspended); later ones wait for the next call.
     void applyPendingRequests();
-    const float* shape() const { return shapeTable; }
+    // The excitation table, rendered first when the engine's Shape changed
+    // since (on the engine's thread: Shape sets only mark it).
+    const float* shape();
+    // How often the excitation table was rendered: work is bounded by counting it.
+    uint32_t shapeRenderCount() const { return shapeRenders.load(std::memory_order_relaxed); }
     RiDovadaVoices* voiceManager() { return voices; }
     ExcitationFader* excitationFader() { return fader; }
     const ProgramRecord& program(int32_t index) const { return programs[index]; }
@@ -103,35 +110,65 @@ private:
     {
         enum Kind : int32_t { kParameter, kProgram };
         int32_t kind;
-        int32_t index;                      // kParameter
-        float values[kBassParameterCount];  // kParameter: values[0]; kProgram: all six
+        int32_t index;                          // kParameter
+        float values[kBassParameterCount];      // kParameter: values[0]; kProgram: all six
+        uint32_t sequences[kBassParameterCount];  // of the set each value came from
+    };
+
+    // Marks the calling thread as inside a process or event request for the
+    // call's length: only there may a set change the engine directly.
+    class EngineCall
+    {
+    public:
+        explicit EngineCall(RiDovada& effect);
+        ~EngineCall();
+        EngineCall(const EngineCall&) = delete;
+        EngineCall& operator=(const EngineCall&) = delete;
+
+    private:
+        RiDovada& effect;
+        std::thread::id outer;
     };
 
     // The block in pieces, each piece's events delivered first; clearing or adding.
     void renderBlockInPieces(float** inputs, float** outputs, int32_t frames, bool clearOutputs);
     void renderShape(float value);
     void applyToEngine(const EngineRequest& request);
-    void applyParameterToEngine(int32_t index, float value);
-    void drainRequests();
-    // To the engine at once when this thread may touch it, else through the queue.
+    void applyParameterToEngine(int32_t index, float value, uint32_t sequence);
+    // Counts a set of the parameter, after its value is stored: a reader of
+    // the count then finds that value or a newer one.
+    uint32_t countSet(int32_t index);
+    void renderStaleShape();
+    // To the engine at once inside a process or event request or while
+    // suspended, else through the queue.
     void submit(const EngineRequest& request);
-    bool ownsEngine() const;
+    void enqueue(const EngineRequest& request);
+    bool insideEngineCall() const;
     ProgramRecord& current() { return programs[selectedProgram.load(std::memory_order_acquire)]; }
     const ProgramRecord& current() const { return programs[selectedProgram.load(std::memory_order_acquire)]; }
 
     float shapeTable[4096];
     float engineValues[kBassParameterCount];  // the audio thread's while processing
+    uint32_t engineSequences[kBassParameterCount] = {};  // of the sets engineValues hold
+    bool shapeStale = false;                  // engineValues[kShape] not yet in shapeTable
     ProgramRecord* programs;                  // kBassProgramCount
     ParameterRecord* parameterStore;          // every program's records, owned here
     RiDovadaVoices* voices;
     ExcitationFader* fader;
     std::atomic<int32_t> selectedProgram;     // currentProgram, readable from the audio thread
-    std::mutex requestLock;                   // requests off the audio thread only
+    std::mutex requestLock;                   // taken off the audio thread only; guards the deferred values
     std::atomic<bool> processing;
-    AudioThreadMark audioThread;
+    std::atomic<std::thread::id> engineCaller{};  // inside a process or event request
+    std::atomic<uint32_t> setCounts[kBassParameterCount] = {};  // sequence of each parameter's last set
     RequestQueue<EngineRequest, 256> engineRequests;
+    std::atomic<uint32_t> queuedRequests{0};
+    uint32_t takenRequests = 0;                   // the engine's
     DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
     TimedEventQueue blockEvents;                  // the audio thread's
+    std::atomic<uint32_t> shapeRenders{0};
+    float deferredRate = 0.0f;                    // given while resumed; 0: none
+    int32_t deferredBlockSize = 0;
+    bool blockSizeDeferred = false;
 };
 
 class Rq7qzEditor;

@@ -66,6 +66,8 @@ bool Rq7qzEditor::open(void* parentWindow)
 {
     // A second open would leak the first frame and leave its view in the host's.
     deleteFrame();
+    editorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    valuesChanged.store(false, std::memory_order_relaxed);
     AEffGUIEditor::open(parentWindow);
     build();
     updateControls();
@@ -178,6 +180,22 @@ void Rq7qzEditor::updateControls()
 }
 
 void Rq7qzEditor::setParameter(int32_t, float)
+{
+    if (editorThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        refreshControls();
+        return;
+    }
+    valuesChanged.store(true, std::memory_order_release);
+}
+
+void Rq7qzEditor::idle()
+{
+    if (valuesChanged.exchange(false, std::memory_order_acquire))
+        refreshControls();
+    AEffGUIEditor::idle();
+}
+
+void Rq7qzEditor::refreshControls()
 {
     updateControls();
     if (frame)

@@ -5,6 +5,9 @@
 #include "lattice-compact/AEffGUIEditor.h"
 #include "lattice-compact/CControl.h"
 
+#include <atomic>
+#include <thread>
+
 namespace Lattice {
 class CBitmap;
 class CFxParamDisplay;
@@ -21,12 +24,16 @@ public:
 
     bool open(void* parentWindow) override;
     void close() override;
+    // Copies values changed on other threads into the controls first.
+    void idle() override;
     // Writes the effect's current values into the controls; nothing while closed.
     virtual void updateControls();
     void valueChanged(Lattice::CControl* control) override;
 
     // The effect's hook after every parameter change, on whatever thread set
-    // it: stores values and the frame's dirty flag only, drawing waits for idle.
+    // it. On the editor's own thread it sets the controls and the frame's
+    // dirty flag; any other thread only marks the values changed, and the
+    // next idle copies them: views are touched on the editor's thread alone.
     void setParameter(int32_t index, float value);
 
     Lattice::CControl* control(int index) const { return validSlot(index) ? controls[index] : nullptr; }
@@ -37,6 +44,7 @@ private:
     static bool validSlot(int index) { return index >= 0 && index < kParameterSlots; }
     void build();
     void deleteFrame();
+    void refreshControls();
 
     Lattice::CControl* controls[kParameterSlots];
     Lattice::CFxParamDisplay* displays[kParameterSlots];
@@ -47,4 +55,6 @@ private:
     Lattice::CBitmap* longHandleBitmap;
     Lattice::CBitmap* splashBitmap;
     Lattice::CBitmap* randomSwitchBitmap;
+    std::atomic<std::thread::id> editorThread{};   // the thread that opened the editor
+    std::atomic<bool> valuesChanged{false};        // set off that thread, taken by idle
 };

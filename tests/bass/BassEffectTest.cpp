@@ -250,7 +250,6 @@ TEST(BassEffectTest, OutOfRangeHostInputIsIgnored)
 TEST(BassEffectTest, ShapeSelectsAPairOfExcitationTables)
 {
     BassHarness bass;
-    const float* const shape = bass.effect().shape();
     ExcitationFader& fader = *bass.effect().excitationFader();
     ASSERT_EQ(fader.tableCount, 5);
     const struct
@@ -261,6 +260,7 @@ TEST(BassEffectTest, ShapeSelectsAPairOfExcitationTables)
     } cases[] = {{0.3f, 1, 51}, {0.2499f, 0, 254}, {1.0f, 3, 254}, {0.0f, 0, 0}, {0.5f, 2, 0}};
     for (const auto& c : cases) {
         bass.setParameter(kShape, c.value);
+        const float* const shape = bass.effect().shape();   // rendered when asked for
         const float upper = c.position / 256.0f;
         for (const int32_t i : {0, 819, 820, 2047, 4095}) {
             const float expected = (1.0f - upper) * fader.tables[c.pair][i] + upper * fader.tables[c.pair + 1][i];
@@ -277,6 +277,29 @@ TEST(BassEffectTest, ShapeSelectsAPairOfExcitationTables)
     for (int32_t i = 0; i < 4096; ++i) {
         ASSERT_GE(fader.tables[4][i], 0.0f);
         ASSERT_LE(fader.tables[4][i], 0.7f);
+    }
+}
+
+// A host restoring a long parameter list sets Shape many times before it
+// plays: the table is rendered once, for the last value, whether the first
+// block comes before or after resuming.
+TEST(BassEffectTest, ShapeSetsWhileSuspendedRenderTheTableOnce)
+{
+    BassHarness once;
+    once.setParameter(kShape, 0.3f);
+    const BassHarness::Stereo expected = once.render({noteOnAt(0, 40)}, 256, 64);
+    for (const bool resume : {false, true}) {
+        BassHarness bass;
+        const uint32_t before = bass.effect().shapeRenderCount();
+        for (int32_t i = 0; i < 20000; ++i)
+            bass.setParameter(kShape, float(i % 1000) / 1000.0f);
+        bass.setParameter(kShape, 0.3f);
+        if (resume)
+            bass.request(kAxoRequestSetActive, 0, 1);
+        const BassHarness::Stereo out = bass.render({noteOnAt(0, 40)}, 256, 64);
+        EXPECT_EQ(bass.effect().shapeRenderCount() - before, 1u) << "resumed " << resume;
+        EXPECT_EQ(out.left, expected.left) << "resumed " << resume;
+        EXPECT_EQ(out.right, expected.right) << "resumed " << resume;
     }
 }
 

@@ -1,18 +1,26 @@
-// RQ-7 with a host's two threads. The audio thread plays notes and sends
-// controllers 100 to 104 (104 sets Shape and re-renders the excitation
+// RQ-7 with a host's threads. The audio thread plays notes and sends
+// controllers 100 to 104 (104 sets Shape, which re-renders the excitation
 // table) while another thread sets Shape and every other parameter, changes
-// programs and asks for texts: once the cause of a read past the end of the
-// excitation table.
+// programs, asks for texts, rate and block size, or opens and closes the
+// editor; or two threads take turns processing. Each once ended in a read
+// past a table's end, freed views or torn engine values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BassHarness.h"
 #include "ThreadDriver.h"
+#include "bass/editor/Rq7qzEditor.h"
+#include "extension-controls/CFxParamDisplay.h"
+#include "lattice-compact/CFontDesc.h"
 
 namespace {
 
@@ -28,17 +36,51 @@ int32_t bassEvents(int32_t block, AxoMidiEvent* events)
     return n;
 }
 
+// RQ-7 resumed, and an audio thread that plays it with bassEvents (or the
+// events put in before start) from start until finish; or its driver plays
+// it in turns.
+class PlayingBass
+{
+public:
+    PlayingBass()
+    {
+        bass.request(kAxoRequestSetActive, 0, 1);
+        driver.record = bass.record;
+        driver.outputCount = 2;
+        driver.eventsFor = bassEvents;
+    }
+    ~PlayingBass() { finish(); }
+
+    // Plays until finish, and at least this many blocks.
+    void start(int32_t minimumBlocks)
+    {
+        audio = std::thread([this, minimumBlocks] { driver.run(minimumBlocks); });
+    }
+    // Answers whether every sample came out finite.
+    bool finish()
+    {
+        if (audio.joinable()) {
+            driver.stop.store(true);
+            audio.join();
+        }
+        return driver.allFinite.load();
+    }
+    int32_t blocksPlayed() const { return driver.blocks.load(); }
+
+    BassHarness bass;
+    AudioThreadDriver driver;
+
+private:
+    std::thread audio;
+};
+
 }  // namespace
 
 TEST(BassThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
 {
-    BassHarness bass;
-    bass.request(kAxoRequestSetActive, 0, 1);
-    AudioThreadDriver driver;
-    driver.record = bass.record;
-    driver.outputCount = 2;
-    driver.eventsFor = bassEvents;
-    std::thread audio([&driver] { driver.run(300); });
+    PlayingBass playing;
+    BassHarness& bass = playing.bass;
+    playing.start(300);
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -58,10 +100,8 @@ TEST(BassThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
         if (round % 50 == 0)
             std::this_thread::yield();
     }
-    driver.stop.store(true);
-    audio.join();
-    EXPECT_TRUE(driver.allFinite.load());
-    EXPECT_GE(driver.blocks.load(), 300);
+    EXPECT_TRUE(playing.finish());
+    EXPECT_GE(playing.blocksPlayed(), 300);
 
     const float last[kBassParameterCount] = {0.25f, 0.5f, 0.75f, 0.9f, 0.6f, 0.7f};
     for (int32_t i = 0; i < kBassParameterCount; ++i)
@@ -90,4 +130,162 @@ TEST(BassThreads, HostileSampleRatesRenderFiniteSamples)
         for (size_t i = 0; i < out.left.size(); ++i)
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << "rate " << rate;
     }
+}
+
+// The thread that processed last is no audio thread once it has handed over:
+// what it sets must wait for the block boundary like any other thread's.
+TEST(BassThreads, ProcessingThatMovesBetweenThreadsTakesEveryCallFamilyFromTheIdleOne)
+{
+    const struct
+    {
+        const char* family;
+        std::function<void(BassHarness&, int32_t)> call;
+    } families[] = {
+        {"parameters",
+         [](BassHarness& bass, int32_t block) {
+             bass.setParameter(kShape, float(block % 97) / 96.0f);
+             bass.setParameter(block % kBassParameterCount, float(block % 89) / 88.0f);
+             std::string number = std::to_string(block % 101);
+             bass.request(kAxoRequestSetParameterFromText, kPick, 0, &number[0]);
+         }},
+        {"programs",
+         [](BassHarness& bass, int32_t block) {
+             char text[256];
+             bass.request(kAxoRequestSetProgram, 0, block % kBassProgramCount);
+             std::snprintf(text, sizeof(text), "Turn %d", int(block));
+             bass.request(kAxoRequestSetProgramName, 0, 0, text);
+             bass.request(kAxoRequestGetProgramName, 0, 0, text);
+         }},
+        {"texts",
+         [](BassHarness& bass, int32_t block) {
+             char text[256];
+             const int32_t index = block % kBassParameterCount;
+             (void)bass.getParameter(index);
+             bass.request(kAxoRequestGetParameterValueText, index, 0, text);
+             bass.request(kAxoRequestGetParameterName, index, 0, text);
+             bass.request(kAxoRequestGetParameterUnit, index, 0, text);
+             bass.request(kAxoRequestGetProgramNameAt, block % kBassProgramCount, 0, text);
+         }},
+        {"rate and block size",
+         [](BassHarness& bass, int32_t block) {
+             bass.setSampleRate(block % 4 < 2 ? 48000.0f : 44100.0f);
+             bass.request(kAxoRequestSetBlockSize, 0, block % 2 ? 256 : 512);
+         }},
+    };
+    for (const auto& f : families) {
+        PlayingBass playing;   // by two workers in turns, not started
+        EXPECT_TRUE(playing.driver.runInTurns(240, [&](int32_t block) { f.call(playing.bass, block); })) << f.family;
+    }
+}
+
+// Closing and opening the editor on the user-interface thread while the
+// audio thread changes parameters: the refresh reaches the controls only at
+// the editor's idle, on the editor's thread.
+TEST(BassThreads, EditorOpensAndClosesWhileParametersChangeOnTheAudioThread)
+{
+    Lattice::createStandardFonts();
+    const struct
+    {
+        const char* automation;
+        bool controllers;
+    } rows[] = {{"controllers 100 to 104", true}, {"plain host automation", false}};
+    for (const auto& row : rows) {
+        PlayingBass playing;
+        BassHarness& bass = playing.bass;
+        if (!row.controllers) {
+            playing.driver.eventsFor = [&bass](int32_t block, AxoMidiEvent* events) {
+                bass.setParameter(block % kBassParameterCount, float(block % 83) / 82.0f);
+                events[0] = AudioThreadDriver::midi(0, block % 2 ? 0x80 : 0x90, 40, 100);
+                return int32_t(1);
+            };
+        }
+        playing.start(100);
+        int hostView = 0;
+        for (int32_t round = 0; round < 150 || playing.blocksPlayed() < 100; ++round) {
+            bass.request(kAxoRequestEditorClose);
+            bass.request(kAxoRequestEditorOpen, 0, 0, &hostView);
+            bass.request(kAxoRequestEditorIdle);
+        }
+        EXPECT_TRUE(playing.finish()) << row.automation;
+
+        // Set on another thread, the value shows once the editor idles.
+        auto* editor = static_cast<Rq7qzEditor*>(bass.effect().getEditor());
+        std::thread([&bass] { bass.setParameter(kShape, 0.625f); }).join();
+        bass.request(kAxoRequestEditorIdle);
+        EXPECT_FLOAT_EQ(editor->control(kShape)->getValue(), 0.625f) << row.automation;
+        EXPECT_FLOAT_EQ(editor->display(kShape)->getValue(), 0.625f) << row.automation;
+        bass.request(kAxoRequestEditorClose);
+    }
+    Lattice::destroyStandardFonts();
+}
+
+// A thread that sets parameters without pause cannot hold the audio thread:
+// a process call takes what was waiting when it began, and however many
+// Shape values that holds, it renders the excitation table once.
+TEST(BassThreads, AProcessCallRendersTheShapeTableAtMostOnce)
+{
+    BassHarness bass;
+    bass.request(kAxoRequestSetActive, 0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread setter([&] {
+        for (int32_t i = 0; !stop.load(); ++i) {
+            const int32_t index = i % 3 == 0 ? kShape : (i % 3 == 1 ? kPick : kDamper);
+            bass.setParameter(index, float(i % 100) / 100.0f);
+            sets.store(i + 1);
+        }
+    });
+    uint32_t most = 0;
+    for (int32_t block = 0; block < 60; ++block) {
+        // Some dozen sets, a third of them Shape, wait for each block.
+        while (sets.load() < (block + 1) * 24)
+            std::this_thread::yield();
+        const uint32_t before = bass.effect().shapeRenderCount();
+        bass.render(block % 4 == 0 ? std::vector<TimedMidi>{noteOnAt(0, 28 + block % 30)} : std::vector<TimedMidi>{},
+                    AudioThreadDriver::kFrames, AudioThreadDriver::kFrames);
+        most = std::max(most, bass.effect().shapeRenderCount() - before);
+    }
+    stop.store(true);
+    setter.join();
+    EXPECT_LE(most, 1u);
+
+    // The last value still arrives at the next block.
+    bass.render({}, 64, 64);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        EXPECT_EQ(bass.effect().parameterValue(i), bass.getParameter(i)) << i;
+}
+
+// Rate and block size while resumed wait for the next resume: the running
+// engine keeps the rate its strings were tuned with.
+TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyOnResume)
+{
+    PlayingBass playing;
+    BassHarness& bass = playing.bass;
+    playing.start(100);
+    for (int32_t round = 0; round < 200 || playing.blocksPlayed() < 100; ++round) {
+        EXPECT_EQ(bass.request(kAxoRequestSetSampleRate, 0, 0, nullptr, round % 2 ? 96000.0f : 48000.0f), 0);
+        EXPECT_EQ(bass.request(kAxoRequestSetBlockSize, 0, round % 2 ? 256 : 512), 0);
+    }
+    bass.setSampleRate(96000.0f);
+    bass.request(kAxoRequestSetBlockSize, 0, 256);
+    EXPECT_TRUE(playing.finish());
+    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
+    EXPECT_EQ(bass.effect().getBlockSize(), 1024);
+
+    bass.request(kAxoRequestSetActive, 0, 0);
+    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
+    bass.request(kAxoRequestSetActive, 0, 1);
+    EXPECT_EQ(bass.effect().getSampleRate(), 96000.0f);
+    EXPECT_EQ(bass.effect().getBlockSize(), 256);
+
+    // A string started now is tuned as one given the rate while suspended.
+    BassHarness suspended;
+    suspended.setSampleRate(96000.0f);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        suspended.setParameter(i, bass.getParameter(i));
+    bass.render({noteOnAt(0, 40)}, 64, 64);
+    suspended.render({noteOnAt(0, 40)}, 64, 64);
+    ASSERT_NE(bass.newestVoice(), nullptr);
+    ASSERT_NE(suspended.newestVoice(), nullptr);
+    EXPECT_EQ(bass.newestVoice()->loopLength, suspended.newestVoice()->loopLength);
 }
