@@ -2,18 +2,40 @@
 
 #include "host/FileBytes.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
 constexpr char kParameterStateHeader[] = "axohost-parameters";
 constexpr int kParameterStateVersion = 1;
 constexpr size_t kMaximumStateFileSize = 64u << 20;
+
+// The words of text[begin, end), split at white space as a stream reads them.
+void splitWords(const std::string& text, size_t begin, size_t end, std::vector<std::string>& words)
+{
+    words.clear();
+    const auto blank = [&text](size_t i) { return std::isspace(static_cast<unsigned char>(text[i])) != 0; };
+    for (size_t i = begin; i < end;) {
+        if (blank(i)) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < end && !blank(i))
+            ++i;
+        words.emplace_back(text, start, i - start);
+    }
+}
+
+std::string lineLabel(int lineNumber)
+{
+    return "line " + std::to_string(lineNumber) + ": ";
+}
 
 bool parseInteger(const std::string& text, long long& value)
 {
@@ -88,22 +110,22 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
     };
 
     // Everything is checked before anything is applied, so a bad file changes nothing.
-    std::istringstream lines(text);
-    std::string line;
+    std::vector<std::string> words;
     int lineNumber = 0;
-    while (std::getline(lines, line)) {
+    for (size_t lineStart = 0; lineStart < text.size();) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
         ++lineNumber;
-        std::istringstream wordStream(line);
-        std::vector<std::string> words;
-        for (std::string word; wordStream >> word;)
-            words.push_back(word);
+        splitWords(text, lineStart, lineEnd, words);
+        lineStart = lineEnd + 1;
         // Blank lines, spaces only included, and comments are skipped.
         if (words.empty() || words[0][0] == '#')
             continue;
         const std::string& keyword = words[0];
         const std::string first = words.size() > 1 ? words[1] : std::string();
         const std::string second = words.size() > 2 ? words[2] : std::string();
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        const std::string where = lineLabel(lineNumber);
         if (!headerSeen) {
             long long version = 0;
             if (keyword != kParameterStateHeader || !parseInteger(first, version) || words.size() != 2) {
@@ -171,8 +193,15 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
 
     if (program >= 0)
         instrument.setCurrentProgram(static_cast<int32_t>(program));
-    for (const Assignment& assignment : assignments)
-        instrument.setParameter(assignment.index, assignment.value);
+    // Only each parameter's last value is set, in file order: a file that sets
+    // one parameter a million times costs the instrument one change.
+    std::vector<size_t> lastAssignment(static_cast<size_t>(instrument.parameterCount()));
+    for (size_t i = 0; i < assignments.size(); ++i)
+        lastAssignment[static_cast<size_t>(assignments[i].index)] = i;
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        if (lastAssignment[static_cast<size_t>(assignments[i].index)] == i)
+            instrument.setParameter(assignments[i].index, assignments[i].value);
+    }
     return true;
 }
 
