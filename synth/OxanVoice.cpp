@@ -29,6 +29,10 @@ constexpr double kKeyTrack1 = 0.3333333333;
 constexpr double kKeyTrack2 = 0.6666666666;
 constexpr double kOscModDepth = 8.0;
 constexpr double kFilterModDepth = 0.5;
+// The most the modulation may move the state-variable coefficient by, per
+// unit of damping factor (filter amount x wheel^4); runaway begins between
+// 1.25 and 1.5.
+constexpr double kSvfModDepthPerDamping = 0.5;
 
 constexpr double kFineTune[21] = {-0.1, -0.08, -0.04, -0.02, -0.01, -0.005, -0.002, -0.001, -0.0005, 0.0, 0.0,
                                   0.0,  0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.04, 0.08, 0.1};
@@ -270,6 +274,13 @@ void OxanVoice::onModWheel(double value)
     noiseModAmount = modMix * wheel4;
     oscModAmount = program.has(kFlagOscMod) ? kOscModDepth : 0.0;
     filterModAmount = program.has(kFlagVcfMod) ? kFilterModDepth : 0.0;
+    // A coefficient moved at audio rate pumps the state-variable filter
+    // (parametric resonance) faster than little damping drains it, and the
+    // filter runs away; the depth the modulation moves it by stays within a
+    // share of the damping. The ladder limits its own feedback.
+    const double depthLimit = kSvfModDepthPerDamping * resonance;
+    if (!useLadder && filterModAmount * wheel4 > depthLimit)
+        filterModAmount = depthLimit / wheel4;
 }
 
 // ---------------------------------------------------------------------------
