@@ -33,6 +33,8 @@ constexpr double kFilterModDepth = 0.5;
 // unit of damping factor (filter amount x wheel^4); runaway begins between
 // 1.25 and 1.5.
 constexpr double kSvfModDepthPerDamping = 0.5;
+constexpr float kLadderResetBaseLimit = -0.5f;
+constexpr float kLadderResetFeedbackLimit = 3.0f;  // 2 / (-0.5 + 1) - 1
 
 constexpr double kFineTune[21] = {-0.1, -0.08, -0.04, -0.02, -0.01, -0.005, -0.002, -0.001, -0.0005, 0.0, 0.0,
                                   0.0,  0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.04, 0.08, 0.1};
@@ -380,7 +382,13 @@ void OxanVoice::resetLadder(float baseCoefficient)
     ladderInputPrev = 0.0f;
     for (float& stage : ladderStage)
         stage = 0.0f;
-    ladderFeedback = static_cast<float>(2.0 / (baseCoefficient + 1.0) - 1.0);
+    // Towards a base coefficient of -1 (a soft note whose velocity pulls a
+    // closed cutoff down) the start value grows without bound, past 100 at
+    // velocity 1, and the first samples click far beyond full scale; below
+    // -0.5 it is held at 3, the value at -0.5.
+    ladderFeedback = baseCoefficient > kLadderResetBaseLimit
+                         ? static_cast<float>(2.0 / (baseCoefficient + 1.0) - 1.0)
+                         : kLadderResetFeedbackLimit;
 }
 
 }  // namespace Quillmark

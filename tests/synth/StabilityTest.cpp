@@ -205,3 +205,30 @@ TEST(SynthStability, StoredStateUnderModWheelStormStaysBounded)
     // The factory bank peaks near 1.85 under the same messages.
     EXPECT_LE(peak.value, 4.0f);
 }
+
+TEST(SynthStability, SoftNoteStartsItsLadderFromABoundedFeedback)
+{
+    // Velocity 1 against a closed cutoff puts the note's base coefficient
+    // near -1. The ladder is switched on while the note sounds, with the
+    // cutoff open, so that its first samples take the feedback the note
+    // started from.
+    Harness host;
+    AxoEffectRecord* const record = host.record();
+    const auto set = [&](int32_t parameter, float value) { record->setParameterEntry(record, parameter, value); };
+    set(Quillmark::kLadder, 0.0f);
+    set(Quillmark::kCutoff, 0.0f);
+    set(Quillmark::kVcfVelo, 1.0f);
+    set(Quillmark::kReson, 1.0f);
+    host.noteOn(0, 60, 1);
+    host.process(64);
+    set(Quillmark::kCutoff, 1.0f);
+    set(Quillmark::kLadder, 1.0f);
+    Peak peak;
+    for (int32_t block = 0; block < 8; ++block) {
+        host.process(64);
+        peak.take(host, 64);
+    }
+    EXPECT_TRUE(peak.finite);
+    // At full velocity the same note peaks near 1.7.
+    EXPECT_LE(peak.value, 4.0f);
+}
