@@ -26,7 +26,7 @@ namespace {
 
 // In-range sounds are loud: a state-variable voice at full resonance has an
 // output gain of 8 and an amplifier envelope of up to 2, and several such
-// voices in step on one pair reach about 110 in long streams like these. A
+// voices in step on one pair pass 100 in long streams like these. A
 // filter that runs away passes this bound within a few blocks and goes on
 // to infinity.
 constexpr float kOutputBound = 1024.0f;
