@@ -29,6 +29,12 @@ constexpr double kKeyTrack1 = 0.3333333333;
 constexpr double kKeyTrack2 = 0.6666666666;
 constexpr double kOscModDepth = 8.0;
 constexpr double kFilterModDepth = 0.5;
+// The most the modulation may move the state-variable coefficient by, per
+// unit of damping factor (filter amount x wheel^4); runaway begins between
+// 1.25 and 1.5.
+constexpr double kSvfModDepthPerDamping = 0.5;
+constexpr float kLadderResetBaseLimit = -0.5f;
+constexpr float kLadderResetFeedbackLimit = 3.0f;  // 2 / (-0.5 + 1) - 1
 
 constexpr double kFineTune[21] = {-0.1, -0.08, -0.04, -0.02, -0.01, -0.005, -0.002, -0.001, -0.0005, 0.0, 0.0,
                                   0.0,  0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.04, 0.08, 0.1};
@@ -270,6 +276,13 @@ void OxanVoice::onModWheel(double value)
     noiseModAmount = modMix * wheel4;
     oscModAmount = program.has(kFlagOscMod) ? kOscModDepth : 0.0;
     filterModAmount = program.has(kFlagVcfMod) ? kFilterModDepth : 0.0;
+    // A coefficient moved at audio rate pumps the state-variable filter
+    // (parametric resonance) faster than little damping drains it, and the
+    // filter runs away; the depth the modulation moves it by stays within a
+    // share of the damping. The ladder limits its own feedback.
+    const double depthLimit = kSvfModDepthPerDamping * resonance;
+    if (!useLadder && filterModAmount * wheel4 > depthLimit)
+        filterModAmount = depthLimit / wheel4;
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +382,13 @@ void OxanVoice::resetLadder(float baseCoefficient)
     ladderInputPrev = 0.0f;
     for (float& stage : ladderStage)
         stage = 0.0f;
-    ladderFeedback = static_cast<float>(2.0 / (baseCoefficient + 1.0) - 1.0);
+    // Towards a base coefficient of -1 (a soft note whose velocity pulls a
+    // closed cutoff down) the start value grows without bound, past 100 at
+    // velocity 1, and the first samples click far beyond full scale; below
+    // -0.5 it is held at 3, the value at -0.5.
+    ladderFeedback = baseCoefficient > kLadderResetBaseLimit
+                         ? static_cast<float>(2.0 / (baseCoefficient + 1.0) - 1.0)
+                         : kLadderResetFeedbackLimit;
 }
 
 }  // namespace Quillmark
