@@ -42,6 +42,10 @@ id viewWindow(id view);
 void moveSubtreeToWindow(id view, id window);
 // A rectangle in the window's base coordinates to draw at the next pass.
 void invalidateWindowRect(id window, CGRect baseRect);
+// Rectangles waiting to be drawn are kept in the order given, up to
+// kMostDirtyRects; one more and they become their union, so an editor that
+// invalidates at every idle while nothing displays keeps a few, not thousands.
+void addDirtyRect(std::vector<CGRect>& rects, CGRect rect);
 // Called before a view leaves its window: a first responder inside it
 // resigns (its answer cannot keep the focus) and the window takes over.
 void resignFirstResponderInside(id window, id view);

@@ -102,7 +102,10 @@ struct UnhandledEvent {
 std::vector<UnhandledEvent> takeUnhandledEvents();
 
 // What a window will draw at its next display pass, in base coordinates
-// (y up from its bottom left), in the order invalidated, clipped to it.
+// (y up from its bottom left), in the order invalidated, clipped to it. At
+// most kMostDirtyRects are kept: one more and they become their union (a
+// view outside a window keeps its own the same way).
+constexpr size_t kMostDirtyRects = 8;
 std::vector<CGRect> windowDirtyRects(id window);
 
 // The key window, nil when none.
