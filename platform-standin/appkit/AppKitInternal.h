@@ -103,6 +103,12 @@ namespace axo::standin {
 void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
+// The pointer capture (the view that took a press, and its window) ends when
+// that window orders out and when that view leaves it: the press's drags and
+// release then go where the pointer is, and nothing keeps the two alive.
+void endCaptureOfWindow(id window);
+// `view` and its subtree move to `window` (nil: out of one).
+void endCaptureInside(id view, id window);
 // No drag over the windows, no drag scripts or records.
 void resetDrags();
 

@@ -300,6 +300,7 @@ bool isDescendantOf(id view, id ancestor) {
 }
 
 void moveSubtreeToWindow(id view, id window) {
+  endCaptureInside(view, window);
   std::vector<id> order;
   setSubtreeWindow(view, window, order);
   for (id v : order) {

@@ -171,6 +171,7 @@ void orderFront(id self, SEL, id) {
 void orderOut(id self, SEL, id) {
   Window::of(self).visible = false;
   resignKey(self);
+  endCaptureOfWindow(self);
 }
 
 void makeKeyAndOrderFront(id self, SEL cmd, id sender) {

@@ -420,6 +420,18 @@ unsigned short keyCodeOf(uint32_t c) {
 
 }  // namespace
 
+void endCaptureOfWindow(id window) {
+  if (window != nil && world().capture.active && world().capture.window == window) endCapture();
+}
+
+void endCaptureInside(id view, id window) {
+  const Capture& c = world().capture;
+  if (view != nil && c.active && c.view != nil && c.window != window && objc::isKindOf(c.view, objc::appkit.view) &&
+      objc::isDescendantOf(c.view, view)) {
+    endCapture();
+  }
+}
+
 CurrentEventScope::CurrentEventScope(id event) { pushCurrentEvent(event); }
 CurrentEventScope::~CurrentEventScope() { popCurrentEvent(); }
 

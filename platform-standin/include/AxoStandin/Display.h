@@ -63,6 +63,9 @@
 //   content view (NSView's default asks its subviews in order until one
 //   answers YES); when none does, and for every other key-down, keyDown:
 //   goes to the first responder. keyUp: goes to the first responder.
+// - The pointer capture (the view that took a down) ends when its window
+//   orders out and when that view leaves its window; later drags and the up
+//   then go to the view under the pointer, as without a down.
 // - Tracking areas follow the pointer at every mouse event, before it is
 //   sent, in every visible window: an area's owner (not retained) gets
 //   mouseExited: and mouseEntered: as the pointer crosses the area (0x1),
