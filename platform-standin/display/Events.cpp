@@ -300,7 +300,7 @@ void dispatchKey(const Record& r) {
   if (window == nil) return;
   const bool down = r.kind == Kind::KeyDown;
   const id event = eventFor(r, down ? NSKeyDown : NSKeyUp, window, 0);
-  if (down && (r.modifiers & (cmdKey | controlKey)) != 0) {
+  if (down && (r.modifiers & (cmdKey | controlKey | optionKey)) != 0) {
     CurrentEventScope current(event);
     const id content = send<id>(window, sel("contentView"));
     if (content != nil && send<BOOL>(content, sel("performKeyEquivalent:"), event)) return;

@@ -724,6 +724,11 @@ TEST_F(Events, KeyEquivalentsComeFirstAndKeysNobodyTakesGoUpTheChainToTheWindows
        {"d", "", 2, controlKey},
        false,
        {"F performKeyEquivalent: d k2", "E performKeyEquivalent: d k2", "U keyDown: d k2", "U keyUp: d k2"}},
+      {"and option",
+       {"f", "", 3, optionKey},
+       true,
+       {"F performKeyEquivalent: f k3", "E performKeyEquivalent: f k3", "U keyUp: f k3"}},
+      {"shift alone does not", {"G", "", 5, shiftKey}, true, {"U keyDown: G k5 shift", "U keyUp: G k5 shift"}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

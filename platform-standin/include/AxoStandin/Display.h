@@ -59,9 +59,9 @@
 //   the up carry their down's count.
 // - Wheel: scrollWheel: to the view under the point, with deltaX and deltaY.
 // - Keys go to the key window (dropped when there is none). A key-down with
-//   command or control held is first sent as performKeyEquivalent: to the
-//   content view (NSView's default asks its subviews in order until one
-//   answers YES); when none does, and for every other key-down, keyDown:
+//   command, control or option held is first sent as performKeyEquivalent:
+//   to the content view (NSView's default asks its subviews in order until
+//   one answers YES); when none does, and for every other key-down, keyDown:
 //   goes to the first responder. keyUp: goes to the first responder.
 // - The pointer capture (the view that took a down) ends when its window
 //   orders out and when that view leaves its window; later drags and the up
@@ -319,7 +319,9 @@ std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 // A text field that becomes first responder puts a field editor (an
 // NSTextView) inside itself and makes it the window's first responder, with
 // the field as its delegate. Keys typed into the editor go to the end of the
-// text; backspace (0x7F or 0x08) deletes the last character; each change
+// text, except with command, control or option held (such a key, left by
+// every key equivalent, inserts nothing; shift types); backspace (0x7F or
+// 0x08) deletes the last character; each change
 // sets the field's stringValue and sends it textDidChange:. Return, enter,
 // tab, back-tab (or shift-tab) and escape ask the field's delegate
 // control:textView:doCommandBySelector: with insertNewline:, insertTab:,
