@@ -231,6 +231,54 @@ TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
     }
 }
 
+// An editor closed while a button is held ends the edit the press began,
+// and nothing of its bundle outlives the unload: not its view in the
+// pointer's capture, nor its classes, and a release that comes afterwards
+// goes to the window under the pointer.
+TEST(EditorSession, AnEditorClosedWithAButtonHeldEndsItsEditAndLeavesNothingOfItsBundle)
+{
+    AxoTest::StandinScope world;
+    const id other = world.hostWindow();
+    const struct
+    {
+        const char* bundle;
+        CGPoint press, drag;
+        int32_t parameter;
+    } cases[] = {
+        {AXO_BUNDLE_DIR "/Corvina.bundle", {48, 424}, {52, 408}, 16},
+        {AXO_BUNDLE_DIR "/RQ-7.bundle", {192, 213}, {196, 214}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const long liveBefore = axo::standin::liveInstanceCountTotal();
+        {
+            Hosted hosted;
+            std::string error;
+            ASSERT_TRUE(hosted.startPath(c.bundle, error)) << error;
+            {
+                const axo::standin::AutoreleasePoolScope pool;
+                axo::standin::mouseDown(hosted.editor.window(), c.press);
+                axo::standin::mouseDragged(hosted.editor.window(), c.drag);
+            }
+            hosted.editor.close();
+            const std::vector<CallbackRecord>& records = hosted.instrument->callbacks().records;
+            ASSERT_GE(records.size(), 3u);
+            EXPECT_EQ(records.front().kind, CallbackKind::kBeginEdit);
+            EXPECT_EQ(records.back().kind, CallbackKind::kEndEdit);
+            EXPECT_EQ(records.back().parameter, c.parameter);
+        }
+        EXPECT_EQ(axo::standin::liveInstanceCountTotal(), liveBefore) << [] {
+            std::string all;
+            for (const std::string& line : axo::standin::liveInstanceSummary())
+                all += line + "\n";
+            return all;
+        }();
+        EXPECT_TRUE(axo::standin::runtimeReports().empty());
+        axo::standin::mouseUp(other, CGPoint {10, 10});
+        axo::standin::takeUnhandledEvents();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // axohost editor
 
