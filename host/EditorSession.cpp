@@ -1,5 +1,7 @@
 #include "host/EditorSession.h"
 
+#include "host/EditorScript.h"
+
 #include "common/objc/Cocoa.h"
 
 #include <AxoStandin/Clock.h>
@@ -113,7 +115,7 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
     }
     display();
     if (!axo::standin::writeWindowPNG(hostWindow, path)) {
-        error = "cannot write the snapshot '" + path + "'";
+        error = "cannot write the snapshot '" + printableScriptText(path) + "'";
         return false;
     }
     return true;
