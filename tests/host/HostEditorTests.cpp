@@ -505,4 +505,65 @@ TEST(AxohostEditor, TextThatIsNotUtf8IsAScriptErrorWithItsLine)
     expectScriptRuns(cases);
 }
 
+// A script that ends with a button held: the editor closes before the host
+// prints, and the edit the press began ends.
+TEST(AxohostEditor, ClosingWithAButtonHeldEndsTheEditThePressBegan)
+{
+    ScratchFolder scratch;
+    const struct
+    {
+        std::string bundle, script;
+        int parameter;
+    } cases[] = {
+        {kCorvinaBundle, "down 48 424\ndrag 52 408\n", 16},
+        {kRq7Bundle, "down 192 213\ndrag 196 214\ndrag 199 216\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        writeText(scratch.file("held.txt"), c.script);
+        const ProgramRun run = runProgram(
+            kAxohost, {"editor", c.bundle, "--snapshot", scratch.file("x.png"), "--script", scratch.file("held.txt")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("axoplatform"), std::string::npos) << "no class left behind at the unload: " << run.err;
+        expectRisingEditOutput(run.out, c.parameter);
+    }
+}
+
+// RQ-7's Shape read-out: keys with command, control or option held go to
+// the key equivalents and type nothing; "4" alone is typed.
+TEST(AxohostEditor, KeysWithCommandControlOrOptionTypeNothingIntoAField)
+{
+    const std::string toShape = "click 380 220\nkey tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey delete\n";
+    expectScriptRuns({{"modifiers", kRq7Bundle,
+                       toShape + "type 4\nkey 2 command\nkey 2 control\nkey 2 option\nkey return\n", 0,
+                       "automation 4 0.000000\nautomation 4 0.045000\n", ""}});
+}
+
+// Corvina's program menu: titles like "  3 Saw Strings" are chosen by
+// their exact text; an answer that chooses nothing, or that no menu uses,
+// is an error.
+TEST(AxohostEditor, AMenuAnswerMustChooseWhatItNames)
+{
+    const std::string menu = "click 522 74\n";
+    expectScriptRuns({
+        {"exact", kCorvinaBundle, "menu   3 Saw Strings\n" + menu, 0, "", ""},
+        {"without the blanks", kCorvinaBundle, "menu 3 Saw Strings\n" + menu, 1, "",
+         "line 2: the menu answer of line 1 chose nothing in the menu that opened (no such item: 3 Saw Strings"},
+        {"after the menu", kCorvinaBundle, menu + "menu   3 Saw Strings\n", 1, "",
+         "line 2: the menu answer was not used"},
+    });
+
+    // The exact title chose program 3: the panel shows what two steps up show.
+    ScratchFolder scratch;
+    writeText(scratch.file("menu.txt"), "menu   3 Saw Strings\n" + menu);
+    writeText(scratch.file("steps.txt"), "click 382 69\nclick 382 69\n");
+    for (const char* name : {"menu", "steps"}) {
+        const ProgramRun run = runProgram(kAxohost, {"editor", kCorvinaBundle, "--snapshot",
+                                                     scratch.file(std::string(name) + ".png"), "--script",
+                                                     scratch.file(std::string(name) + ".txt")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(readBytes(scratch.file("menu.png")), readBytes(scratch.file("steps.png")));
+}
+
 } // namespace
