@@ -1,12 +1,11 @@
 #include "lattice/platform/mac/MacGlobals.h"
 
+#include "common/ModuleUnload.h"
 #include "lattice/core/PlatformFactory.h"
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CoreTextFont.h"
 #include "lattice/platform/mac/MacString.h"
 #include "lattice/platform/mac/NSViewFrame.h"
-
-#include <cstdlib>
 
 namespace Lattice {
 
@@ -47,7 +46,7 @@ CGColorSpaceRef genericRGBColorSpace()
     // A function-local static is created under the language's thread-safe guard.
     static const bool created = [] {
         gGenericRGB = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
-        std::atexit(releaseGenericRGB);
+        axo::releaseAtModuleUnload<releaseGenericRGB>();
         return true;
     }();
     (void)created;
