@@ -1,5 +1,6 @@
 #include "host/EditorScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -109,6 +110,60 @@ bool readKey(const std::string& token, std::string& characters, int& keyCode)
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at `at` (shortest form, no
+// surrogates, at most U+10FFFF); 0 when the bytes there are not one.
+size_t utf8SequenceLength(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// Where the first byte lies that does not begin well-formed UTF-8; npos when
+// every byte does.
+size_t firstNonUtf8Byte(const std::string& text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8SequenceLength(text, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return std::string::npos;
+}
+
+std::string hexByte(unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+}
+
 bool fail(std::string& error, const std::string& why)
 {
     error = why;
@@ -138,7 +193,7 @@ bool readMouseOptions(const std::vector<std::string>& words, EditorScriptStep& s
         }
         if (readModifiers(word, step.modifiers))
             continue;
-        return fail(error, "unknown word '" + word + "' after " + words[0] +
+        return fail(error, "unknown word '" + printableScriptText(word) + "' after " + words[0] +
                                " (buttons: left, right, middle; modifiers: shift, control, option, command" +
                                (takesDouble ? "; double" : "") + ")");
     }
@@ -192,7 +247,8 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
                 continue;
             }
             if (!readModifiers(words[i], step.modifiers))
-                return fail(error, "unknown word '" + words[i] + "' after key (a key code 0 to 127, or modifiers)");
+                return fail(error, "unknown word '" + printableScriptText(words[i]) +
+                                       "' after key (a key code 0 to 127, or modifiers)");
         }
         return true;
     }
@@ -222,19 +278,25 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
         return true;
     }
     if (verb == "menu") {
-        if (words.size() == 2 && words[1] == "cancel") {
+        // Titles are matched exactly: after the one blank that follows the
+        // word, every blank belongs to the path ("menu   3 Saw" names "  3 Saw").
+        const std::string path = line.size() > 5 ? line.substr(5) : std::string();
+        if (path == "cancel") {
             step.kind = Kind::kMenuCancel;
             return true;
         }
         step.kind = Kind::kMenu;
-        const size_t start = line.find_first_not_of(" \t", line.find("menu") + 4);
-        if (start == std::string::npos)
+        if (path.find_first_not_of(" \t") == std::string::npos)
             return fail(error, "menu needs TITLE/TITLE... or cancel");
-        std::stringstream path(line.substr(start));
-        for (std::string title; std::getline(path, title, '/');) {
+        for (size_t at = 0;;) {
+            const size_t slash = path.find('/', at);
+            const std::string title = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
             if (title.empty())
                 return fail(error, "menu has an empty title in its path");
             step.items.push_back(title);
+            if (slash == std::string::npos)
+                break;
+            at = slash + 1;
         }
         return true;
     }
@@ -255,7 +317,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
         step.text = words[1];
         return true;
     }
-    return fail(error, "unknown step '" + verb + "'");
+    return fail(error, "unknown step '" + printableScriptText(verb) + "'");
 }
 
 // The line without its comment and surrounding blanks. A '#' inside typed
@@ -263,9 +325,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
 // always starts a comment.
 std::string withoutComment(const std::string& line)
 {
-    std::string kept = line.substr(0, line.find('#'));
-    if (!kept.empty() && kept.back() == '\r')
-        kept.pop_back();
+    const std::string kept = line.substr(0, line.find('#'));
     const size_t first = kept.find_first_not_of(" \t");
     if (first == std::string::npos)
         return std::string();
@@ -275,13 +335,43 @@ std::string withoutComment(const std::string& line)
 
 } // namespace
 
+std::string printableScriptText(const std::string& text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8SequenceLength(text, at);
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        // Control characters (C0, DEL, C1) and stray bytes are shown, not sent.
+        const bool control = lead < 0x20 || lead == 0x7F ||
+                             (lead == 0xC2 && length == 2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
+        if (length == 0 || control) {
+            for (size_t i = 0; i < std::max<size_t>(length, 1); ++i)
+                out += hexByte(static_cast<unsigned char>(text[at + i]));
+            at += std::max<size_t>(length, 1);
+            continue;
+        }
+        out.append(text, at, length);
+        at += length;
+    }
+    return out;
+}
+
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error)
 {
     steps.clear();
-    std::stringstream lines(text);
+    // A byte-order mark may open the file; lines end with LF, CR LF or CR.
+    const size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (size_t at = begin; at < text.size();) {
+        const size_t end = text.find_first_of("\r\n", at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++number;
+        if (const size_t bad = firstNonUtf8Byte(line); bad != std::string::npos) {
+            error = "line " + std::to_string(number) + ": not UTF-8 text (byte " +
+                    hexByte(static_cast<unsigned char>(line[bad])) + " at column " + std::to_string(bad + 1) + ")";
+            return false;
+        }
         const std::string content = withoutComment(line);
         if (content.empty())
             continue;

@@ -1,4 +1,5 @@
-// The event script of 'axohost editor': one step per line, '#' starts a
+// The event script of 'axohost editor': UTF-8 text, one step per line (lines
+// end with LF, CR LF or CR; a byte-order mark may open it), '#' starts a
 // comment, blank lines are skipped. Points are in the editor window's
 // top-left coordinates (x right, y down). Buttons: left (default), right,
 // middle. Modifiers: names joined by '+' (shift, control, option, command),
@@ -17,7 +18,10 @@
 //   type TEXT                          the rest of the line, typed
 //   idle MS                            let MS milliseconds of the clock pass
 //   param INDEX VALUE                  the host sets a parameter (0 to 1)
-//   menu TITLE[/TITLE...]              answer for the next pop-up menu
+//   menu TITLE[/TITLE...]              answer for the next pop-up menu: the
+//                                      rest of the line after one blank,
+//                                      matched exactly; one that chooses
+//                                      nothing, or that no menu uses, fails
 //   menu cancel                        the next pop-up menu is cancelled
 //   panel ok PATH...                   answer for the next open or save panel
 //   panel cancel
@@ -63,5 +67,10 @@ struct EditorScriptStep
     bool accept = false;             // panel ok
 };
 
-// False with "line N: why" in `error` at the first line it cannot read.
+// False with "line N: why" in `error` at the first line it cannot read
+// (also a line that is not UTF-8).
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error);
+
+// Script text as a message may quote it: control characters and bytes that
+// are not UTF-8 become \xNN.
+std::string printableScriptText(const std::string& text);

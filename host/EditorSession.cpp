@@ -1,9 +1,13 @@
 #include "host/EditorSession.h"
 
 #include "common/objc/Cocoa.h"
+#include "host/FileBytes.h"
+
+#include <cctype>
 
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/Display.h>
+#include <AxoStandin/Modal.h>
 #include <AxoStandin/ObjC.h>
 
 using axo::objc::sel;
@@ -111,9 +115,145 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
         error = "no editor is open";
         return false;
     }
+    if (!namesPngFile(path)) {
+        error = "a snapshot is a PNG file, so its name must end .png, not '" + printableScriptText(path) + "'";
+        return false;
+    }
     display();
-    if (!axo::standin::writeWindowPNG(hostWindow, path)) {
-        error = "cannot write the snapshot '" + path + "'";
+    ReplacementFile file;
+    if (!file.create(path, error, "the snapshot"))
+        return false;
+    if (!axo::standin::writeWindowPNG(hostWindow, file.temporaryFilePath())) {
+        error = "cannot write the snapshot '" + printableScriptText(path) + "'";
+        return false;
+    }
+    return file.commit(error);
+}
+
+bool namesPngFile(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.size() <= 4)
+        return false;
+    std::string extension = leaf.substr(leaf.size() - 4);
+    for (char& letter : extension)
+        letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    return extension == ".png";
+}
+
+bool EditorSession::run(const EditorScriptStep& step, std::string& error)
+{
+    using Kind = EditorScriptStep::Kind;
+    if (!isOpen()) {
+        error = "no editor is open";
+        return false;
+    }
+    switch (step.kind) {
+    case Kind::kIdle:
+        axo::standin::runFor(step.milliseconds);
+        break;
+    case Kind::kParam:
+        if (step.parameter >= instrument->parameterCount()) {
+            error = "the instrument has no parameter " + std::to_string(step.parameter);
+            return false;
+        }
+        instrument->setParameter(step.parameter, step.value);
+        break;
+    case Kind::kMenu:
+        axo::standin::scriptMenuChoiceByTitles(step.items);
+        menuAnswerLines.push_back(step.line);
+        break;
+    case Kind::kMenuCancel:
+        axo::standin::scriptMenuCancel();
+        menuAnswerLines.push_back(step.line);
+        break;
+    case Kind::kPanel:
+        axo::standin::scriptPanelAnswer(step.accept ? 1 : 0, step.items);
+        break;
+    case Kind::kSnapshot:
+        if (!writeSnapshot(step.text, error))
+            return false;
+        break;
+    default:
+        if (!runEvent(step, error))
+            return false;
+        break;
+    }
+    return menusAnswered(error);
+}
+
+bool EditorSession::runScript(const std::vector<EditorScriptStep>& steps, std::string& error)
+{
+    for (const EditorScriptStep& step : steps) {
+        if (!run(step, error)) {
+            error = "line " + std::to_string(step.line) + ": " + error;
+            return false;
+        }
+    }
+    if (!menuAnswerLines.empty()) {
+        error = "line " + std::to_string(menuAnswerLines.front()) +
+                ": the menu answer was not used (no pop-up menu opened after it)";
+        return false;
+    }
+    return true;
+}
+
+// Mouse, wheel and keys as a user makes them, through the display's harness.
+bool EditorSession::runEvent(const EditorScriptStep& step, std::string& error)
+{
+    using Kind = EditorScriptStep::Kind;
+    const CGPoint point {CGFloat(step.x), CGFloat(step.y)};
+    switch (step.kind) {
+    case Kind::kDown:
+        axo::standin::mouseDown(hostWindow, point, step.button, step.modifiers);
+        return true;
+    case Kind::kDrag:
+        axo::standin::mouseDragged(hostWindow, point, step.button, step.modifiers);
+        return true;
+    case Kind::kUp:
+        axo::standin::mouseUp(hostWindow, point, step.button, step.modifiers);
+        return true;
+    case Kind::kClick:
+        // A double click is two, the second counting up by the platform's rule.
+        for (int i = 0; i < step.clickCount; ++i)
+            axo::standin::click(hostWindow, point, step.button, step.modifiers);
+        return true;
+    case Kind::kMove:
+        axo::standin::mouseMoved(hostWindow, point, step.modifiers);
+        return true;
+    case Kind::kWheel:
+        axo::standin::scrollWheel(hostWindow, point, step.deltaX, step.deltaY, step.modifiers);
+        return true;
+    case Kind::kKey: {
+        axo::standin::KeyPress press;
+        press.characters = step.text;
+        press.keyCode = static_cast<unsigned short>(step.keyCode < 0 ? 0 : step.keyCode);
+        press.carbonModifiers = step.modifiers;
+        axo::standin::key(press);
+        return true;
+    }
+    case Kind::kType:
+        axo::standin::type(step.text);
+        return true;
+    default:
+        error = "not an event step";
+        return false;
+    }
+}
+
+bool EditorSession::menusAnswered(std::string& error)
+{
+    // The display uses the answers in the order given, one per menu shown.
+    for (const axo::standin::MenuRecord& menu : axo::standin::takeMenuRecords()) {
+        if (menuAnswerLines.empty())
+            continue;
+        const int line = menuAnswerLines.front();
+        menuAnswerLines.pop_front();
+        if (menu.outcome == "cancelled" || menu.outcome.rfind("chose ", 0) == 0)
+            continue;
+        error = "the menu answer of line " + std::to_string(line) + " chose nothing in the menu that opened (" +
+                printableScriptText(menu.outcome) + "; titles match exactly, blanks included)";
         return false;
     }
     return true;

@@ -9,12 +9,15 @@
 // may open and close in any order.
 #pragma once
 
+#include "host/EditorScript.h"
 #include "host/HostedInstrument.h"
 
 #include <CoreFoundation/CFRunLoop.h>
 #include <objc/objc.h>
 
+#include <deque>
 #include <string>
+#include <vector>
 
 class EditorSession
 {
@@ -41,10 +44,24 @@ public:
     void idle();
     // Idles the editor, then runs the window's display pass.
     void display();
-    // Idles, displays and writes the window's pixels; false with a reason.
+    // Idles, displays and writes the window's pixels to a PNG file; false with
+    // a reason (a name not ending .png, a folder that cannot take it). The
+    // picture goes beside the target and is renamed over it, as audio is.
     bool writeSnapshot(const std::string& path, std::string& error);
 
+    // One step of an event script, as a user or the host makes it; false
+    // with a reason (a parameter the instrument lacks, a snapshot it cannot
+    // write, a menu that opened and in which its answer chose nothing).
+    bool run(const EditorScriptStep& step, std::string& error);
+    // Every step in order, then no menu answer may be left unused; false with
+    // "line N: why" at the first failure.
+    bool runScript(const std::vector<EditorScriptStep>& steps, std::string& error);
+
 private:
+    bool runEvent(const EditorScriptStep& step, std::string& error);
+    // False with a reason when a menu that opened chose nothing by its answer.
+    bool menusAnswered(std::string& error);
+
     static void idleTimerFired(CFRunLoopTimerRef timer, void* info);
 
     HostedInstrument* instrument = nullptr;
@@ -52,4 +69,9 @@ private:
     CFRunLoopTimerRef idleTimer = nullptr;
     int editorWidth = 0;
     int editorHeight = 0;
+    std::deque<int> menuAnswerLines;  // of the answers given and not used yet
 };
+
+// Whether a file name ends .png, in any letter case.
+bool namesPngFile(const std::string& path);
+

@@ -715,119 +715,13 @@ void printCallbacks(const HostCallbackLog& log, size_t from, FILE* out)
     }
 }
 
-// Mouse, wheel and keys as a user makes them, through the display's harness.
-bool runEditorEvent(const EditorScriptStep& step, EditorSession& editor, std::string& error)
-{
-    using Kind = EditorScriptStep::Kind;
-    const id window = editor.window();
-    const CGPoint point {CGFloat(step.x), CGFloat(step.y)};
-    switch (step.kind) {
-    case Kind::kDown:
-        axo::standin::mouseDown(window, point, step.button, step.modifiers);
-        return true;
-    case Kind::kDrag:
-        axo::standin::mouseDragged(window, point, step.button, step.modifiers);
-        return true;
-    case Kind::kUp:
-        axo::standin::mouseUp(window, point, step.button, step.modifiers);
-        return true;
-    case Kind::kClick:
-        // A double click is two, the second counting up by the platform's rule.
-        for (int i = 0; i < step.clickCount; ++i)
-            axo::standin::click(window, point, step.button, step.modifiers);
-        return true;
-    case Kind::kMove:
-        axo::standin::mouseMoved(window, point, step.modifiers);
-        return true;
-    case Kind::kWheel:
-        axo::standin::scrollWheel(window, point, step.deltaX, step.deltaY, step.modifiers);
-        return true;
-    case Kind::kKey: {
-        axo::standin::KeyPress press;
-        press.characters = step.text;
-        press.keyCode = static_cast<unsigned short>(step.keyCode < 0 ? 0 : step.keyCode);
-        press.carbonModifiers = step.modifiers;
-        axo::standin::key(press);
-        return true;
-    }
-    case Kind::kType:
-        axo::standin::type(step.text);
-        return true;
-    default:
-        error = "not an event step";
-        return false;
-    }
-}
-
-bool namesPng(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (leaf.size() <= 4)
-        return false;
-    std::string extension = leaf.substr(leaf.size() - 4);
-    for (char& letter : extension)
-        letter = char(std::tolower(static_cast<unsigned char>(letter)));
-    return extension == ".png";
-}
-
-// Written beside its target and renamed over it, as audio is, so that a
-// failure says why and leaves an existing picture as it was.
-bool writeSnapshotFile(EditorSession& editor, const std::string& path, std::string& error)
-{
-    if (!namesPng(path)) {
-        error = "a snapshot is a PNG file, so its name must end .png, not '" + path + "'";
-        return false;
-    }
-    ReplacementFile file;
-    if (!file.create(path, error, "the snapshot"))
-        return false;
-    // The picture is written by name into the temporary file made for it.
-    if (!editor.writeSnapshot(file.temporaryFilePath(), error)) {
-        error = "cannot write the snapshot '" + path + "'";
-        return false;
-    }
-    return file.commit(error);
-}
-
-bool runEditorStep(const EditorScriptStep& step, HostedInstrument& instrument, EditorSession& editor,
-                   std::string& error)
-{
-    using Kind = EditorScriptStep::Kind;
-    switch (step.kind) {
-    case Kind::kIdle:
-        axo::standin::runFor(step.milliseconds);
-        return true;
-    case Kind::kParam:
-        if (step.parameter >= instrument.parameterCount()) {
-            error = "the instrument has no parameter " + std::to_string(step.parameter);
-            return false;
-        }
-        instrument.setParameter(step.parameter, step.value);
-        return true;
-    case Kind::kMenu:
-        axo::standin::scriptMenuChoiceByTitles(step.items);
-        return true;
-    case Kind::kMenuCancel:
-        axo::standin::scriptMenuCancel();
-        return true;
-    case Kind::kPanel:
-        axo::standin::scriptPanelAnswer(step.accept ? 1 : 0, step.items);
-        return true;
-    case Kind::kSnapshot:
-        return writeSnapshotFile(editor, step.text, error);
-    default:
-        return runEditorEvent(step, editor, error);
-    }
-}
-
 int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
 {
     if (parsed.positional.size() != 1)
         return usageError(err, "editor", "expects one BUNDLE");
     if (!parsed.has("snapshot") || parsed.value("snapshot").empty())
         return usageError(err, "editor", "--snapshot FILE.png is required");
-    if (!namesPng(parsed.value("snapshot")))
+    if (!namesPngFile(parsed.value("snapshot")))
         return usageError(err, "editor", "--snapshot writes a PNG file: its name must end .png");
     if (parsed.has("script") && parsed.value("script").empty())
         return usageError(err, "editor", "--script needs a file name");
@@ -855,20 +749,17 @@ int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
     if (!editor.open(instrument, error))
         return fail(err, error);
 
-    size_t printed = 0;
-    for (const EditorScriptStep& step : steps) {
-        if (!runEditorStep(step, instrument, editor, error)) {
-            printCallbacks(instrument.callbacks(), printed, out);
-            return fail(err, "script " + parsed.value("script") + ", line " + std::to_string(step.line) + ": " +
-                                 error);
-        }
+    // The editor closes before the callbacks print: an edit it ends as it
+    // closes (a button still held) prints with the others.
+    if (!editor.runScript(steps, error)) {
+        editor.close();
+        printCallbacks(instrument.callbacks(), 0, out);
+        return fail(err, "script " + parsed.value("script") + ", " + error);
     }
-    if (!writeSnapshotFile(editor, parsed.value("snapshot"), error)) {
-        printCallbacks(instrument.callbacks(), printed, out);
-        return fail(err, error);
-    }
-    printCallbacks(instrument.callbacks(), printed, out);
-    return kExitSuccess;
+    const bool written = editor.writeSnapshot(parsed.value("snapshot"), error);
+    editor.close();
+    printCallbacks(instrument.callbacks(), 0, out);
+    return written ? kExitSuccess : fail(err, error);
 }
 
 // ===========================================================================

@@ -1,5 +1,6 @@
 #include "lattice-compact/CFontDesc.h"
 
+#include "common/ModuleUnload.h"
 #include "lattice-compact/CompactStartup.h"
 
 #include <cstdlib>
@@ -148,7 +149,7 @@ void startStandardFonts()
     if (kSystemFont)
         return;
     createStandardFonts();
-    std::atexit(destroyStandardFonts);
+    axo::releaseAtModuleUnload<destroyStandardFonts>();
 }
 
 } // namespace Lattice

@@ -59,6 +59,15 @@ CFrame::CFrame(const CFrame& other)
 
 CFrame::~CFrame()
 {
+    // A press still held ends as the platform ends a tracking gesture whose
+    // view leaves the window: the view that took it hears the release where
+    // the pointer is, so a control ends the edit it began.
+    if (mouseDownChild) {
+        CPoint where;
+        if (nativeView && ownsNative)
+            frameViewMouseLocation(nativeView, where);
+        CViewContainer::onMouseUp(where, 0);
+    }
     // A fading tooltip would tick into a freed frame.
     hideTooltip(this, true);
     if (modal) {

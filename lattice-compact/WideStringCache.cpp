@@ -1,8 +1,8 @@
 #include "lattice-compact/WideStringCache.h"
 
+#include "common/ModuleUnload.h"
 #include "lattice-compact/CompactStartup.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -32,7 +32,7 @@ WideStringCache* getWideStringCache()
 {
     std::call_once(gCacheOnce, [] {
         gCache = new WideStringCache;
-        std::atexit(destroyWideStringCache);
+        axo::releaseAtModuleUnload<destroyWideStringCache>();
     });
     return gCache;
 }

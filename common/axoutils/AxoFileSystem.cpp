@@ -1,5 +1,6 @@
 #include "common/axoutils/AxoFileSystem.h"
 
+#include "common/ModuleUnload.h"
 #include "common/axoutils/AxoFileStream.h"
 #include "common/axoutils/AxoPath.h"
 #include "extension-controls/IProgressAXO.h"
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,7 +58,7 @@ void startAxoUtilities()
     kEmptyWideTextAgain = Lattice::toWideStringCached(Lattice::getWideStringCache(), "");
     fileSystemObject = new IAxoFileSystem;
     gFileSystem = fileSystemObject;
-    std::atexit(stopAxoUtilities);
+    axo::releaseAtModuleUnload<stopAxoUtilities>();
 }
 
 bool IAxoFileSystem::testFile(const AxoPath* path)

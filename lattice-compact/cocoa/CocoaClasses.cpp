@@ -1,5 +1,6 @@
 #include "lattice-compact/cocoa/CocoaClasses.h"
 
+#include "common/ModuleUnload.h"
 #include "common/objc/Send.h"
 #include "lattice-compact/CompactStartup.h"
 #include "lattice-compact/cocoa/CocoaFileSelector.h"
@@ -8,7 +9,6 @@
 #include "lattice-compact/cocoa/CocoaTextField.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace Lattice {
@@ -53,7 +53,7 @@ void startCocoaClasses()
     if (gNSViewClass)
         return;
     createCocoaClasses();
-    std::atexit(disposeCocoaClasses);
+    axo::releaseAtModuleUnload<disposeCocoaClasses>();
 }
 
 Class makeUniqueClass(const char* baseName, Class superclass)

@@ -70,6 +70,7 @@ CFrame::CFrame(const CFrame& other) : CViewContainer(other)
 
 CFrame::~CFrame()
 {
+    endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
     modal = nullptr;
     if (platform)
@@ -124,6 +125,7 @@ bool CFrame::attached(CView*)
 
 void CFrame::close()
 {
+    endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
     if (modal) {
         CView* const oldModal = modal;
@@ -639,6 +641,19 @@ void CFrame::registerMouseWatcher(IFrameMouseWatcher* watcher)
 void CFrame::unregisterMouseWatcher(IFrameMouseWatcher* watcher)
 {
     mouseWatchers.erase(std::remove(mouseWatchers.begin(), mouseWatchers.end(), watcher), mouseWatchers.end());
+}
+
+// A frame that goes while a button is held ends the press as the platform
+// ends a tracking gesture whose view leaves the window: the view that took
+// it hears the release where the pointer is, so a control ends the edit it
+// began.
+void CFrame::endPressInProgress()
+{
+    if (!mouseDownView())
+        return;
+    CPoint where;
+    currentMouseLocation(where);
+    CViewContainer::onMouseUp(where, 0);
 }
 
 void CFrame::resetTooltips()

@@ -198,6 +198,7 @@ private:
     void sendFocusMessage(CView* view, IdStringPtr message);
     bool advanceAlongPath(CView* current, CView* stopAt, bool reverse, CView*& lastOnPath);
     void resetTooltips();
+    void endPressInProgress();
     void releaseOwnedParts();
 
     LatticeEditorInterface* editorInterface = nullptr;   // not owned

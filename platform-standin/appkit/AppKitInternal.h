@@ -42,6 +42,10 @@ id viewWindow(id view);
 void moveSubtreeToWindow(id view, id window);
 // A rectangle in the window's base coordinates to draw at the next pass.
 void invalidateWindowRect(id window, CGRect baseRect);
+// Rectangles waiting to be drawn are kept in the order given, up to
+// kMostDirtyRects; one more and they become their union, so an editor that
+// invalidates at every idle while nothing displays keeps a few, not thousands.
+void addDirtyRect(std::vector<CGRect>& rects, CGRect rect);
 // Called before a view leaves its window: a first responder inside it
 // resigns (its answer cannot keep the focus) and the window takes over.
 void resignFirstResponderInside(id window, id view);
@@ -99,6 +103,12 @@ namespace axo::standin {
 void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
+// The pointer capture (the view that took a press, and its window) ends when
+// that window orders out and when that view leaves it: the press's drags and
+// release then go where the pointer is, and nothing keeps the two alive.
+void endCaptureOfWindow(id window);
+// `view` and its subtree move to `window` (nil: out of one).
+void endCaptureInside(id view, id window);
 // No drag over the windows, no drag scripts or records.
 void resetDrags();
 

@@ -8,7 +8,6 @@
 #include <AxoStandin/Modal.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <variant>
 
@@ -347,7 +346,6 @@ void performClick(id self, SEL, NSRect frame, id view) {
     std::string why;
     chosen = resolve(cell.menu, first, script.path, &why);
     record.outcome = chosen != nil ? "chose " + utf8Of(Item::of(chosen).title) : why;
-    if (chosen == nil) std::fprintf(stderr, "axoplatform: menu closed with nothing chosen (%s)\n", why.c_str());
   }
   menuRecords().push_back(std::move(record));
   if (chosen == nil) return;

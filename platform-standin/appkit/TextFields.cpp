@@ -482,7 +482,10 @@ void editorKeyDown(id self, SEL, id event) {
   CFRetain(self);
   const id field = Editor::of(self).delegate;
   if (field != nil) CFRetain(field);
-  const bool shift = (send<NSUInteger>(event, sel("modifierFlags")) & NSShiftKeyMask) != 0;
+  const NSUInteger flags = send<NSUInteger>(event, sel("modifierFlags"));
+  const bool shift = (flags & NSShiftKeyMask) != 0;
+  // A key equivalent that no one took is not text.
+  const bool typesText = (flags & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask)) == 0;
   for (const std::string& c : characters(utf8Of(send<id>(event, sel("characters"))))) {
     if (Editor::of(self).delegate == nil) break;
     const char* command = nullptr;
@@ -493,7 +496,7 @@ void editorKeyDown(id self, SEL, id event) {
     if (c == "\x7F" || c == "\b") command = "deleteBackward:";
     if (command != nullptr) {
       send<void>(self, sel("doCommandBySelector:"), sel(command));
-    } else if (static_cast<unsigned char>(c[0]) >= 0x20 && !isFunctionKey(c)) {
+    } else if (typesText && static_cast<unsigned char>(c[0]) >= 0x20 && !isFunctionKey(c)) {
       // A stray byte makes no string and types nothing.
       if (id typed = autoreleasedString(c); typed != nil) send<void>(self, sel("insertText:"), typed);
     }

@@ -218,7 +218,7 @@ void setNeedsDisplayInRect(id self, SEL, NSRect rect) {
   const CGRect r = CGRectIntersection(CGRectStandardize(rect), CGRect{{0, 0}, v.frame.size});
   if (CGRectIsEmpty(r)) return;
   if (v.window == nil) {
-    v.pendingDirty.push_back(r);
+    addDirtyRect(v.pendingDirty, r);
     return;
   }
   invalidateWindowRect(v.window, rectThrough(r, &toBase, self));
@@ -300,6 +300,7 @@ bool isDescendantOf(id view, id ancestor) {
 }
 
 void moveSubtreeToWindow(id view, id window) {
+  endCaptureInside(view, window);
   std::vector<id> order;
   setSubtreeWindow(view, window, order);
   for (id v : order) {

@@ -171,6 +171,7 @@ void orderFront(id self, SEL, id) {
 void orderOut(id self, SEL, id) {
   Window::of(self).visible = false;
   resignKey(self);
+  endCaptureOfWindow(self);
 }
 
 void makeKeyAndOrderFront(id self, SEL cmd, id sender) {
@@ -233,9 +234,17 @@ std::vector<id> windowsInOrder() {
   return list;
 }
 
+void addDirtyRect(std::vector<CGRect>& rects, CGRect rect) {
+  rects.push_back(rect);
+  if (rects.size() <= kMostDirtyRects) return;
+  CGRect all = CGRectNull;
+  for (const CGRect& r : rects) all = CGRectUnion(all, r);
+  rects.assign(1, all);
+}
+
 void invalidateWindowRect(id window, CGRect baseRect) {
   const CGRect r = CGRectIntersection(CGRectStandardize(baseRect), contentBounds(window));
-  if (!CGRectIsEmpty(r)) Window::of(window).dirty.push_back(r);
+  if (!CGRectIsEmpty(r)) addDirtyRect(Window::of(window).dirty, r);
 }
 
 std::vector<id> windowsBackToFront() { return windows(); }

@@ -300,7 +300,7 @@ void dispatchKey(const Record& r) {
   if (window == nil) return;
   const bool down = r.kind == Kind::KeyDown;
   const id event = eventFor(r, down ? NSKeyDown : NSKeyUp, window, 0);
-  if (down && (r.modifiers & (cmdKey | controlKey)) != 0) {
+  if (down && (r.modifiers & (cmdKey | controlKey | optionKey)) != 0) {
     CurrentEventScope current(event);
     const id content = send<id>(window, sel("contentView"));
     if (content != nil && send<BOOL>(content, sel("performKeyEquivalent:"), event)) return;
@@ -419,6 +419,18 @@ unsigned short keyCodeOf(uint32_t c) {
 }
 
 }  // namespace
+
+void endCaptureOfWindow(id window) {
+  if (window != nil && world().capture.active && world().capture.window == window) endCapture();
+}
+
+void endCaptureInside(id view, id window) {
+  const Capture& c = world().capture;
+  if (view != nil && c.active && c.view != nil && c.window != window && objc::isKindOf(c.view, objc::appkit.view) &&
+      objc::isDescendantOf(c.view, view)) {
+    endCapture();
+  }
+}
 
 CurrentEventScope::CurrentEventScope(id event) { pushCurrentEvent(event); }
 CurrentEventScope::~CurrentEventScope() { popCurrentEvent(); }

@@ -388,6 +388,57 @@ TEST_F(CorvinaWindow, ANameTypedAndEndedWithReturnShowsInTheMenuAfterTheNextIdle
     EXPECT_EQ(after[0], "  1 " + name + " Dark");
 }
 
+// Keys with command, control or option held are key equivalents, not text;
+// shift types.
+TEST_F(CorvinaWindow, KeysWithCommandControlOrOptionTypeNothingIntoTheName)
+{
+    const id window = hosted.editor.window();
+    axo::standin::click(window, kNameFieldPoint);
+    std::vector<axo::standin::TextFieldInfo> fields = axo::standin::openTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    const std::string name = fields[0].text;
+    const struct
+    {
+        const char* characters;
+        unsigned short keyCode;
+        uint32_t modifiers;  // Carbon's bits
+    } keys[] = {
+        {"C", 8, 0x100 | 0x200}, {"V", 9, 0x100 | 0x200}, {"X", 7, 0x1000 | 0x200}, {"Z", 6, 0x800 | 0x200},
+        {"W", 13, 0x200},
+    };
+    for (const auto& k : keys) {
+        axo::standin::KeyPress press;
+        press.characters = k.characters;
+        press.keyCode = k.keyCode;
+        press.carbonModifiers = k.modifiers;
+        axo::standin::key(press);
+    }
+    fields = axo::standin::openTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].text, name + "W");
+}
+
+// Host changes shown at idle after idle with nothing displayed keep a few
+// rectangles to draw, not one per change, and the next pass draws them all:
+// the picture is the one a redraw of the whole window gives.
+TEST_F(CorvinaWindow, ManyIdlesWithNoDisplayKeepAFewRectanglesThatCoverEveryChange)
+{
+    const id window = hosted.editor.window();
+    hosted.editor.display();
+    for (int i = 0; i < 200; ++i) {
+        hosted.instrument->setParameter(i % kParametersPerChannel, float(i % 7) / 7.0f);
+        axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+        ASSERT_LE(axo::standin::windowDirtyRects(window).size(), axo::standin::kMostDirtyRects) << i;
+    }
+    EXPECT_FALSE(axo::standin::windowDirtyRects(window).empty()) << "the knobs wait to be drawn";
+    size_t width = 0, height = 0;
+    axo::standin::displayWindow(window);
+    const std::vector<uint8_t> drawn = axo::standin::windowPixelsRGBA(window, &width, &height);
+    send<void>(send<id>(window, sel("contentView")), sel("setNeedsDisplay:"), YES);
+    axo::standin::displayWindow(window);
+    EXPECT_TRUE(axo::standin::windowPixelsRGBA(window, &width, &height) == drawn) << "what a full redraw shows";
+}
+
 // ---------------------------------------------------------------------------
 // Unloading, and a bundle without its description
 

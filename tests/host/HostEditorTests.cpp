@@ -116,12 +116,72 @@ TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
         {"menu A//B", "line 1: menu has an empty title"},
         {"panel maybe", "line 1: panel needs"},
         {"snapshot a.png b.png", "line 1: snapshot needs one FILE.png"},
+        // Text that is not UTF-8, wherever it stands; quoted lines show
+        // control characters as escapes.
+        {"type \xC3\x28", "line 1: not UTF-8 text (byte \\xC3 at column 6)"},
+        {"key \xC3\x28", "line 1: not UTF-8 text (byte \\xC3 at column 5)"},
+        {"down 1 2\ntype \xC0\xAF", "line 2: not UTF-8 text (byte \\xC0 at column 6)"},  // overlong
+        {"type \xED\xA0\x80", "line 1: not UTF-8 text (byte \\xED at column 6)"},      // a surrogate
+        {"menu \xF4\x90\x80\x80", "line 1: not UTF-8 text (byte \\xF4 at column 6)"}, // past U+10FFFF
+        {"hop\x1B[2J\xC2\x9B", "line 1: unknown step 'hop\\x1B[2J\\xC2\\x9B'"},
     };
     for (const auto& c : cases) {
         std::vector<EditorScriptStep> steps;
         std::string error;
         EXPECT_FALSE(parseEditorScript(c.script, steps, error)) << c.script;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << " gave: " << error;
+    }
+}
+
+TEST(EditorScript, LinesEndWithLfCrLfOrCrAndAByteOrderMarkMayOpenTheFile)
+{
+    const struct
+    {
+        const char* what;
+        std::string prefix, end;
+    } cases[] = {
+        {"LF", "", "\n"},
+        {"CR LF", "", "\r\n"},
+        {"CR", "", "\r"},
+        {"a mark and CR LF", "\xEF\xBB\xBF", "\r\n"},
+        {"a mark and CR", "\xEF\xBB\xBF", "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<EditorScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parseEditorScript(c.prefix + "down 1 2" + c.end + c.end + "type a b" + c.end, steps, error)) << error;
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[0].line, 1);
+        EXPECT_EQ(steps[1].line, 3);
+        EXPECT_EQ(steps[1].text, "a b");
+        EXPECT_FALSE(parseEditorScript(c.prefix + "down 1 2" + c.end + c.end + "hop" + c.end, steps, error));
+        EXPECT_EQ(error, "line 3: unknown step 'hop'");
+    }
+}
+
+// After `menu` and one blank, the rest of the line is the path, blanks and all.
+TEST(EditorScript, AMenuPathIsTakenExactly)
+{
+    using Kind = EditorScriptStep::Kind;
+    const struct
+    {
+        const char* line;
+        Kind kind;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"menu   3 Saw Strings", Kind::kMenu, {"  3 Saw Strings"}},
+        {"menu Filter/ Low pass   # a comment", Kind::kMenu, {"Filter", " Low pass"}},
+        {"menu cancel", Kind::kMenuCancel, {}},
+        {"menu  cancel", Kind::kMenu, {" cancel"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<EditorScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parseEditorScript(c.line, steps, error)) << c.line << ": " << error;
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].kind, c.kind) << c.line;
+        EXPECT_EQ(steps[0].items, c.items) << c.line;
     }
 }
 
@@ -228,6 +288,54 @@ TEST(EditorSession, RefusesWithoutAnEditorOrWhenTheOpenAnswersZero)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(hosted.editor.isOpen());
         EXPECT_EQ(axo::standin::scheduledTimerCount(), 0u);
+    }
+}
+
+// An editor closed while a button is held ends the edit the press began,
+// and nothing of its bundle outlives the unload: not its view in the
+// pointer's capture, nor its classes, and a release that comes afterwards
+// goes to the window under the pointer.
+TEST(EditorSession, AnEditorClosedWithAButtonHeldEndsItsEditAndLeavesNothingOfItsBundle)
+{
+    AxoTest::StandinScope world;
+    const id other = world.hostWindow();
+    const struct
+    {
+        const char* bundle;
+        CGPoint press, drag;
+        int32_t parameter;
+    } cases[] = {
+        {AXO_BUNDLE_DIR "/Corvina.bundle", {48, 424}, {52, 408}, 16},
+        {AXO_BUNDLE_DIR "/RQ-7.bundle", {192, 213}, {196, 214}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const long liveBefore = axo::standin::liveInstanceCountTotal();
+        {
+            Hosted hosted;
+            std::string error;
+            ASSERT_TRUE(hosted.startPath(c.bundle, error)) << error;
+            {
+                const axo::standin::AutoreleasePoolScope pool;
+                axo::standin::mouseDown(hosted.editor.window(), c.press);
+                axo::standin::mouseDragged(hosted.editor.window(), c.drag);
+            }
+            hosted.editor.close();
+            const std::vector<CallbackRecord>& records = hosted.instrument->callbacks().records;
+            ASSERT_GE(records.size(), 3u);
+            EXPECT_EQ(records.front().kind, CallbackKind::kBeginEdit);
+            EXPECT_EQ(records.back().kind, CallbackKind::kEndEdit);
+            EXPECT_EQ(records.back().parameter, c.parameter);
+        }
+        EXPECT_EQ(axo::standin::liveInstanceCountTotal(), liveBefore) << [] {
+            std::string all;
+            for (const std::string& line : axo::standin::liveInstanceSummary())
+                all += line + "\n";
+            return all;
+        }();
+        EXPECT_TRUE(axo::standin::runtimeReports().empty());
+        axo::standin::mouseUp(other, CGPoint {10, 10});
+        axo::standin::takeUnhandledEvents();
     }
 }
 
@@ -346,6 +454,116 @@ TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
     const ProgramRun help = runProgram(kAxohost, {"editor", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: axohost editor BUNDLE --snapshot FILE.png [--script FILE]"), std::string::npos);
+}
+
+// What a script ends in, for each instrument: the output, and one message.
+struct ScriptCase
+{
+    const char* what;
+    std::string bundle;
+    std::string script;
+    int status;
+    std::string out;  // compared when the status is 0
+    const char* message;  // found in the error when the status is 1
+};
+
+void expectScriptRuns(const std::vector<ScriptCase>& cases)
+{
+    ScratchFolder scratch;
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(scratch.file("script.txt"), c.script);
+        const ProgramRun run =
+            runProgram(kAxohost, {"editor", c.bundle, "--snapshot", scratch.file("x.png"), "--script",
+                                  scratch.file("script.txt")});
+        EXPECT_TRUE(run.exitedNormally);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        // Nothing from the display; one message (a sanitizer build may add
+        // its report below it).
+        EXPECT_EQ(run.err.find("axoplatform"), std::string::npos) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err.find("axohost"), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.rfind("axohost: ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find("\naxohost"), std::string::npos) << run.err;
+        }
+    }
+}
+
+const std::string kCorvinaBundle = AXO_BUNDLE_DIR "/Corvina.bundle";
+const std::string kRq7Bundle = AXO_BUNDLE_DIR "/RQ-7.bundle";
+
+TEST(AxohostEditor, TextThatIsNotUtf8IsAScriptErrorWithItsLine)
+{
+    std::vector<ScriptCase> cases;
+    for (const std::string& bundle : {kCorvinaBundle, kRq7Bundle}) {
+        cases.push_back({"type", bundle, "click 10 10\ntype \xC3\x28\n", 1, "", "line 2: not UTF-8 text"});
+        cases.push_back({"key", bundle, "click 10 10\nkey \xC3\x28\n", 1, "", "line 2: not UTF-8 text"});
+    }
+    expectScriptRuns(cases);
+}
+
+// A script that ends with a button held: the editor closes before the host
+// prints, and the edit the press began ends.
+TEST(AxohostEditor, ClosingWithAButtonHeldEndsTheEditThePressBegan)
+{
+    ScratchFolder scratch;
+    const struct
+    {
+        std::string bundle, script;
+        int parameter;
+    } cases[] = {
+        {kCorvinaBundle, "down 48 424\ndrag 52 408\n", 16},
+        {kRq7Bundle, "down 192 213\ndrag 196 214\ndrag 199 216\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        writeText(scratch.file("held.txt"), c.script);
+        const ProgramRun run = runProgram(
+            kAxohost, {"editor", c.bundle, "--snapshot", scratch.file("x.png"), "--script", scratch.file("held.txt")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("axoplatform"), std::string::npos) << "no class left behind at the unload: " << run.err;
+        expectRisingEditOutput(run.out, c.parameter);
+    }
+}
+
+// RQ-7's Shape read-out: keys with command, control or option held go to
+// the key equivalents and type nothing; "4" alone is typed.
+TEST(AxohostEditor, KeysWithCommandControlOrOptionTypeNothingIntoAField)
+{
+    const std::string toShape = "click 380 220\nkey tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey delete\n";
+    expectScriptRuns({{"modifiers", kRq7Bundle,
+                       toShape + "type 4\nkey 2 command\nkey 2 control\nkey 2 option\nkey return\n", 0,
+                       "automation 4 0.000000\nautomation 4 0.045000\n", ""}});
+}
+
+// Corvina's program menu: titles like "  3 Saw Strings" are chosen by
+// their exact text; an answer that chooses nothing, or that no menu uses,
+// is an error.
+TEST(AxohostEditor, AMenuAnswerMustChooseWhatItNames)
+{
+    const std::string menu = "click 522 74\n";
+    expectScriptRuns({
+        {"exact", kCorvinaBundle, "menu   3 Saw Strings\n" + menu, 0, "", ""},
+        {"without the blanks", kCorvinaBundle, "menu 3 Saw Strings\n" + menu, 1, "",
+         "line 2: the menu answer of line 1 chose nothing in the menu that opened (no such item: 3 Saw Strings"},
+        {"after the menu", kCorvinaBundle, menu + "menu   3 Saw Strings\n", 1, "",
+         "line 2: the menu answer was not used"},
+    });
+
+    // The exact title chose program 3: the panel shows what two steps up show.
+    ScratchFolder scratch;
+    writeText(scratch.file("menu.txt"), "menu   3 Saw Strings\n" + menu);
+    writeText(scratch.file("steps.txt"), "click 382 69\nclick 382 69\n");
+    for (const char* name : {"menu", "steps"}) {
+        const ProgramRun run = runProgram(kAxohost, {"editor", kCorvinaBundle, "--snapshot",
+                                                     scratch.file(std::string(name) + ".png"), "--script",
+                                                     scratch.file(std::string(name) + ".txt")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(readBytes(scratch.file("menu.png")), readBytes(scratch.file("steps.png")));
 }
 
 } // namespace

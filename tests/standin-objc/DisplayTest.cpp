@@ -172,6 +172,37 @@ TEST_F(Display, APartialRedrawDrawsAndListsOnlyTheDirtyRectangles) {
   EXPECT_EQ(count, 0);
 }
 
+// A window that is invalidated again and again with no pass between (an
+// editor idling while nothing displays) keeps a few rectangles that cover
+// everything asked for, and the next pass draws it all.
+TEST_F(Display, ManyInvalidationsBeforeAPassAreKeptAsAFewRectanglesCoveringThemAll) {
+  makeWindow();
+  axo::standin::displayWindow(window);
+  paints()[outer] = Paint{1, 1, 0};
+  std::vector<NSRect> asked;
+  for (int i = 0; i < 40; ++i) {
+    // In the flipped outer view, right of its marker and above the middle view.
+    const NSRect r{{CGFloat(8 + 2 * i), CGFloat(i % 10)}, {1, 1}};
+    send<void>(outer, sel("setNeedsDisplayInRect:"), r);
+    asked.push_back(send<NSRect>(outer, sel("convertRect:toView:"), r, nil));
+    ASSERT_LE(axo::standin::windowDirtyRects(window).size(), axo::standin::kMostDirtyRects) << i;
+  }
+  const std::vector<CGRect> kept = axo::standin::windowDirtyRects(window);
+  for (const NSRect& r : asked) {
+    bool covered = false;
+    for (const CGRect& k : kept) {
+      covered = covered || (k.origin.x <= r.origin.x && k.origin.y <= r.origin.y &&
+                            k.origin.x + k.size.width >= r.origin.x + r.size.width &&
+                            k.origin.y + k.size.height >= r.origin.y + r.size.height);
+    }
+    EXPECT_TRUE(covered) << r.origin.x << ", " << r.origin.y;
+  }
+  axo::standin::displayWindow(window);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(pixelAt(window, size_t(10 + 8 + 2 * i), size_t(10 + i % 10)), (std::vector<int>{255, 255, 0})) << i;
+  }
+}
+
 // Every pixel of the window, from the top left: inside the moved region the
 // old one shifted by (sx, sy) as a user sees it, elsewhere the old one.
 void expectShifted(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, size_t width,

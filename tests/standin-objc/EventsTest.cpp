@@ -250,6 +250,37 @@ TEST_F(Events, MouseEventsReachTheViewThatTookTheDownInItsOwnCoordinates) {
   EXPECT_EQ(unhandled[0].window, w);
 }
 
+// The view that took a down holds the window and itself only while both
+// are on screen: ordering the window out, or the view leaving it, ends the
+// capture, so they can go, and the release goes where the pointer is.
+TEST_F(Events, APressEndsItsCaptureWhenItsWindowOrdersOutOrItsViewLeaves) {
+  const long liveBefore = axo::standin::liveInstanceCountTotal();
+  const id other = hostWindow({{200, 150}, {100, 100}});
+  view("O", NSRect{{0, 0}, {200, 150}}, false, send<id>(other, sel("contentView")));
+  for (const bool orderOut : {true, false}) {
+    SCOPED_TRACE(orderOut ? "the window orders out" : "the view leaves it");
+    {
+      const axo::standin::AutoreleasePoolScope pool;
+      const id window = standin::makeHostWindow({{200, 150}, {100, 100}});
+      const id v = send<id>(send<id>(eventViewClass(), sel("alloc")), sel("initWithFrame:"), NSRect{{0, 0}, {200, 150}});
+      behaviours()[v].name = "V";
+      send<void>(send<id>(window, sel("contentView")), sel("addSubview:"), v);
+      standin::mouseDown(window, {20, 20});
+      standin::mouseDragged(window, {30, 20});
+      EXPECT_EQ(takeLog(), (std::vector<std::string>{"V mouseDown: (20, 130) b0 n1", "V mouseDragged: (30, 130) b0 n1"}));
+      if (orderOut) send<void>(window, sel("orderOut:"), nil);
+      else send<void>(v, sel("removeFromSuperview"));
+      send<void>(v, sel("release"));
+      send<void>(window, sel("release"));
+      behaviours().erase(v);
+    }
+    EXPECT_EQ(axo::standin::liveInstanceCountTotal(), liveBefore + 3) << "the other window, its content and O";
+    standin::mouseDragged(other, {40, 30});
+    standin::mouseUp(other, {40, 30});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"O mouseDragged: (40, 120) b0 n0", "O mouseUp: (40, 120) b0 n0"}));
+  }
+}
+
 TEST_F(Events, ClickCountsFollowTheDoubleClickIntervalAndDistance) {
   makeTree();
   struct Case {
@@ -693,6 +724,11 @@ TEST_F(Events, KeyEquivalentsComeFirstAndKeysNobodyTakesGoUpTheChainToTheWindows
        {"d", "", 2, controlKey},
        false,
        {"F performKeyEquivalent: d k2", "E performKeyEquivalent: d k2", "U keyDown: d k2", "U keyUp: d k2"}},
+      {"and option",
+       {"f", "", 3, optionKey},
+       true,
+       {"F performKeyEquivalent: f k3", "E performKeyEquivalent: f k3", "U keyUp: f k3"}},
+      {"shift alone does not", {"G", "", 5, shiftKey}, true, {"U keyDown: G k5 shift", "U keyUp: G k5 shift"}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -157,6 +157,22 @@ TEST_F(TextFields, TypingAppendsAndBackspaceDeletesWithOneNoticePerChange) {
       << "deletion is asked of the delegate, text is not";
 }
 
+// A key with command, control or option that no key equivalent took is not
+// text; shift types, and the commands still work.
+TEST_F(TextFields, KeysWithCommandControlOrOptionInsertNoText) {
+  startEditing();
+  const struct {
+    const char* characters;
+    unsigned long modifiers;
+  } keys[] = {
+      {"c", NSCommandKeyMask}, {"v", NSControlKeyMask}, {"q", NSAlternateKeyMask},
+      {"4", NSCommandKeyMask | NSShiftKeyMask}, {"Z", NSShiftKeyMask}, {"\x7F", NSAlternateKeyMask},
+  };
+  for (const auto& k : keys) typeKeys(k.characters, k.modifiers);
+  EXPECT_EQ(log().texts, (std::vector<std::string>{"12Z", "12"}));
+  EXPECT_EQ(text(send<id>(field, sel("stringValue"))), "12");
+}
+
 TEST_F(TextFields, CommandsAskTheDelegateThenDoTheDefaultOnNo) {
   struct Case {
     const char* key;

@@ -1,5 +1,6 @@
 #include "lattice/platform/mac/MacGlobals.h"
 
+#include "common/ModuleUnload.h"
 #include "lattice/core/PlatformFactory.h"
 #include "lattice/platform/mac/CGBitmap.h"
 #include "lattice/platform/mac/CoreTextFont.h"
@@ -89,7 +90,7 @@ CGColorSpaceRef genericRGBColorSpace()
     // A function-local static is created under the language's thread-safe guard.
     static const bool created = [] {
         gGenericRGB = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
-        std::atexit(releaseGenericRGB);
+        axo::releaseAtModuleUnload<releaseGenericRGB>();
         return true;
     }();
     (void)created;

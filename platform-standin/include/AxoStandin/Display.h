@@ -59,10 +59,13 @@
 //   the up carry their down's count.
 // - Wheel: scrollWheel: to the view under the point, with deltaX and deltaY.
 // - Keys go to the key window (dropped when there is none). A key-down with
-//   command or control held is first sent as performKeyEquivalent: to the
-//   content view (NSView's default asks its subviews in order until one
-//   answers YES); when none does, and for every other key-down, keyDown:
+//   command, control or option held is first sent as performKeyEquivalent:
+//   to the content view (NSView's default asks its subviews in order until
+//   one answers YES); when none does, and for every other key-down, keyDown:
 //   goes to the first responder. keyUp: goes to the first responder.
+// - The pointer capture (the view that took a down) ends when its window
+//   orders out and when that view leaves its window; later drags and the up
+//   then go to the view under the pointer, as without a down.
 // - Tracking areas follow the pointer at every mouse event, before it is
 //   sent, in every visible window: an area's owner (not retained) gets
 //   mouseExited: and mouseEntered: as the pointer crosses the area (0x1),
@@ -102,7 +105,10 @@ struct UnhandledEvent {
 std::vector<UnhandledEvent> takeUnhandledEvents();
 
 // What a window will draw at its next display pass, in base coordinates
-// (y up from its bottom left), in the order invalidated, clipped to it.
+// (y up from its bottom left), in the order invalidated, clipped to it. At
+// most kMostDirtyRects are kept: one more and they become their union (a
+// view outside a window keeps its own the same way).
+constexpr size_t kMostDirtyRects = 8;
 std::vector<CGRect> windowDirtyRects(id window);
 
 // The key window, nil when none.
@@ -313,7 +319,9 @@ std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 // A text field that becomes first responder puts a field editor (an
 // NSTextView) inside itself and makes it the window's first responder, with
 // the field as its delegate. Keys typed into the editor go to the end of the
-// text; backspace (0x7F or 0x08) deletes the last character; each change
+// text, except with command, control or option held (such a key, left by
+// every key equivalent, inserts nothing; shift types); backspace (0x7F or
+// 0x08) deletes the last character; each change
 // sets the field's stringValue and sends it textDidChange:. Return, enter,
 // tab, back-tab (or shift-tab) and escape ask the field's delegate
 // control:textView:doCommandBySelector: with insertNewline:, insertTab:,
