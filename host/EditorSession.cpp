@@ -67,6 +67,9 @@ bool EditorSession::open(HostedInstrument& hosted, std::string& error)
     idleTimer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + period, period, 0, 0, &idleTimerFired,
                                      &context);
     CFRunLoopAddTimer(CFRunLoopGetCurrent(), idleTimer, kCFRunLoopCommonModes);
+    // A host shows the window it opened the editor in: it is drawn before the
+    // user can touch it.
+    axo::standin::displayWindow(hostWindow);
     return true;
 }
 
@@ -179,6 +182,13 @@ bool EditorSession::run(const EditorScriptStep& step, std::string& error)
         if (!runEvent(step, error))
             return false;
         break;
+    }
+    // As the platform's run loop does after each event or timer: whatever the
+    // step marked dirty is drawn before the next one, so a control reads what
+    // the window shows.
+    if (isOpen()) {
+        const axo::standin::AutoreleasePoolScope pool;
+        axo::standin::displayWindow(hostWindow);
     }
     return menusAnswered(error);
 }

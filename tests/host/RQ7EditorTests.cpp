@@ -270,6 +270,24 @@ TEST(RQ7Editor, AnUntouchedReadOutKeepsTheHostsAutomation)
     }
 }
 
+// A host shows the window before the user touches it, and the platform draws
+// what each event changed before the next: Pick's slider, which once drawn
+// takes the mouse only over its handle, answers a wheel over its handle
+// (at 33 %) and not one beside it, from the first step of a script on.
+TEST(RQ7Editor, TheWindowIsDrawnBeforeTheFirstStepAndAfterEach)
+{
+    ScratchFolder scratch;
+    const std::string script = scratch.file("wheel.txt");
+    std::FILE* file = std::fopen(script.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("wheel 132 27 0 1\nwheel 177 27 0 1\nwheel 132 27 0 1\n", file);
+    std::fclose(file);
+    const ProgramRun run = runProgram(AXO_BINARY_DIR "/bin/axohost",
+                                      {"editor", kRq7, "--snapshot", scratch.file("after.png"), "--script", script});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "begin 2\nautomation 2 0.433300\nend 2\n");
+}
+
 TEST(RQ7Editor, ClosingLeavesNoInstanceOfTheRuntimeBehind)
 {
     AxoTest::StandinScope world;
