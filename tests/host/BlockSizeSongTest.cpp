@@ -1,6 +1,10 @@
 // A generated multi-channel song rendered by axohost through both real
-// instruments at blocks of 32, 64, 512 and 4096 frames: every 100-ms window of
-// every output agrees within 0.5 dB. Prints the figures the README quotes.
+// instruments at blocks of 32, 64, 512 and 4096 frames, every 100-ms window of
+// every output against the render at 32. Without its gliding lead, every
+// window agrees within 0.5 dB. With it, Corvina's glide moves the pitch once
+// a block and its gliding blocks read the voice's noise once a sample, so the
+// mix follows the blocks by design; RQ-7, which has no glide, still agrees.
+// Prints the figures the README quotes.
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +29,10 @@ struct Note
 
 // Five channels at 120 bpm, 480 pulses a quarter: pads, a bass line, a lead
 // of short and long notes, an arpeggio and stabs, with volume, pan and pitch
-// bend inside blocks; sixteen bars, about 32 seconds.
-std::vector<uint8_t> multiChannelSong()
+// bend inside blocks; sixteen bars, about 32 seconds. With withGlide, a sixth
+// channel (7, whose factory program "Mono Lead" glides) plays a legato line
+// of overlapping notes over them.
+std::vector<uint8_t> multiChannelSong(bool withGlide)
 {
     uint32_t seed = 5;
     const auto next = [&seed](uint32_t range) {
@@ -54,6 +60,10 @@ std::vector<uint8_t> multiChannelSong()
             note(start + step * 480 + next(40), 90, 3, 72 + (const int[]){0, 3, 7}[next(3)], 80);
         for (uint32_t step = 0; step < 8; ++step)
             note(start + step * 240, 60, 4, root + 12 + (next(2) ? 7 : 0), 90);
+        if (withGlide) {
+            for (uint32_t step = 0; step < 4; ++step)
+                note(start + step * 480, 520, 7, root + 12 + (const int[]){0, 4, 7, 11, 12}[next(5)], 85);
+        }
         events.push_back({start + 333, {0xB0, 7, uint8_t(70 + next(50))}});
         events.push_back({start + 777, {0xB1, 10, uint8_t(next(128))}});
         events.push_back({start + 1111, {0xE0, 0, uint8_t(58 + next(12))}});
@@ -84,46 +94,68 @@ double windowDb(const std::vector<float>& samples, size_t begin, size_t length)
     return rms > 0.0 ? std::max(20.0 * std::log10(rms), kSilentDb) : kSilentDb;
 }
 
-TEST(BlockSizeSong, BothInstrumentsAgreeWithinHalfADecibelAtEveryBlockSize)
+struct BlockSizeFigures
 {
-    ScratchFolder folder;
-    const std::string song = folder.file("song.mid");
-    ASSERT_TRUE(writeBytes(song, multiChannelSong()));
-    for (const char* instrument : {"Corvina", "RQ-7"}) {
-        SCOPED_TRACE(instrument);
-        std::vector<AudioFileContents> renders;
-        for (const int block : {32, 64, 512, 4096}) {
-            const std::string out = folder.file(std::string(instrument) + "-" + std::to_string(block) + ".wav");
-            const ProgramRun run = runProgram(kAxohost, {"render", std::string(AXO_BUNDLE_DIR) + "/" + instrument + ".bundle",
-                                                         "--midi", song, "--stereo", "--block", std::to_string(block),
-                                                         "--out", out});
-            ASSERT_EQ(run.status, 0) << run.err;
-            renders.push_back(readAudioFile(out));
-            ASSERT_TRUE(renders.back().readable);
+    int windows = 0;
+    int beyondHalfADecibel = 0;
+    double largest = 0.0;
+};
+
+// Every 100-ms window of every output of a render against the reference.
+BlockSizeFigures compareWindows(const AudioFileContents& reference, const AudioFileContents& render)
+{
+    BlockSizeFigures figures;
+    const size_t window = size_t(reference.sampleRate / kWindowsPerSecond);
+    for (int c = 0; c < reference.channels; ++c) {
+        const std::vector<float>& a = reference.channelSamples[size_t(c)];
+        const std::vector<float>& b = render.channelSamples[size_t(c)];
+        EXPECT_EQ(a.size(), b.size());
+        for (size_t begin = 0; begin < std::min(a.size(), b.size()); begin += window) {
+            const double levelA = windowDb(a, begin, window);
+            const double levelB = windowDb(b, begin, window);
+            if (levelA <= kSilentDb && levelB <= kSilentDb)
+                continue;
+            const double difference = std::fabs(levelA - levelB);
+            ++figures.windows;
+            figures.beyondHalfADecibel += difference > 0.5 ? 1 : 0;
+            figures.largest = std::max(figures.largest, difference);
         }
-        const AudioFileContents& reference = renders[0];
-        const size_t window = size_t(reference.sampleRate / kWindowsPerSecond);
-        for (size_t r = 1; r < renders.size(); ++r) {
-            double largest = 0.0;
-            int windows = 0;
-            for (int c = 0; c < reference.channels; ++c) {
-                const std::vector<float>& a = reference.channelSamples[size_t(c)];
-                const std::vector<float>& b = renders[r].channelSamples[size_t(c)];
-                ASSERT_EQ(a.size(), b.size());
-                for (size_t begin = 0; begin < a.size(); begin += window) {
-                    const double levelA = windowDb(a, begin, window);
-                    const double levelB = windowDb(b, begin, window);
-                    if (levelA <= kSilentDb && levelB <= kSilentDb)
-                        continue;
-                    ++windows;
-                    largest = std::max(largest, std::fabs(levelA - levelB));
+    }
+    return figures;
+}
+
+TEST(BlockSizeSong, EveryWindowAgreesWithinHalfADecibelAtEveryBlockSizeUnlessCorvinaGlides)
+{
+    constexpr int kBlocks[] = {32, 64, 512, 4096};
+    ScratchFolder folder;
+    for (const bool withGlide : {false, true}) {
+        const std::string song = folder.file(withGlide ? "gliding.mid" : "song.mid");
+        ASSERT_TRUE(writeBytes(song, multiChannelSong(withGlide)));
+        for (const char* instrument : {"Corvina", "RQ-7"}) {
+            const std::string label = std::string(instrument) + (withGlide ? ", with the gliding lead" : "");
+            SCOPED_TRACE(label);
+            std::vector<AudioFileContents> renders;
+            for (const int block : kBlocks) {
+                const std::string out = folder.file(std::string(instrument) + "-" + std::to_string(block) + ".wav");
+                const ProgramRun run =
+                    runProgram(kAxohost, {"render", std::string(AXO_BUNDLE_DIR) + "/" + instrument + ".bundle",
+                                          "--midi", song, "--stereo", "--block", std::to_string(block), "--out", out});
+                ASSERT_EQ(run.status, 0) << run.err;
+                renders.push_back(readAudioFile(out));
+                ASSERT_TRUE(renders.back().readable);
+            }
+            const bool followsTheBlocks = withGlide && std::string(instrument) == "Corvina";
+            for (size_t r = 1; r < renders.size(); ++r) {
+                const BlockSizeFigures figures = compareWindows(renders[0], renders[r]);
+                std::printf("%s, block %d against 32: %d windows, largest difference %.3f dB, "
+                            "%d windows (%.0f %%) beyond 0.5 dB\n",
+                            label.c_str(), kBlocks[r], figures.windows, figures.largest,
+                            figures.beyondHalfADecibel, 100.0 * figures.beyondHalfADecibel / figures.windows);
+                EXPECT_GT(figures.windows, 500);
+                if (!followsTheBlocks) {
+                    EXPECT_LE(figures.largest, 0.5) << "block " << kBlocks[r];
                 }
             }
-            const int block = (const int[]){32, 64, 512, 4096}[r];
-            std::printf("%s, block %d against 32: %d windows, largest difference %.3f dB\n", instrument, block,
-                        windows, largest);
-            EXPECT_GT(windows, 500);
-            EXPECT_LE(largest, 0.5) << "block " << block;
         }
     }
 }
