@@ -204,13 +204,7 @@ bool RiDovada::insideEngineCall() const
 void RiDovada::applyPendingRequests()
 {
     // What was queued when it began, however fast other threads queue more.
-    int32_t waiting =
-        std::max(0, static_cast<int32_t>(queuedRequests.load(std::memory_order_acquire) - takenRequests));
-    EngineRequest request;
-    while (waiting-- > 0 && engineRequests.pop(request)) {
-        ++takenRequests;
-        applyToEngine(request);
-    }
+    engineRequests.popWaiting([this](const EngineRequest& request) { applyToEngine(request); });
     engineDirty.take([this](int32_t index) {
         // The count before the value: the value is then at least that new.
         const uint32_t sequence = setCounts[index].load(std::memory_order_acquire);
@@ -241,10 +235,8 @@ void RiDovada::submit(const EngineRequest& request)
 
 void RiDovada::enqueue(const EngineRequest& request)
 {
-    if (engineRequests.push(request)) {
-        queuedRequests.fetch_add(1, std::memory_order_release);
+    if (engineRequests.push(request))
         return;
-    }
     if (request.kind == EngineRequest::kParameter) {
         engineDirty.mark(request.index);
         return;

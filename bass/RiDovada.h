@@ -161,8 +161,6 @@ private:
     std::atomic<std::thread::id> engineCaller{};  // inside a process or event request
     std::atomic<uint32_t> setCounts[kBassParameterCount] = {};  // sequence of each parameter's last set
     RequestQueue<EngineRequest, 256> engineRequests;
-    std::atomic<uint32_t> queuedRequests{0};
-    uint32_t takenRequests = 0;                   // the engine's
     DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
     TimedEventQueue blockEvents;                  // the audio thread's
     std::atomic<uint32_t> shapeRenders{0};

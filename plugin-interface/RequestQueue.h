@@ -74,6 +74,18 @@ public:
         return true;
     }
 
+    // Pops, in order, only the entries that were waiting when it began and
+    // gives each to take: producers that keep pushing cannot keep the consumer
+    // here. An entry pushed meanwhile waits for the next call.
+    template <typename Take>
+    void popWaiting(Take take)
+    {
+        const uint32_t end = tail.load(std::memory_order_acquire);
+        Entry entry;
+        while (static_cast<int32_t>(end - head.load(std::memory_order_relaxed)) > 0 && pop(entry))
+            take(entry);
+    }
+
 private:
     struct Slot
     {

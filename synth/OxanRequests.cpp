@@ -603,12 +603,12 @@ void Oxan::drainEngineRequests()
     if (patchBank == nullptr)
         return;
     takeHandOver();
-    OxanEngineRequest request;
-    while (engineRequests->pop(request)) {
+    // What was queued when it began, however fast other threads queue more.
+    engineRequests->popWaiting([this](const OxanEngineRequest& request) {
         // A bank handed over before this request was queued comes first.
         takeHandOver();
         applyToEngine(request);
-    }
+    });
     engineDirty.take([this](int32_t index) {
         const auto reading = hostValues.read(index);
         if (isNewer(reading.sequence, engineSequence[index]))
