@@ -5,6 +5,7 @@
 //   drawing
 #include "lattice-compact/CBitmap.h"
 
+#include "common/BitmapBounds.h"
 #include "lattice-compact/CDrawContext.h"
 
 #include <ImageIO/ImageIO.h>
@@ -19,10 +20,6 @@ namespace Lattice {
 CFBundleRef pluginBundle = nullptr;
 
 namespace {
-
-// No screen shows a bitmap past these, and a few bytes of PNG can claim more.
-constexpr int64_t kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
 
 int64_t dimension(CFDictionaryRef properties, CFStringRef key)
 {
@@ -39,7 +36,7 @@ bool isUsableImageSize(CFDictionaryRef properties)
 {
     const int64_t width = dimension(properties, kCGImagePropertyPixelWidth);
     const int64_t height = dimension(properties, kCGImagePropertyPixelHeight);
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+    return width <= axo::kMaxBitmapSide && height <= axo::kMaxBitmapSide && width * height <= axo::kMaxBitmapPixels;
 }
 
 } // namespace

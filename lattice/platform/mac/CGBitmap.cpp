@@ -1,5 +1,6 @@
 #include "lattice/platform/mac/CGBitmap.h"
 
+#include "common/BitmapBounds.h"
 #include "lattice/platform/mac/MacGlobals.h"
 
 #include <Accelerate/Accelerate.h>
@@ -25,11 +26,6 @@ vImage_Buffer bufferOf(uint8_t* pixels, const CPoint& size, int32 rowBytes)
     return buffer;
 }
 
-// No screen shows a bitmap past these, so a resource that claims more (a few
-// bytes of PNG can) is refused before anything is decoded or allocated.
-constexpr double kMaxBitmapSide = 16384;
-constexpr double kMaxBitmapPixels = 64.0 * 1024 * 1024;
-
 bool readDimension(CFDictionaryRef properties, CFStringRef key, double& value)
 {
     const void* const number = CFDictionaryGetValue(properties, key);
@@ -41,8 +37,7 @@ bool readDimension(CFDictionaryRef properties, CFStringRef key, double& value)
 
 bool isUsableBitmapSize(const CPoint& size)
 {
-    return size.x >= 1 && size.y >= 1 && size.x <= kMaxBitmapSide && size.y <= kMaxBitmapSide &&
-           size.x * size.y <= kMaxBitmapPixels;
+    return axo::isWithinBitmapBounds(size.x, size.y);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 namespace Lattice {
 
 // Whether a bitmap of that size (pixels) is made at all: at least one pixel,
-// at most 16,384 a side and 64 Mpixel in all.
+// within the bounds of common/BitmapBounds.h (16,384 a side, 64 Mpixel).
 bool isUsableBitmapSize(const CPoint& size);
 
 class CGBitmap : public IPlatformBitmap
