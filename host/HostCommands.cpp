@@ -696,10 +696,9 @@ constexpr size_t kLargestScriptBytes = 16u << 20;
 // Where the clock stands when the bundle loads: the same every run.
 constexpr uint64_t kEditorClockStart = 1000ull * 1000000000ull;
 
-void printCallbacks(const HostCallbackLog& log, size_t from, FILE* out)
+void printCallbacks(const HostCallbackLog& log, FILE* out)
 {
-    for (size_t i = from; i < log.records.size(); ++i) {
-        const CallbackRecord& r = log.records[i];
+    for (const CallbackRecord& r : log.records) {
         switch (r.kind) {
         case CallbackKind::kBeginEdit:
             std::fprintf(out, "begin %d\n", r.parameter);
@@ -755,12 +754,12 @@ int runEditor(const ParsedArguments& parsed, FILE* out, FILE* err)
     // closes (a button still held) prints with the others.
     if (!editor.runScript(steps, error)) {
         editor.close();
-        printCallbacks(instrument.callbacks(), 0, out);
+        printCallbacks(instrument.callbacks(), out);
         return fail(err, "script " + parsed.value("script") + ", " + error);
     }
     const bool written = editor.writeSnapshot(parsed.value("snapshot"), error);
     editor.close();
-    printCallbacks(instrument.callbacks(), 0, out);
+    printCallbacks(instrument.callbacks(), out);
     return written ? kExitSuccess : fail(err, error);
 }
 

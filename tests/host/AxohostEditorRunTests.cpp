@@ -13,10 +13,7 @@ namespace {
 void expectCleanRun(const std::string& bundle, const std::string& script, const std::string& expectedOut)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("script.txt");
-    ASSERT_TRUE(writeBytes(path, std::vector<uint8_t>(script.begin(), script.end())));
-    const ProgramRun run = runProgram(AXO_BINARY_DIR "/bin/axohost",
-                                      {"editor", bundle, "--snapshot", scratch.file("x.png"), "--script", path});
+    const ProgramRun run = runEditorScript(scratch, bundle, "script", script);
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

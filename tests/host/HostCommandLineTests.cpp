@@ -39,11 +39,6 @@ std::string textOf(const std::vector<uint8_t>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 // The lines the host wrote (a sanitizer build may add its report below them).
 size_t hostLineCount(const std::string& text)
 {
@@ -610,7 +605,7 @@ TEST_F(Axohost, SnapshotsArePngFilesAndAFailedOneSaysWhy)
 {
     const std::string editor = bundle("AxoTestEditor");
     const std::string script = scratch.file("steps.txt");
-    ASSERT_TRUE(writeBytes(script, bytesOf("idle 20\nsnapshot " + scratch.file("early.jpg") + "\n")));
+    ASSERT_TRUE(writeText(script, "idle 20\nsnapshot " + scratch.file("early.jpg") + "\n"));
     struct Case
     {
         std::vector<std::string> arguments;
@@ -771,7 +766,7 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string path = scratch.file("values.txt");
-        ASSERT_TRUE(writeBytes(path, bytesOf(c.text)));
+        ASSERT_TRUE(writeText(path, c.text));
         const std::string saved = scratch.file("saved.txt");
         const ProgramRun run = axohost({"state", synth, "--load", path, "--save", saved});
         EXPECT_EQ(run.status, c.status) << run.err;

@@ -342,11 +342,6 @@ TEST(EditorSession, AnEditorClosedWithAButtonHeldEndsItsEditAndLeavesNothingOfIt
 // ---------------------------------------------------------------------------
 // axohost editor
 
-void writeText(const std::string& path, const std::string& text)
-{
-    ASSERT_TRUE(writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()))) << path;
-}
-
 LatticeTest::RGBAImage readImage(const std::string& path)
 {
     LatticeTest::RGBAImage image;
@@ -369,13 +364,13 @@ TEST(AxohostEditor, AScriptedDragPrintsItsEditAndMovesTheHandle)
 {
     ScratchFolder scratch;
     const std::string script = scratch.file("drag.txt");
-    writeText(script, "# the volume handle, to the right\n"
+    ASSERT_TRUE(writeText(script, "# the volume handle, to the right\n"
                       "snapshot " + scratch.file("before.png") + "\n"
                       "down 120 58\n"
                       "drag 140 58   # a tenth of the track\n"
                       "drag 170 58\n"
                       "up 180 58\n"
-                      "idle 100\n");
+                      "idle 100\n"));
     std::vector<std::string> outputs;
     std::vector<std::vector<uint8_t>> pictures;
     for (int run = 0; run < 2; ++run) {
@@ -422,7 +417,7 @@ TEST(AxohostEditor, EachErrorGivesOneMessageAndItsStatus)
 {
     ScratchFolder scratch;
     const std::string badScript = scratch.file("bad.txt");
-    writeText(badScript, "down 10 10\n\n# fine so far\nwheel 1 2 3\n");
+    ASSERT_TRUE(writeText(badScript, "down 10 10\n\n# fine so far\nwheel 1 2 3\n"));
     const std::string png = scratch.file("x.png");
     const struct
     {
@@ -472,10 +467,7 @@ void expectScriptRuns(const std::vector<ScriptCase>& cases)
     ScratchFolder scratch;
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.what);
-        writeText(scratch.file("script.txt"), c.script);
-        const ProgramRun run =
-            runProgram(kAxohost, {"editor", c.bundle, "--snapshot", scratch.file("x.png"), "--script",
-                                  scratch.file("script.txt")});
+        const ProgramRun run = runEditorScript(scratch, c.bundle, "script", c.script);
         EXPECT_TRUE(run.exitedNormally);
         EXPECT_EQ(run.status, c.status) << run.err;
         // Nothing from the display; one message (a sanitizer build may add
@@ -520,9 +512,7 @@ TEST(AxohostEditor, ClosingWithAButtonHeldEndsTheEditThePressBegan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bundle);
-        writeText(scratch.file("held.txt"), c.script);
-        const ProgramRun run = runProgram(
-            kAxohost, {"editor", c.bundle, "--snapshot", scratch.file("x.png"), "--script", scratch.file("held.txt")});
+        const ProgramRun run = runEditorScript(scratch, c.bundle, "held", c.script);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("axoplatform"), std::string::npos) << "no class left behind at the unload: " << run.err;
         expectRisingEditOutput(run.out, c.parameter);
@@ -555,12 +545,9 @@ TEST(AxohostEditor, AMenuAnswerMustChooseWhatItNames)
 
     // The exact title chose program 3: the panel shows what two steps up show.
     ScratchFolder scratch;
-    writeText(scratch.file("menu.txt"), "menu   3 Saw Strings\n" + menu);
-    writeText(scratch.file("steps.txt"), "click 382 69\nclick 382 69\n");
-    for (const char* name : {"menu", "steps"}) {
-        const ProgramRun run = runProgram(kAxohost, {"editor", kCorvinaBundle, "--snapshot",
-                                                     scratch.file(std::string(name) + ".png"), "--script",
-                                                     scratch.file(std::string(name) + ".txt")});
+    for (const auto& [name, script] : {std::pair<const char*, std::string>{"menu", "menu   3 Saw Strings\n" + menu},
+                                       std::pair<const char*, std::string>{"steps", "click 382 69\nclick 382 69\n"}}) {
+        const ProgramRun run = runEditorScript(scratch, kCorvinaBundle, name, script);
         ASSERT_EQ(run.status, 0) << run.err;
     }
     EXPECT_EQ(readBytes(scratch.file("menu.png")), readBytes(scratch.file("steps.png")));

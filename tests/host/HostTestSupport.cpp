@@ -153,6 +153,11 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return bool(stream);
 }
 
+bool writeText(const std::string& path, const std::string& text)
+{
+    return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::vector<uint8_t> readBytes(const std::string& path)
 {
     const std::string text = readText(path);
@@ -239,4 +244,17 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 {
     RunningProgram running(program, arguments, workingFolder);
     return running.finish();
+}
+
+ProgramRun runEditorScript(const ScratchFolder& folder, const std::string& bundle, const std::string& name,
+                           const std::string& script)
+{
+    const std::string scriptPath = folder.file(name + ".txt");
+    if (!writeText(scriptPath, script)) {
+        ProgramRun unwritten;
+        unwritten.err = "cannot write " + scriptPath;
+        return unwritten;
+    }
+    return runProgram(AXO_BINARY_DIR "/bin/axohost",
+                      {"editor", bundle, "--snapshot", folder.file(name + ".png"), "--script", scriptPath});
 }

@@ -55,6 +55,7 @@ private:
 std::vector<std::string> folderEntries(const std::string& folder);
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool writeText(const std::string& path, const std::string& text);
 std::vector<uint8_t> readBytes(const std::string& path);
 
 struct ProgramRun
@@ -69,6 +70,11 @@ struct ProgramRun
 // Runs a program with arguments (no shell), in `workingFolder` when given.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder = std::string());
+
+// Writes `script` to NAME.txt in the folder and runs 'axohost editor BUNDLE
+// --snapshot NAME.png --script NAME.txt'.
+ProgramRun runEditorScript(const ScratchFolder& folder, const std::string& bundle, const std::string& name,
+                           const std::string& script);
 
 // A program started with its output captured, for a test that acts on it
 // while it runs (sends it a signal). finish() waits for it; with a watchdog,

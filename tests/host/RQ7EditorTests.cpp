@@ -240,13 +240,7 @@ TEST(RQ7Editor, AnUntouchedReadOutKeepsTheHostsAutomation)
 {
     ScratchFolder scratch;
     const auto run = [&scratch](const std::string& name, const std::string& script) {
-        const std::string path = scratch.file(name + ".txt");
-        std::FILE* file = std::fopen(path.c_str(), "w");
-        EXPECT_NE(file, nullptr);
-        std::fputs(script.c_str(), file);
-        std::fclose(file);
-        return runProgram(AXO_BINARY_DIR "/bin/axohost",
-                          {"editor", kRq7, "--snapshot", scratch.file(name + ".png"), "--script", path});
+        return runEditorScript(scratch, kRq7, name, script);
     };
     const ProgramRun reference = run("reference", "param 4 0.5\nidle 200\n");
     ASSERT_EQ(reference.status, 0) << reference.err;
@@ -277,13 +271,7 @@ TEST(RQ7Editor, AnUntouchedReadOutKeepsTheHostsAutomation)
 TEST(RQ7Editor, TheWindowIsDrawnBeforeTheFirstStepAndAfterEach)
 {
     ScratchFolder scratch;
-    const std::string script = scratch.file("wheel.txt");
-    std::FILE* file = std::fopen(script.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("wheel 132 27 0 1\nwheel 177 27 0 1\nwheel 132 27 0 1\n", file);
-    std::fclose(file);
-    const ProgramRun run = runProgram(AXO_BINARY_DIR "/bin/axohost",
-                                      {"editor", kRq7, "--snapshot", scratch.file("after.png"), "--script", script});
+    const ProgramRun run = runEditorScript(scratch, kRq7, "wheel", "wheel 132 27 0 1\nwheel 177 27 0 1\nwheel 132 27 0 1\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "begin 2\nautomation 2 0.433300\nend 2\n");
 }
