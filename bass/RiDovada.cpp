@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -108,9 +109,10 @@ RiDovada::RiDovada(AxoCallback callback)
       parameterStore(new ParameterRecord[kBassProgramCount * kBassParameterCount]),
       voices(nullptr),
       fader(nullptr),
-      selectedProgram(0),
-      processing(false)
+      selectedProgram(0)
 {
+    // No other thread knows the instance yet: every set goes to the engine at once.
+    const EngineCall building(*this);
     std::fill(shapeTable, shapeTable + kShapeTableLength, 0.5f);
     for (int32_t i = 0; i < kBassParameterCount; ++i)
         engineValues[i] = kParameters[i].defaultValue;
@@ -160,29 +162,16 @@ RiDovada::~RiDovada()
 // ===========================================================================
 // Processing
 // ===========================================================================
+// Recorded only: a host may suspend or resume from another thread while a
+// block renders, so the engine takes it at its next process or event request.
 void RiDovada::activate()
 {
-    {
-        const std::lock_guard<std::mutex> hold(requestLock);
-        if (deferredRate > 0.0f)
-            AudioEffectX::setSampleRate(deferredRate);
-        deferredRate = 0.0f;
-        if (blockSizeDeferred)
-            AudioEffectX::setBlockSize(deferredBlockSize);
-        blockSizeDeferred = false;
-        applyPendingRequests();
-        renderStaleShape();
-        processing.store(true, std::memory_order_release);
-    }
     requestMidiInput(1);
 }
 
 void RiDovada::deactivate()
 {
-    const std::lock_guard<std::mutex> hold(requestLock);
-    processing.store(false, std::memory_order_release);
-    applyPendingRequests();
-    blockEvents.clear();
+    suspendsGiven.fetch_add(1, std::memory_order_release);
 }
 
 RiDovada::EngineCall::EngineCall(RiDovada& effect)
@@ -199,6 +188,43 @@ bool RiDovada::insideEngineCall() const
 {
     // Only this thread stores its own id here, so the answer about itself is exact.
     return engineCaller.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void RiDovada::takeRecordedWork()
+{
+    const float rate = givenRate.exchange(0.0f, std::memory_order_acquire);
+    if (rate > 0.0f)
+        AudioEffectX::setSampleRate(rate);
+    const int64_t size = givenBlockSize.exchange(kNoBlockSize, std::memory_order_acquire);
+    if (size != kNoBlockSize)
+        AudioEffectX::setBlockSize(static_cast<int32_t>(size));
+    takeSuspend();
+    applyPendingRequests();
+}
+
+void RiDovada::takeSuspend()
+{
+    const uint32_t given = suspendsGiven.load(std::memory_order_acquire);
+    if (given == suspendsTaken)
+        return;
+    suspendsTaken = given;
+    // The block these events were kept for is not coming. What controllers
+    // 100 to 104 set is on the request side since they were taken (and may
+    // have been set again since): the engine takes that value instead.
+    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) {
+        const AxoMidiEvent& event = *reinterpret_cast<const AxoMidiEvent*>(list->events[0]);
+        const int32_t status = event.midiData[0] & 0xF0;
+        if (status == 0x90 && event.midiData[2] != 0)
+            return;
+        if (status == 0xB0) {
+            const int32_t parameter = parameterOfController(event.midiData[1]);
+            if (parameter >= 0) {
+                engineDirty.mark(parameter);
+                return;
+            }
+        }
+        voices->receiveEvents(list);
+    });
 }
 
 void RiDovada::applyPendingRequests()
@@ -222,13 +248,6 @@ void RiDovada::submit(const EngineRequest& request)
     if (insideEngineCall()) {
         applyToEngine(request);
         return;
-    }
-    if (!processing.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> hold(requestLock);
-        if (!processing.load(std::memory_order_relaxed)) {
-            applyToEngine(request);
-            return;
-        }
     }
     enqueue(request);
 }
@@ -285,7 +304,7 @@ void RiDovada::renderStaleShape()
 void RiDovada::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     const EngineCall call(*this);
-    applyPendingRequests();
+    takeRecordedWork();
     // However many Shape values the block took, one render for the last.
     renderStaleShape();
     renderBlockInPieces(inputs, outputs, frames, true);
@@ -318,36 +337,37 @@ void RiDovada::renderBlockInPieces(float** inputs, float** outputs, int32_t fram
 int32_t RiDovada::receiveEvents(AxoEventList* events)
 {
     const EngineCall call(*this);
-    applyPendingRequests();
-    if (events)
-        blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
+    takeRecordedWork();
+    if (!events)
+        return 1;
+    // Taken now, as far as the host can read back: a suspend before the block
+    // keeps them, and the engine still plays each at its sample.
+    const int32_t listed = axoEventCount(events);
+    for (int32_t i = 0; i < listed; ++i) {
+        const AxoEvent* const event = axoEventAt(events, i);
+        if (event == nullptr || event->type != kAxoEventMidi)
+            continue;
+        const AxoMidiEvent& midi = *reinterpret_cast<const AxoMidiEvent*>(event);
+        const int32_t parameter = (midi.midiData[0] & 0xF0) == 0xB0 ? parameterOfController(midi.midiData[1]) : -1;
+        if (parameter >= 0)
+            storeForHost(parameter, static_cast<float>(midi.midiData[2] & 127) / 127.0f);
+    }
+    blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
     return 1;
 }
 
-// While resumed the voices read the rate; a new one waits for the next activate.
+// The voices read the rate at note start and note-off, on the engine's
+// thread; the last rate given wins.
 void RiDovada::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
-    const std::lock_guard<std::mutex> hold(requestLock);
-    if (processing.load(std::memory_order_relaxed)) {
-        deferredRate = rate;
-        return;
-    }
-    deferredRate = 0.0f;
-    AudioEffectX::setSampleRate(rate);
+    givenRate.store(rate, std::memory_order_release);
 }
 
 void RiDovada::setBlockSize(int32_t size)
 {
-    const std::lock_guard<std::mutex> hold(requestLock);
-    if (processing.load(std::memory_order_relaxed)) {
-        deferredBlockSize = size;
-        blockSizeDeferred = true;
-        return;
-    }
-    blockSizeDeferred = false;
-    AudioEffectX::setBlockSize(size);
+    givenBlockSize.store(size, std::memory_order_release);
 }
 
 // ===========================================================================
@@ -363,10 +383,15 @@ void RiDovada::setParameter(int32_t index, float value)
     if (!isParameter(index))
         return;
     const float clamped = std::isnan(value) ? 0.0f : std::min(1.0f, std::max(0.0f, value));
-    current().parameters[index]->value.store(clamped, std::memory_order_relaxed);
-    const EngineRequest request{EngineRequest::kParameter, index, {clamped}, {countSet(index)}};
-    refreshEditor(index, clamped);
-    submit(request);
+    submit(EngineRequest{EngineRequest::kParameter, index, {clamped}, {storeForHost(index, clamped)}});
+}
+
+uint32_t RiDovada::storeForHost(int32_t index, float value)
+{
+    current().parameters[index]->value.store(value, std::memory_order_relaxed);
+    const uint32_t sequence = countSet(index);
+    refreshEditor(index, value);
+    return sequence;
 }
 
 float RiDovada::getParameter(int32_t index)

@@ -50,10 +50,11 @@ public:
     explicit RiDovada(AxoCallback callback);
     ~RiDovada() override;
 
-    // The engine (values the voices read, shape table, crossfader) belongs to
-    // the audio thread from activate to deactivate; changes reach it through
-    // a queue read at the start of each process and event request. Rate and
-    // block size given meanwhile are kept for the next activate.
+    // The engine (values the voices read, shape table, crossfader, rate)
+    // belongs to the thread inside a process or event request. Every other
+    // call, suspend and resume included, is recorded and reaches the engine
+    // at the start of the next such request, so a host that suspends from
+    // another thread while a block renders never touches it.
     void deactivate() override;
     void activate() override;
     // Renders in pieces cut at the offset of every event received for the block.
@@ -61,7 +62,8 @@ public:
     // Indices outside 0..5 are ignored; values are clamped to 0..1.
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;   // 0 outside 0..5
-    // Refuses a rate that is not finite and positive.
+    // Refuses a rate that is not finite and positive. Rate and block size
+    // apply at the start of the next process or event request.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void setCurrentProgram(int32_t program) override;
@@ -75,7 +77,8 @@ public:
     bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
     bool describeInput(int32_t index, AxoPinProperties* properties) override;
     bool describeOutput(int32_t index, AxoPinProperties* properties) override;
-    // MIDI events are kept for the next block (see TimedEventQueue).
+    // MIDI events are kept for the next block (see TimedEventQueue); what
+    // controllers 100 to 104 set is stored for getParameter at once.
     int32_t receiveEvents(AxoEventList* events) override;
     bool getPluginName(char* text) override;
     bool getMakerName(char* text) override;
@@ -89,8 +92,8 @@ public:
 
     // What the voices read at note start: the engine's values.
     float parameterValue(int32_t index) const;
-    // Applies the changes that were waiting when it began (the audio thread,
-    // or the caller while suspended); later ones wait for the next call.
+    // Applies the changes that were waiting when it began (on the engine's
+    // thread); later ones wait for the next call.
     void applyPendingRequests();
     // The excitation table, rendered first when the engine's Shape changed
     // since (on the engine's thread: Shape sets only mark it).
@@ -139,8 +142,17 @@ private:
     // the count then finds that value or a newer one.
     uint32_t countSet(int32_t index);
     void renderStaleShape();
-    // To the engine at once inside a process or event request or while
-    // suspended, else through the queue.
+    // Stores a set where getParameter reads it and tells the editor; answers
+    // the set's sequence.
+    uint32_t storeForHost(int32_t index, float value);
+    // At the start of a process or event request: the rate, block size and
+    // suspend recorded since, then the queued changes.
+    void takeRecordedWork();
+    // After a suspend: pending notes are dropped, what the other events
+    // change for good reaches the engine.
+    void takeSuspend();
+    // To the engine at once inside a process or event request (or the
+    // constructor), else through the queue.
     void submit(const EngineRequest& request);
     void enqueue(const EngineRequest& request);
     bool insideEngineCall() const;
@@ -148,7 +160,7 @@ private:
     const ProgramRecord& current() const { return programs[selectedProgram.load(std::memory_order_acquire)]; }
 
     float shapeTable[4096];
-    float engineValues[kBassParameterCount];  // the audio thread's while processing
+    float engineValues[kBassParameterCount];  // the engine's
     uint32_t engineSequences[kBassParameterCount] = {};  // of the sets engineValues hold
     bool shapeStale = false;                  // engineValues[kShape] not yet in shapeTable
     ProgramRecord* programs;                  // kBassProgramCount
@@ -156,17 +168,18 @@ private:
     RiDovadaVoices* voices;
     ExcitationFader* fader;
     std::atomic<int32_t> selectedProgram;     // currentProgram, readable from the audio thread
-    std::mutex requestLock;                   // taken off the audio thread only; guards the deferred values
-    std::atomic<bool> processing;
+    std::mutex requestLock;                   // taken off the audio thread only
     std::atomic<std::thread::id> engineCaller{};  // inside a process or event request
     std::atomic<uint32_t> setCounts[kBassParameterCount] = {};  // sequence of each parameter's last set
     RequestQueue<EngineRequest, 256> engineRequests;
     DirtySet<kBassParameterCount> engineDirty;    // sets the full queue could not take
     TimedEventQueue blockEvents;                  // the audio thread's
     std::atomic<uint32_t> shapeRenders{0};
-    float deferredRate = 0.0f;                    // given while resumed; 0: none
-    int32_t deferredBlockSize = 0;
-    bool blockSizeDeferred = false;
+    static constexpr int64_t kNoBlockSize = INT64_MIN;
+    std::atomic<float> givenRate{0.0f};           // not yet taken by the engine; 0: none
+    std::atomic<int64_t> givenBlockSize{kNoBlockSize};
+    std::atomic<uint32_t> suspendsGiven{0};       // request 12 with 0, counted
+    uint32_t suspendsTaken = 0;                   // the engine's
 };
 
 class Rq7qzEditor;

@@ -331,28 +331,26 @@ RiDovadaVoices::RiDovadaVoices(RiDovada* effect) : Voicer(effect, 0), bass(effec
 
 RiDovadaVoices::~RiDovadaVoices() = default;
 
+int32_t parameterOfController(int32_t controller)
+{
+    switch (controller) {
+    case kControllerPick: return kPick;
+    case kControllerPickUp: return kPickUp;
+    case kControllerDamper: return kDamper;
+    case kControllerRelease: return kRelease;
+    case kControllerShape: return kShape;
+    default: return -1;
+    }
+}
+
 void RiDovadaVoices::onController(int32_t channel, int32_t controller, int32_t value)
 {
-    const float normalised = static_cast<float>(value & 127) / 127.0f;
-    switch (controller) {
-    case kControllerPick:
-        bass->setParameter(kPick, normalised);
-        return;
-    case kControllerPickUp:
-        bass->setParameter(kPickUp, normalised);
-        return;
-    case kControllerDamper:
-        bass->setParameter(kDamper, normalised);
-        return;
-    case kControllerRelease:
-        bass->setParameter(kRelease, normalised);
-        return;
-    case kControllerShape:
-        bass->setParameter(kShape, normalised);
-        return;
-    default:
+    const int32_t parameter = parameterOfController(controller);
+    if (parameter < 0) {
         Voicer::onController(channel, controller, value);
+        return;
     }
+    bass->setParameter(parameter, static_cast<float>(value & 127) / 127.0f);
 }
 
 // ===========================================================================

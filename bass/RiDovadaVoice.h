@@ -96,6 +96,10 @@ private:
     RiDovada* bass;
 };
 
+// The parameter a MIDI controller sets (100 Pick, 101 PickUp, 102 Damper,
+// 103 Release, 104 Shape), or -1.
+int32_t parameterOfController(int32_t controller);
+
 class RiDovadaVoices : public Voicer
 {
 public:

@@ -238,12 +238,15 @@ TEST(BassEffectTest, OutOfRangeHostInputIsIgnored)
             EXPECT_EQ(bass.getParameter(i), c.stored) << i << " " << c.value;
         }
     }
+    // A rate reaches the engine at the next block.
     EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
     for (const float rate : {0.0f, -48000.0f, NAN, INFINITY}) {
         bass.setSampleRate(rate);
+        bass.render({}, 1, 1);
         EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f) << rate;
     }
     bass.setSampleRate(48000.0f);
+    bass.render({}, 1, 1);
     EXPECT_EQ(bass.effect().getSampleRate(), 48000.0f);
 }
 
@@ -260,7 +263,8 @@ TEST(BassEffectTest, ShapeSelectsAPairOfExcitationTables)
     } cases[] = {{0.3f, 1, 51}, {0.2499f, 0, 254}, {1.0f, 3, 254}, {0.0f, 0, 0}, {0.5f, 2, 0}};
     for (const auto& c : cases) {
         bass.setParameter(kShape, c.value);
-        const float* const shape = bass.effect().shape();   // rendered when asked for
+        bass.render({}, 1, 1);   // the engine takes the value at the next block
+        const float* const shape = bass.effect().shape();
         const float upper = c.position / 256.0f;
         for (const int32_t i : {0, 819, 820, 2047, 4095}) {
             const float expected = (1.0f - upper) * fader.tables[c.pair][i] + upper * fader.tables[c.pair + 1][i];
@@ -301,6 +305,96 @@ TEST(BassEffectTest, ShapeSetsWhileSuspendedRenderTheTableOnce)
         EXPECT_EQ(out.left, expected.left) << "resumed " << resume;
         EXPECT_EQ(out.right, expected.right) << "resumed " << resume;
     }
+}
+
+// The lag at which the left channel best repeats itself: the string's period.
+int32_t periodOf(const std::vector<float>& samples, int32_t from, int32_t shortest, int32_t longest)
+{
+    int32_t best = shortest;
+    double bestDistance = 1e300;
+    for (int32_t lag = shortest; lag <= longest; ++lag) {
+        double distance = 0.0;
+        for (int32_t n = from; n < from + 2048; ++n) {
+            const double d = double(samples[size_t(n)]) - samples[size_t(n + lag)];
+            distance += d * d;
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// A host that sets the rate while running and never suspends again: the next
+// block already plays at the new rate, its strings tuned to it.
+TEST(BassEffectTest, ARateGivenWhileResumedTunesTheNextBlock)
+{
+    BassHarness reference;   // given 88.2 kHz before it ever played
+    reference.setSampleRate(88200.0f);
+    reference.request(kAxoRequestSetActive, 0, 1);
+    const BassHarness::Stereo expected = reference.render({noteOnAt(0, 40)}, 8192, 256);
+
+    BassHarness bass;
+    bass.request(kAxoRequestSetActive, 0, 1);
+    const BassHarness::Stereo before = bass.render({noteOnAt(0, 40), noteOffAt(2000, 40)}, 8192, 256);
+    bass.setSampleRate(88200.0f);
+    bass.request(kAxoRequestSetBlockSize, 0, 256);
+    const BassHarness::Stereo after = bass.render({noteOnAt(0, 40)}, 8192, 256);
+    EXPECT_EQ(after.left, expected.left);
+    EXPECT_EQ(after.right, expected.right);
+    // Twice the rate, twice the samples per cycle.
+    const int32_t oldPeriod = periodOf(before.left, 512, 100, 1500);
+    const int32_t newPeriod = periodOf(after.left, 512, 100, 1500);
+    EXPECT_NEAR(double(newPeriod) / oldPeriod, 2.0, 0.02) << oldPeriod << " then " << newPeriod;
+    EXPECT_EQ(bass.effect().getBlockSize(), 256);
+}
+
+// Events taken (request 25) and then a suspend before their block: what they
+// change for good is read back at once and heard after the resume; the note
+// among them is dropped.
+TEST(BassEffectTest, EventsTakenBeforeASuspendAreHeardAfterTheResume)
+{
+    const std::vector<TimedMidi> lasting = {
+        controllerAt(0, 100, 20),    // Pick
+        controllerAt(10, 104, 90),   // Shape
+        controllerAt(20, 64, 127),   // sustain pedal down
+        controllerAt(30, 7, 60),     // channel volume
+        {40, 0xe0, 0, 100},          // pitch bend up
+    };
+    // The note and its release: the pedal holds it, the bend retunes it.
+    const std::vector<TimedMidi> note = {noteOnAt(0, 40), noteOffAt(1000, 40)};
+
+    BassHarness heard;   // the events played in a block of their own
+    heard.request(kAxoRequestSetActive, 0, 1);
+    heard.render(lasting, 64, 64);
+    const BassHarness::Stereo expected = heard.render(note, 4096, 256);
+    BassHarness plain;
+    plain.request(kAxoRequestSetActive, 0, 1);
+    ASSERT_NE(plain.render(note, 4096, 256).left, expected.left);
+
+    BassHarness bass;
+    bass.request(kAxoRequestSetActive, 0, 1);
+    std::vector<TimedMidi> taken = lasting;
+    taken.push_back(noteOnAt(50, 30));
+    bass.sendEvents(taken, 0);
+    bass.request(kAxoRequestSetActive, 0, 0);
+    EXPECT_EQ(bass.getParameter(kPick), 20.0f / 127.0f);
+    EXPECT_EQ(bass.getParameter(kShape), 90.0f / 127.0f);
+    bass.request(kAxoRequestSetActive, 0, 1);
+    const BassHarness::Stereo out = bass.render(note, 4096, 256);
+    EXPECT_EQ(out.left, expected.left);
+    EXPECT_EQ(out.right, expected.right);
+    EXPECT_EQ(bass.getParameter(kPick), 20.0f / 127.0f);
+
+    // A value the host sets after the suspend wins over the controller taken before it.
+    bass.sendEvents({controllerAt(0, 100, 5)}, 0);
+    bass.request(kAxoRequestSetActive, 0, 0);
+    bass.setParameter(kPick, 0.9f);
+    bass.request(kAxoRequestSetActive, 0, 1);
+    bass.render({}, 64, 64);
+    EXPECT_EQ(bass.getParameter(kPick), 0.9f);
+    EXPECT_EQ(bass.effect().parameterValue(kPick), 0.9f);
 }
 
 TEST(BassEffectTest, FaderMovesThroughThePairsPassByPass)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -255,9 +256,10 @@ TEST(BassThreads, AProcessCallRendersTheShapeTableAtMostOnce)
         EXPECT_EQ(bass.effect().parameterValue(i), bass.getParameter(i)) << i;
 }
 
-// Rate and block size while resumed wait for the next resume: the running
-// engine keeps the rate its strings were tuned with.
-TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyOnResume)
+// Rate and block size given while resumed, however often, from another
+// thread: the last ones given apply at the next block, and a string started
+// there is tuned as one given the rate before resuming.
+TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyAtTheNextBlock)
 {
     PlayingBass playing;
     BassHarness& bass = playing.bass;
@@ -269,23 +271,92 @@ TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyOnResume)
     bass.setSampleRate(96000.0f);
     bass.request(kAxoRequestSetBlockSize, 0, 256);
     EXPECT_TRUE(playing.finish());
-    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
-    EXPECT_EQ(bass.effect().getBlockSize(), 1024);
 
-    bass.request(kAxoRequestSetActive, 0, 0);
-    EXPECT_EQ(bass.effect().getSampleRate(), 44100.0f);
-    bass.request(kAxoRequestSetActive, 0, 1);
+    BassHarness given;
+    given.setSampleRate(96000.0f);
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        given.setParameter(i, bass.getParameter(i));
+    given.request(kAxoRequestSetActive, 0, 1);
+    bass.render({noteOnAt(0, 40)}, 64, 64);
+    given.render({noteOnAt(0, 40)}, 64, 64);
     EXPECT_EQ(bass.effect().getSampleRate(), 96000.0f);
     EXPECT_EQ(bass.effect().getBlockSize(), 256);
-
-    // A string started now is tuned as one given the rate while suspended.
-    BassHarness suspended;
-    suspended.setSampleRate(96000.0f);
-    for (int32_t i = 0; i < kBassParameterCount; ++i)
-        suspended.setParameter(i, bass.getParameter(i));
-    bass.render({noteOnAt(0, 40)}, 64, 64);
-    suspended.render({noteOnAt(0, 40)}, 64, 64);
     ASSERT_NE(bass.newestVoice(), nullptr);
-    ASSERT_NE(suspended.newestVoice(), nullptr);
-    EXPECT_EQ(bass.newestVoice()->loopLength, suspended.newestVoice()->loopLength);
+    ASSERT_NE(given.newestVoice(), nullptr);
+    EXPECT_EQ(bass.newestVoice()->loopLength, given.newestVoice()->loopLength);
+}
+
+namespace {
+
+// A host that suspends and resumes (request 12) from its user-interface
+// thread while its audio thread renders notes and controllers, at intervals
+// from under a block to several blocks. One row per instrument.
+struct InstrumentRow
+{
+    const char* name;
+    AxoEffectRecord* (*create)();
+    int32_t outputCount;
+    int32_t (*eventsFor)(int32_t block, AxoMidiEvent* events);
+};
+
+AxoEffectRecord* createBass()
+{
+    return AXOPluginMain(bassTestHost);
+}
+
+// One note through the record, four blocks of it: the loudest sample.
+float peakOfANote(AxoEffectRecord* record, int32_t outputCount)
+{
+    AxoMidiEvent note = AudioThreadDriver::midi(0, 0x90, 40, 100);
+    AxoEventList list{};
+    list.count = 1;
+    list.events[0] = reinterpret_cast<AxoEvent*>(&note);
+    record->requestEntry(record, kAxoRequestProcessEvents, 0, 0, &list, 0.0f);
+    std::vector<std::vector<float>> buffers(size_t(outputCount), std::vector<float>(AudioThreadDriver::kFrames));
+    std::vector<float*> outputs;
+    for (auto& buffer : buffers)
+        outputs.push_back(buffer.data());
+    float peak = 0.0f;
+    for (int32_t block = 0; block < 4; ++block) {
+        record->processEntry(record, nullptr, outputs.data(), AudioThreadDriver::kFrames);
+        for (const auto& buffer : buffers)
+            for (float sample : buffer)
+                peak = std::max(peak, std::fabs(sample));
+    }
+    return peak;
+}
+
+}  // namespace
+
+TEST(InstrumentThreads, SuspendAndResumeFromAnotherThreadWhileTheAudioThreadPlays)
+{
+    const InstrumentRow rows[] = {
+        {"RQ-7", createBass, 2, bassEvents},
+    };
+    const int32_t pauses[] = {0, 500, 2000, 5000};   // microseconds between requests
+    for (const InstrumentRow& row : rows) {
+        AudioThreadDriver driver;
+        driver.record = row.create();
+        ASSERT_NE(driver.record, nullptr) << row.name;
+        driver.outputCount = row.outputCount;
+        driver.eventsFor = row.eventsFor;
+        auto request = [&](int32_t code, intptr_t value) {
+            return driver.record->requestEntry(driver.record, code, 0, value, nullptr, 0.0f);
+        };
+        request(kAxoRequestSetActive, 1);
+        std::thread audio([&driver] { driver.run(200); });
+        for (int32_t pair = 0; pair < 160; ++pair) {
+            const auto pause = std::chrono::microseconds(pauses[pair % 4]);
+            request(kAxoRequestSetActive, 0);
+            std::this_thread::sleep_for(pause);
+            request(kAxoRequestSetActive, 1);
+            std::this_thread::sleep_for(pause);
+        }
+        driver.stop.store(true);
+        audio.join();
+        EXPECT_TRUE(driver.allFinite.load()) << row.name;
+
+        EXPECT_GT(peakOfANote(driver.record, row.outputCount), 0.01f) << row.name << ": a note after the last resume";
+        request(kAxoRequestClose, 0);
+    }
 }
