@@ -64,6 +64,19 @@ protected:
     {
         return add(new CTextEditValue(CRect(20, 10, 80, 30), &listener, 6, nullptr, nullptr, style));
     }
+
+    // A press in the upper half that moves three pixels up after the wait,
+    // then releases; the listener's log starts afresh.
+    void pressAndDragUp(uint32_t held, CButtonState sent, uint32_t modifiers)
+    {
+        listener.values.clear();
+        listener.times.clear();
+        standin::InputTimeline timeline;
+        timeline.atMilliseconds(250);
+        pointerTo(timeline, 50, 12 - 3);
+        timeline.atMilliseconds(300).release();
+        press(50, 12, held, timeline, sent, modifiers);
+    }
 };
 
 TEST_F(TextEditValueTracking, RightClickStepsOnceWaitsThenDrags)
@@ -76,13 +89,7 @@ TEST_F(TextEditValueTracking, RightClickStepsOnceWaitsThenDrags)
     };
     for (const Case& c : {Case{0, kRButton, 3.5f}, Case{shiftKey, kRButton | kShift, 2.0f}}) {
         auto* edit = make(0);
-        listener.values.clear();
-        listener.times.clear();
-        standin::InputTimeline timeline;
-        timeline.atMilliseconds(250);
-        pointerTo(timeline, 50, 12 - 3);  // three pixels up
-        timeline.atMilliseconds(300).release();
-        press(50, 12, standin::kButtonRight, timeline, c.sent, c.modifiers);
+        pressAndDragUp(standin::kButtonRight, c.sent, c.modifiers);
         ASSERT_GE(listener.values.size(), 2u);
         EXPECT_EQ(listener.values.front(), 0.5f) << "the single step of the upper half";
         EXPECT_NEAR(listener.times[1] - listener.times[0], 200.0, 17.0) << "then the wait, on the 60 Hz count";
@@ -118,14 +125,9 @@ TEST_F(TextEditValueTracking, ButtonsOfThePressChooseDragResetOrField)
         auto* edit = make(0);
         edit->setValue(9.0f);
         edit->setDirty(false);
-        listener.values.clear();
         editor.begins.clear();
         editor.ends.clear();
-        standin::InputTimeline timeline;
-        timeline.atMilliseconds(250);
-        pointerTo(timeline, 50, 12 - 3);  // three pixels up
-        timeline.atMilliseconds(300).release();
-        press(50, 12, c.held, timeline, c.sent, c.modifiers);
+        pressAndDragUp(c.held, c.sent, c.modifiers);
         EXPECT_EQ(edit->getValue(), c.value);
         EXPECT_EQ(edit->isEditing(), c.opens);
         listener.values.resize(std::min<size_t>(listener.values.size(), 1));
