@@ -98,7 +98,8 @@ bool CTextEditValue::decideDrag(CButtonState buttons, bool& opened)
         }
         return (buttons & kLButton) != 0;
     }
-    return (buttons & kRButton) || buttons == (kLButton | kControl);
+    // Left with the control key is the platform's right click.
+    return (buttons & kRButton) || buttons == (kLButton | kApple);
 }
 
 void CTextEditValue::trackMouse(CDrawContext* context, CPoint& where, CButtonState buttons)

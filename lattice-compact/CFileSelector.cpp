@@ -54,10 +54,10 @@ void CFileExtension::init(const char* newDescription, const char* newExtension, 
 
 bool CFileExtension::operator==(const CFileExtension& other) const
 {
-    if (extension && other.extension)
-        return std::strcmp(extension, other.extension) == 0;
-    if (mimeType && other.mimeType)
-        return std::strcmp(mimeType, other.mimeType) == 0;
+    if (extension && other.extension && std::strcmp(extension, other.extension) == 0)
+        return true;
+    if (mimeType && other.mimeType && std::strcmp(mimeType, other.mimeType) == 0)
+        return true;
     return macType != 0 && macType == other.macType;
 }
 

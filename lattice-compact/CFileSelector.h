@@ -26,8 +26,9 @@ public:
     CFileExtension& operator=(const CFileExtension&) = delete;
     ~CFileExtension() override;
 
-    // The same extension text, else the same MIME type, else the same
-    // non-zero Mac type; the description never counts.
+    // Equal when both hold the same extension text, or both the same MIME
+    // type, or both the same non-zero Mac type; a key that differs leaves
+    // the others to decide, and the description never counts.
     bool operator==(const CFileExtension& other) const;
 
     const char* getDescription() const { return description; }

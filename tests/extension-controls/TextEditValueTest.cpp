@@ -4,6 +4,8 @@
 
 #include <Carbon/Carbon.h>
 
+#include <algorithm>
+
 using namespace ExtensionTest;
 
 namespace {
@@ -62,6 +64,19 @@ protected:
     {
         return add(new CTextEditValue(CRect(20, 10, 80, 30), &listener, 6, nullptr, nullptr, style));
     }
+
+    // A press in the upper half that moves three pixels up after the wait,
+    // then releases; the listener's log starts afresh.
+    void pressAndDragUp(uint32_t held, CButtonState sent, uint32_t modifiers)
+    {
+        listener.values.clear();
+        listener.times.clear();
+        standin::InputTimeline timeline;
+        timeline.atMilliseconds(250);
+        pointerTo(timeline, 50, 12 - 3);
+        timeline.atMilliseconds(300).release();
+        press(50, 12, held, timeline, sent, modifiers);
+    }
 };
 
 TEST_F(TextEditValueTracking, RightClickStepsOnceWaitsThenDrags)
@@ -74,17 +89,52 @@ TEST_F(TextEditValueTracking, RightClickStepsOnceWaitsThenDrags)
     };
     for (const Case& c : {Case{0, kRButton, 3.5f}, Case{shiftKey, kRButton | kShift, 2.0f}}) {
         auto* edit = make(0);
-        listener.values.clear();
-        listener.times.clear();
-        standin::InputTimeline timeline;
-        timeline.atMilliseconds(250);
-        pointerTo(timeline, 50, 12 - 3);  // three pixels up
-        timeline.atMilliseconds(300).release();
-        press(50, 12, standin::kButtonRight, timeline, c.sent, c.modifiers);
+        pressAndDragUp(standin::kButtonRight, c.sent, c.modifiers);
         ASSERT_GE(listener.values.size(), 2u);
         EXPECT_EQ(listener.values.front(), 0.5f) << "the single step of the upper half";
         EXPECT_NEAR(listener.times[1] - listener.times[0], 200.0, 17.0) << "then the wait, on the 60 Hz count";
         EXPECT_EQ(edit->getValue(), c.dragged) << c.sent;
+        box->removeView(edit);
+    }
+}
+
+// The buttons of the press decide: right, or left with the control key (the
+// platform's right click), steps and drags; the command key resets; a plain
+// left click opens the field, and only that begins an edit (ended when the
+// field closes).
+TEST_F(TextEditValueTracking, ButtonsOfThePressChooseDragResetOrField)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t held;
+        uint32_t modifiers;
+        CButtonState sent;
+        std::vector<float> firstTold;  // the listener's first value, if any
+        float value;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"right", standin::kButtonRight, 0, kRButton, {9.5f}, 12.5f, false},  // one step up, then 3 px
+        {"left + control", standin::kButtonLeft, controlKey, kLButton | kApple, {9.5f}, 12.5f, false},
+        {"left + command", standin::kButtonLeft, cmdKey, kLButton | kControl, {0.5f}, 0.5f, false},
+        {"left", standin::kButtonLeft, 0, kLButton, {}, 9.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* edit = make(0);
+        edit->setValue(9.0f);
+        edit->setDirty(false);
+        editor.begins.clear();
+        editor.ends.clear();
+        pressAndDragUp(c.held, c.sent, c.modifiers);
+        EXPECT_EQ(edit->getValue(), c.value);
+        EXPECT_EQ(edit->isEditing(), c.opens);
+        listener.values.resize(std::min<size_t>(listener.values.size(), 1));
+        EXPECT_EQ(listener.values, c.firstTold);
+        EXPECT_EQ(editor.begins, c.opens ? std::vector<int64_t>{6} : std::vector<int64_t>{});
+        edit->looseFocus();
+        EXPECT_EQ(editor.ends, editor.begins) << "every begun edit ends";
         box->removeView(edit);
     }
 }

@@ -9,6 +9,7 @@
 #include <AxoStandin/ObjC.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,11 @@ PanelRecord onlyPanel()
     return records.empty() ? PanelRecord{} : records.front();
 }
 
-TEST(CompactFileExtension, EqualByExtensionThenMimeThenMacType)
+// Equal when any of the three keys is set on both sides and matches there;
+// a key set on one side only, or a Mac type of 0, never decides.
+TEST(CompactFileExtension, EqualWhenAnyKeySetOnBothMatches)
 {
+    constexpr uint32_t kPng = 0x504E4720;  // 'PNG '
     struct Case
     {
         CFileExtension a, b;
@@ -67,14 +71,26 @@ TEST(CompactFileExtension, EqualByExtensionThenMimeThenMacType)
     };
     const Case cases[] = {
         {{"PNG image", "png"}, {"Portable", "png"}, true},  // the description never counts
-        {{"", "png", "image/png"}, {"", "jpg", "image/png"}, false},  // both extensions set: they decide
+        {{"", "png"}, {"", "jpg"}, false},
+        {{"", "png", "image/png"}, {"", "jpg", "image/png"}, true},  // differing extensions leave the MIME type
+        {{"", "png", "image/png"}, {"", "png", "image/jpeg"}, true},
+        {{"", "png", "image/png"}, {"", "jpg", "image/jpeg"}, false},
+        {{"", "png", "image/png", kPng}, {"", "jpg", "image/jpeg", kPng}, true},
+        {{"", "png", "image/png", kPng}, {"", "jpg", "image/jpeg", kText}, false},
+        {{"", "png", nullptr, kPng}, {"", "jpg", "image/png", kPng}, true},
         {{"", nullptr, "image/png"}, {"", "png", "image/png"}, true},
+        {{"", nullptr, "image/png"}, {"", "png", nullptr}, false},
+        {{"", nullptr, "image/png", kText}, {"", "png", "text/plain", kText}, true},
         {{"", nullptr, nullptr, kText}, {"", "txt", nullptr, kText}, true},
+        {{"", "txt", nullptr, kText}, {"", "text", nullptr, 0}, false},
         {{"", nullptr, nullptr, 0}, {"", nullptr, nullptr, 0}, false},  // nothing to compare
         {{"All", ""}, allFilesExtension(), true},
+        {{"", ""}, {"", "png"}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.a == c.b, c.equal) << c.a.getDescription() << " / " << c.b.getDescription();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
+        EXPECT_EQ(cases[i].b == cases[i].a, cases[i].equal) << "case " << i << " reversed";
+    }
     EXPECT_STREQ(allFilesExtension().getDescription(), "All Files");
     EXPECT_EQ(allFilesExtension().getMimeType(), nullptr);
 
@@ -88,6 +104,13 @@ TEST(CompactFileExtension, EqualByExtensionThenMimeThenMacType)
     selector.setDefaultExtension(CFileExtension("Wave", "wav"));
     EXPECT_STREQ(selector.getDefaultExtension()->getDescription(), "PNG");
     EXPECT_EQ(selector.getExtensions().size(), 2u);
+
+    // An entry whose MIME type matches is the default, whatever its extension.
+    CocoaFileSelector typed(nullptr, CocoaFileSelector::kSelectFile);
+    typed.addFileExtension(CFileExtension("PNG", "png", "image/png"));
+    typed.setDefaultExtension(CFileExtension("Also PNG", "PNG", "image/png"));
+    EXPECT_EQ(typed.getDefaultExtension(), &typed.getExtensions().front());
+    EXPECT_EQ(typed.getExtensions().size(), 1u);
 
     CocoaFileSelector fresh(nullptr, CocoaFileSelector::kSelectFile);
     fresh.addFileExtension(CFileExtension("Wave", "wav"));

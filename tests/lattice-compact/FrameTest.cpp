@@ -130,7 +130,8 @@ TEST_F(CompactFrame, AModalViewTakesClicksAndKeysAfterTheFocusView)
     CPoint inside(60, 60);
     EXPECT_EQ(frame->onMouseDown(inside, kLButton), kMouseEventHandled);
     modal->mouseDownAnswer = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    EXPECT_EQ(frame->onMouseDown(inside, kLButton), kMouseEventNotHandled);  // 3 answers 2, as specified
+    // The modal's 3 comes back as 2: only 0 and 1 count as handled.
+    EXPECT_EQ(frame->onMouseDown(inside, kLButton), kMouseEventNotHandled);
 
     frame->setFocusView(under);
     log.clear();

@@ -38,7 +38,8 @@ Log& log() {
 std::string text(id string) { return send<const char*>(string, sel("UTF8String")); }
 id str(const char* s) { return send<id>(cls("NSString"), sel("stringWithUTF8String:"), s); }
 
-// The Parts' fields remove and autorelease themselves inside return.
+// Like the toolkits' text fields, the delegate removes and autoreleases the
+// field while it handles return.
 BOOL delegateDoCommand(id, SEL, id control, id, SEL command) {
   log().commands.push_back(sel_getName(command));
   if (log().removeOnReturn && command == sel("insertNewline:")) {
