@@ -39,15 +39,21 @@ enum ControllerNumber : int32_t
 // ===========================================================================
 void buildBaseWaveforms()
 {
-    for (int32_t i = 0; i < kShapeTableLength; ++i) {
-        const float x = static_cast<float>(i) / kShapeTableLength;
-        sawTable[i] = 2.0f * x - 1.0f;
-        rampTable[i] = i <= kRampStart ? -1.0f : 2.5f * x - 1.0f;
-        if (i < kShapeTableLength / 2)
-            triangleTable[i] = 4.0f * x - 1.0f;
-    }
-    for (int32_t i = kShapeTableLength / 2; i < kShapeTableLength; ++i)
-        triangleTable[i] = triangleTable[kShapeTableLength - 1 - i];
+    // Engines are built on any threads at once, while others play: the
+    // tables are filled once, and every later build finds them complete.
+    static const bool built = [] {
+        for (int32_t i = 0; i < kShapeTableLength; ++i) {
+            const float x = static_cast<float>(i) / kShapeTableLength;
+            sawTable[i] = 2.0f * x - 1.0f;
+            rampTable[i] = i <= kRampStart ? -1.0f : 2.5f * x - 1.0f;
+            if (i < kShapeTableLength / 2)
+                triangleTable[i] = 4.0f * x - 1.0f;
+        }
+        for (int32_t i = kShapeTableLength / 2; i < kShapeTableLength; ++i)
+            triangleTable[i] = triangleTable[kShapeTableLength - 1 - i];
+        return true;
+    }();
+    (void)built;
 }
 
 // ===========================================================================

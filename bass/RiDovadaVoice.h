@@ -18,7 +18,7 @@ constexpr int32_t kRailLength = 9601;
 constexpr int32_t kBassVoiceCount = 8;
 constexpr int32_t kMaxFoldedKey = 59;         // higher keys fold down by octaves
 
-// Process-wide base waveforms, rebuilt (same contents) by every engine build.
+// Process-wide base waveforms, filled once by the first engine build (on any thread).
 extern float triangleTable[kShapeTableLength];
 extern float sawTable[kShapeTableLength];
 extern float rampTable[kShapeTableLength];

@@ -83,8 +83,10 @@ void AEffGUIEditor::findBundle(const char* executablePath)
 
 AEffGUIEditor::~AEffGUIEditor()
 {
-    if (ownsBundle && pluginBundle)
-        CFRelease(pluginBundle);
+    if (!ownsBundle)
+        return;
+    if (CFBundleRef const bundle = pluginBundle.load())
+        CFRelease(bundle);
 }
 
 bool AEffGUIEditor::getEditorRect(AxoEditorRect** where)

@@ -17,7 +17,7 @@
 
 namespace Lattice {
 
-CFBundleRef pluginBundle = nullptr;
+std::atomic<CFBundleRef> pluginBundle{nullptr};
 
 namespace {
 
@@ -85,7 +85,8 @@ void CBitmap::dispose()
 bool CBitmap::loadFromResource(const ResourceDescription& description)
 {
     dispose();
-    if (!pluginBundle)
+    CFBundleRef const bundle = pluginBundle.load();
+    if (!bundle)
         return false;
     char name[1024];
     if (description.type == ResourceDescription::kIntegerType) {
@@ -106,13 +107,13 @@ bool CBitmap::loadFromResource(const ResourceDescription& description)
         static const char* const extensions[] = {"png", "bmp", "jpg", "pict"};
         for (const char* extension : extensions) {
             CFStringRef type = CFStringCreateWithCString(nullptr, extension, kCFStringEncodingUTF8);
-            url = CFBundleCopyResourceURL(pluginBundle, resourceName, type, nullptr);
+            url = CFBundleCopyResourceURL(bundle, resourceName, type, nullptr);
             CFRelease(type);
             if (url)
                 break;
         }
     } else {
-        url = CFBundleCopyResourceURL(pluginBundle, resourceName, nullptr, nullptr);
+        url = CFBundleCopyResourceURL(bundle, resourceName, nullptr, nullptr);
     }
     CFRelease(resourceName);
     if (!url)

@@ -8,13 +8,16 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 
+#include <atomic>
+
 namespace Lattice {
 
 class CDrawContext;
 class CFrame;
 
 // The plug-in's own bundle: the editor binding sets it, the loader reads it.
-extern CFBundleRef pluginBundle;
+// Editors are made and deleted on any threads, so it is read and written whole.
+extern std::atomic<CFBundleRef> pluginBundle;
 
 class CBitmap : public CBaseObject
 {

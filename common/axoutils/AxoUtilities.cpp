@@ -191,6 +191,26 @@ bool gOpenBrowser(const char*)
     return false;
 }
 
+size_t getData(void*, size_t)
+{
+    return 0;
+}
+
+size_t setData(const void*, size_t)
+{
+    return 0;
+}
+
+bool empty()
+{
+    return true;
+}
+
+bool isFull()
+{
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Load meter
 // ---------------------------------------------------------------------------

@@ -65,6 +65,14 @@ int32_t parseNoteName(const uint16_t* text);
 // Opening a web browser is not done by a plug-in on this platform: always false.
 bool gOpenBrowser(const char* address);
 
+// A data store shared with other programs has no counterpart on this
+// platform: nothing is kept, so the store stays empty and never fills.
+// getData writes nothing and setData keeps nothing; both answer 0 bytes.
+size_t getData(void* data, size_t size);
+size_t setData(const void* data, size_t size);
+bool empty();    // always true
+bool isFull();   // always false
+
 // ---------------------------------------------------------------------------
 // Load meter
 // ---------------------------------------------------------------------------

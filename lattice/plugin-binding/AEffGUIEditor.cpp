@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,15 @@ constexpr double kEventLoopWaitSeconds = 0.004;
 PluginBundleFinder bundleFinder = nullptr;
 
 // Live editors in construction order: the one whose bundle the process
-// shows goes, another live editor's bundle takes its place.
+// shows goes, another live editor's bundle takes its place. Instances (and
+// their editors) are made and deleted on any threads: the list and the
+// choice of pluginBundle change only under liveEditorsLock.
 std::vector<AEffGUIEditor*>& liveEditors()
 {
     static std::vector<AEffGUIEditor*> editors;
     return editors;
 }
+std::mutex liveEditorsLock;
 
 uint64_t nowMilliseconds()
 {
@@ -86,6 +90,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffectX* owner) : AEffEditor(owner)
     nextIdleTime = nowMilliseconds();
 
     bundle = bundleFinder ? bundleFinder() : findPluginBundle();
+    const std::lock_guard<std::mutex> hold(liveEditorsLock);
     if (bundle) {
         pluginBundle = bundle;
     } else if (pluginBundle) {
@@ -98,6 +103,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffectX* owner) : AEffEditor(owner)
 
 AEffGUIEditor::~AEffGUIEditor()
 {
+    const std::lock_guard<std::mutex> hold(liveEditorsLock);
     std::vector<AEffGUIEditor*>& editors = liveEditors();
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
     if (bundle) {

@@ -32,14 +32,16 @@ void AxoStandinFault(const char* function, const char* message) {
 #endif
 }
 
+// Objects of one type are made on several threads at once, so the ID is
+// read without the lock and written whole under it.
 CFTypeID AxoCFRegisterClass(AxoCFClass* cls) {
   std::lock_guard<std::mutex> lock(registryMutex());
-  if (cls->typeID == 0) cls->typeID = ++lastTypeID;
+  if (__atomic_load_n(&cls->typeID, __ATOMIC_RELAXED) == 0) __atomic_store_n(&cls->typeID, ++lastTypeID, __ATOMIC_RELEASE);
   return cls->typeID;
 }
 
 void AxoCFInitObject(AxoCFObject* object, AxoCFClass* cls) {
-  if (cls->typeID == 0) AxoCFRegisterClass(cls);
+  if (__atomic_load_n(&cls->typeID, __ATOMIC_ACQUIRE) == 0) AxoCFRegisterClass(cls);
   object->cfClass = cls;
   object->isa = __atomic_load_n(&cls->runtimeClass, __ATOMIC_ACQUIRE);
   object->retainCount.store(1, std::memory_order_relaxed);

@@ -124,8 +124,14 @@ ADSR::ADSR(int32_t initialBufferSize, double rate)
       totalLength(0),
       bufferCapacity(0)
 {
-    if (!gCurveTablesBuilt)
-        ADSR::buildCurveTables();
+    // Envelopes of instances made on several threads at once: the tables are
+    // filled once, and no envelope reads them before they are complete.
+    static const bool curvesBuilt = [this] {
+        if (!gCurveTablesBuilt)
+            ADSR::buildCurveTables();
+        return true;
+    }();
+    (void)curvesBuilt;
     ADSR::computeSegments(true);
     attackTime = timeLaw(0.0f);
     ADSR::computeSegments(false);

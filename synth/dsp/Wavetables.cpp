@@ -4,9 +4,11 @@
 //   bank life cycle and table choice
 #include "synth/dsp/Wavetables.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace Quillmark {
@@ -36,7 +38,11 @@ float gSineTable[kWavetableLength];
 float gTriangleTable[kWavetableLength];
 float* gBlock = nullptr;
 WavetableSet* gSets = nullptr;
-int32_t gReferences = 0;
+// Instances come and go on any threads: the count, the build and the free
+// change together under this lock. Playing takes no lock; an instance reads
+// the tables only after its own acquisition, which the lock orders after the build.
+std::mutex gBankLock;
+std::atomic<int32_t> gReferences{0};
 
 double phaseAngle(int32_t i) { return i * (kTwoPi / kWavetableLength); }
 
@@ -233,8 +239,8 @@ const float* WavetableSet::tableForHarmonics(int32_t harmonicCount) const
 
 void acquireWavetableBank()
 {
-    ++gReferences;
-    if (gReferences != 1)
+    const std::lock_guard<std::mutex> hold(gBankLock);
+    if (gReferences.fetch_add(1) != 0)
         return;
     buildSingleTables();
     gBlock = static_cast<float*>(std::malloc(sizeof(float) * static_cast<size_t>(kWavetableBlockFloats)));
@@ -252,17 +258,19 @@ void acquireWavetableBank()
 
 void releaseWavetableBank()
 {
-    --gReferences;
-    if (gReferences > 0)
+    const std::lock_guard<std::mutex> hold(gBankLock);
+    if (gReferences.load() > 1) {
+        gReferences.fetch_sub(1);
         return;
-    gReferences = 0;
+    }
+    gReferences.store(0);
     std::free(gBlock);
     gBlock = nullptr;
     delete[] gSets;
     gSets = nullptr;
 }
 
-int32_t wavetableBankReferences() { return gReferences; }
+int32_t wavetableBankReferences() { return gReferences.load(); }
 
 const float* sineTable() { return gSineTable; }
 

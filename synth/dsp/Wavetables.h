@@ -40,7 +40,9 @@ struct WavetableSet
 };
 
 // The first acquisition builds everything; the release that brings the count
-// to 0 frees the block and the set records.
+// to 0 frees the block and the set records. Both may come from any threads
+// at once (never from the audio thread): an acquisition returns once the
+// tables are complete.
 void acquireWavetableBank();
 void releaseWavetableBank();
 int32_t wavetableBankReferences();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace Quillmark {
@@ -22,6 +23,12 @@ using namespace Lattice;
 UIDescription* OxanEditor::sharedDescription = nullptr;
 
 namespace {
+
+// Instances are made and closed on any threads at once. The description's
+// own count is plain, so taking, making (and reading), dropping and
+// deleting the shared one happen under this lock; an editor that holds a
+// reference uses it without.
+std::mutex sharedDescriptionLock;
 
 const char* const kDescriptionName = "corvina.uidesc";
 const char* const kMainTemplate = "view";
@@ -78,6 +85,7 @@ bool isCustomView(const UIAttributes& attributes, const char* name)
 OxanEditor::OxanEditor(Oxan* effect) : AEffGUIEditor(effect)
 {
     rect = {0, 0, 0, 0};
+    const std::lock_guard<std::mutex> hold(sharedDescriptionLock);
     if (sharedDescription) {
         sharedDescription->retain();
     } else {
@@ -103,6 +111,7 @@ OxanEditor::~OxanEditor()
     if (frame)
         close();
     releaseKeptViews();
+    const std::lock_guard<std::mutex> hold(sharedDescriptionLock);
     if (sharedDescription) {
         const int32 references = sharedDescription->referenceCount();
         sharedDescription->release();

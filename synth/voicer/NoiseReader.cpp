@@ -14,7 +14,6 @@ namespace {
 
 float gWhiteNoise[kNoiseTableLength];
 float gFilteredNoise[kNoiseTableLength];
-bool gNoiseBuilt = false;
 
 constexpr double kRandScale = 2.0 / 2147483647.0;  // the C generator's maximum
 constexpr float kFilterFeedback = 0.75f;
@@ -24,16 +23,19 @@ constexpr float kFilterInput = 0.45f;
 
 void buildNoiseTables()
 {
-    if (gNoiseBuilt)
-        return;
-    float state = 0.0f;
-    for (int32_t i = 0; i < kNoiseTableLength; ++i) {
-        const float white = static_cast<float>(std::rand() * kRandScale - 1.0);
-        state = state * kFilterFeedback + white * kFilterInput;
-        gWhiteNoise[i] = white;
-        gFilteredNoise[i] = state;
-    }
-    gNoiseBuilt = true;
+    // Readers are made on any threads at once: the tables are filled once,
+    // and a reader sees them only complete.
+    static const bool built = [] {
+        float state = 0.0f;
+        for (int32_t i = 0; i < kNoiseTableLength; ++i) {
+            const float white = static_cast<float>(std::rand() * kRandScale - 1.0);
+            state = state * kFilterFeedback + white * kFilterInput;
+            gWhiteNoise[i] = white;
+            gFilteredNoise[i] = state;
+        }
+        return true;
+    }();
+    (void)built;
 }
 
 const float* whiteNoiseTable()

@@ -76,6 +76,19 @@ TEST(UtilitiesTest, NoteNamesAndPanTexts)
     EXPECT_FALSE(gOpenBrowser("https://example.invalid"));
 }
 
+TEST(UtilitiesTest, DataStoreKeepsNothing)
+{
+    const char stored[] = "kept?";
+    EXPECT_EQ(setData(stored, sizeof(stored)), 0u);
+    EXPECT_EQ(setData(nullptr, 0), 0u);
+    char read[8] = "unread";
+    EXPECT_EQ(getData(read, sizeof(read)), 0u);
+    EXPECT_STREQ(read, "unread") << "nothing is written";
+    EXPECT_EQ(getData(nullptr, 0), 0u);
+    EXPECT_TRUE(empty());
+    EXPECT_FALSE(isFull());
+}
+
 TEST(UtilitiesTest, NotesAndFrequenciesRoundTrip)
 {
     NoteTuning tuning;

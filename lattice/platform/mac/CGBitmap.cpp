@@ -83,7 +83,7 @@ bool CGBitmap::allocatePixels()
 
 bool CGBitmap::load(const ResourceDescription& description)
 {
-    if (pixels || !pluginBundle)
+    if (pixels || !pluginBundle.load())
         return false;
     char name[kNameBufferSize];
     const bool numbered = description.type == ResourceDescription::kIntegerType;

@@ -14,7 +14,7 @@
 
 namespace Lattice {
 
-CFBundleRef pluginBundle = nullptr;
+std::atomic<CFBundleRef> pluginBundle{nullptr};
 
 namespace {
 constexpr CFIndex kMaxResourcePath = 1024;
@@ -64,14 +64,15 @@ bool isBundleResourceName(UTF8StringPtr name)
 
 CFURLRef copyPluginResourceURL(UTF8StringPtr name, UTF8StringPtr extension)
 {
-    if (!pluginBundle || !isBundleResourceName(name))
+    CFBundleRef const bundle = pluginBundle.load();
+    if (!bundle || !isBundleResourceName(name))
         return nullptr;
     CFStringRef const resourceName = CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8);
     if (!resourceName)
         return nullptr;
     CFStringRef const type =
         extension ? CFStringCreateWithCString(kCFAllocatorDefault, extension, kCFStringEncodingUTF8) : nullptr;
-    CFURLRef url = extension && !type ? nullptr : CFBundleCopyResourceURL(pluginBundle, resourceName, type, nullptr);
+    CFURLRef url = extension && !type ? nullptr : CFBundleCopyResourceURL(bundle, resourceName, type, nullptr);
     CFRelease(resourceName);
     if (type)
         CFRelease(type);

@@ -7,10 +7,13 @@
 
 #include "lattice/core/LatticeTypes.h"
 
+#include <atomic>
+
 namespace Lattice {
 
 // The plug-in's own bundle, where bitmaps are looked up; set by the editor binding, may be null.
-extern CFBundleRef pluginBundle;
+// Editors are made and deleted on any threads, so it is read and written whole.
+extern std::atomic<CFBundleRef> pluginBundle;
 
 // Whether a name may be looked up among the plug-in bundle's resources: not
 // empty, not absolute and without a ".." part, so that nothing outside them
