@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,10 @@ PendingRemoval gPendingRemovals[kRemovalSlots];
 // A child forked by this process (a trial load of a bundle) inherits the
 // handlers but none of the files.
 std::atomic<pid_t> gRemovingProcess {0};
+// The child that must not outlive this process, 0 when none runs.
+std::atomic<pid_t> gDependentChild {0};
+// A terminal whose current line a progress display leaves open, -1 when none.
+std::atomic<int> gOpenLineDescriptor {-1};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
@@ -94,6 +99,19 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
         for (PendingRemoval& removal : gPendingRemovals) {
             if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
                 ::unlink(removal.path);
+        }
+        const pid_t child = gDependentChild.load();
+        if (child > 0) {
+            kill(child, SIGKILL);
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        // The shell's prompt then starts on a line of its own.
+        const int line = gOpenLineDescriptor.load();
+        if (line >= 0) {
+            const char newline = '\n';
+            const ssize_t ignored = ::write(line, &newline, 1);
+            (void)ignored;
         }
     }
     // Ended by the signal itself: the parent sees what it would without us.
@@ -129,6 +147,9 @@ private:
 
 void removeTemporaryFilesOnTermination()
 {
+    // Past a file size limit a write then fails (EFBIG) and is reported like
+    // any other, instead of ending the process with its temporary file left.
+    signal(SIGXFSZ, SIG_IGN);
     gRemovingProcess.store(getpid());
     struct sigaction action {};
     action.sa_handler = removeTemporaryFilesAndEnd;
@@ -141,6 +162,25 @@ void removeTemporaryFilesOnTermination()
             continue;
         sigaction(number, &action, nullptr);
     }
+}
+
+pid_t forkDependentChild()
+{
+    const TerminationHeld held;
+    const pid_t child = fork();
+    if (child > 0)
+        gDependentChild.store(child);
+    return child;
+}
+
+void forgetDependentChild()
+{
+    gDependentChild.store(0);
+}
+
+void setOpenTerminalLine(int descriptor)
+{
+    gOpenLineDescriptor.store(descriptor);
 }
 
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,

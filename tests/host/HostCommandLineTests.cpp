@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -481,6 +483,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
     farSegments[0x27] = 0x40;  // e_phoff far beyond the end
     std::vector<uint8_t> farSections = elf;
     farSections[0x2F] = 0x40;  // e_shoff
+    // The loader quotes the name of a library it cannot find: one with an escape byte.
+    std::vector<uint8_t> controlNeeded = elf;
+    const std::string needed = "libm.so.6";
+    const auto neededAt = std::search(controlNeeded.begin(), controlNeeded.end(), needed.begin(), needed.end());
+    ASSERT_NE(neededAt, controlNeeded.end());
+    neededAt[3] = 0x1B;
 
     struct Case
     {
@@ -505,6 +513,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
         {"BadPlist.bundle", "plist", {'<', 'p', 'l', 'i', 's', 't', '>'}, false, 1, "not a readable property list"},
         {"Escape.bundle", "plist", withExecutable("../../AxoTestSynth"), false, 1, "unusable CFBundleExecutable"},
         {"Elsewhere.bundle", "plist", withExecutable("Other"), false, 1, "no binary at Contents/MacOS/Other"},
+        {"ReturnInName.bundle", "plist", withExecutable("Axo&#13;Fake"), false, 1,
+         "unusable CFBundleExecutable 'Axo\\x0DFake'"},
+        {"C1InName.bundle", "plist", withExecutable("Axo&#x9B;2J"), false, 1,
+         "no binary at Contents/MacOS/Axo\\xC2\\x9B2J"},
+        {"ControlNeeded.bundle", "binary", controlNeeded, false, 1,
+         "lib\\x1B.so.6: cannot open shared object file"},
     };
     for (const Case& c : cases) {
         const BundleCopy copy(scratch, c.folder);
@@ -521,6 +535,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
         EXPECT_EQ(run.status, c.status) << c.folder << ": " << run.err;
         const std::string& text = c.status == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.folder << ": " << text;
+        // Control bytes of a bundle reach the terminal escaped (C1 controls are U+0080 to U+009F).
+        const bool raw = std::any_of(run.err.begin(), run.err.end(), [](char letter) {
+            const unsigned char byte = static_cast<unsigned char>(letter);
+            return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+        }) || run.err.find("\xC2\x9B") != std::string::npos;
+        EXPECT_FALSE(raw) << c.folder << ": " << run.err;
     }
 }
 
@@ -708,7 +728,7 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         const ProgramRun run = axohost({"info", copy.path()});
         ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("cannot load '" + copy.binary() + "': loading it crashed a trial process ("),
+        EXPECT_NE(run.err.find("cannot load '" + copy.binary() + "': the trial load crashed with signal "),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
@@ -725,20 +745,97 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         SCOPED_TRACE(arguments[0]);
         ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("loading it crashed a trial process"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the trial load crashed with signal 11"), std::string::npos) << run.err;
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
     }
     EXPECT_FALSE(fileExists(scratch.file("out.wav")));
 }
 
-TEST(PluginBundleTrial, ABundleWhoseLoadingHangsIsRefusedAtTheTimeLimit)
+// Only the trial's own report is success: a process ended by an initialiser,
+// however it ends, and an entry that crashes are refusals.
+TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
 {
-    PluginBundle hanging;
-    hanging.setTrialTimeLimit(300);
+    struct Case
+    {
+        const char* bundle;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AxoTestExitOnLoad", "the trial load exited with status 0 before it answered"},
+        {"AxoTestQuitOnLoad", "the trial load exited with status 101 before it answered"},
+        {"AxoTestEntryCrashes", "the trial load crashed with signal 11"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"info", "render"}) {
+            SCOPED_TRACE(std::string(c.bundle) + " " + command);
+            const std::string out = scratch.file("out.wav");
+            std::vector<std::string> arguments = {command, bundle(c.bundle)};
+            if (std::string(command) == "render")
+                arguments.insert(arguments.end(), {"--midi", midiPath, "--out", out});
+            const ProgramRun run = axohost(arguments);
+            ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_FALSE(fileExists(out));
+        }
+    }
+}
+
+// The children of a running process, from /proc.
+std::vector<int> childProcesses(int process)
+{
+    const std::vector<uint8_t> bytes =
+        readBytes("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children");
+    std::vector<int> children;
+    for (size_t at = 0; at < bytes.size();) {
+        char* end = nullptr;
+        const std::string rest(bytes.begin() + long(at), bytes.end());
+        const long child = std::strtol(rest.c_str(), &end, 10);
+        if (end == rest.c_str())
+            break;
+        children.push_back(int(child));
+        at += size_t(end - rest.c_str());
+    }
+    return children;
+}
+
+TEST_F(Axohost, ASignalDuringATrialEndsTheTrialProcessToo)
+{
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        RunningProgram info(kAxohost, {"info", bundle("AxoTestHangOnLoad")});
+        ASSERT_TRUE(info.started());
+        std::vector<int> children;
+        for (int look = 0; look < 500 && children.empty(); ++look) {
+            children = childProcesses(info.processId());
+            if (children.empty())
+                usleep(10000);
+        }
+        ASSERT_EQ(children.size(), 1u) << "no trial process appeared";
+        ASSERT_EQ(kill(info.processId(), number), 0);
+        const ProgramRun run = info.finish(1000);
+        EXPECT_FALSE(run.exitedNormally) << run.err;
+        EXPECT_EQ(run.signal, number);
+        // Reaped by the host: the process is gone, not left to run on.
+        const bool gone = kill(children[0], 0) != 0 && errno == ESRCH;
+        EXPECT_TRUE(gone) << "the trial process " << children[0] << " still runs";
+        if (!gone)
+            kill(children[0], SIGKILL);
+    }
+}
+
+TEST(PluginBundleTrial, ABundleWhoseLoadingOrEntryHangsIsRefusedAtTheTimeLimit)
+{
     std::string error;
-    EXPECT_FALSE(hanging.load(bundle("AxoTestHangOnLoad"), error));
-    EXPECT_FALSE(hanging.isLoaded());
-    EXPECT_NE(error.find("loading it did not finish within 300 ms in a trial process"), std::string::npos) << error;
+    for (const char* name : {"AxoTestHangOnLoad", "AxoTestEntryHangs"}) {
+        PluginBundle hanging;
+        hanging.setTrialTimeLimit(300);
+        EXPECT_FALSE(hanging.load(bundle(name), error)) << name;
+        EXPECT_FALSE(hanging.isLoaded());
+        EXPECT_NE(error.find("the trial load did not answer within 300 ms"), std::string::npos) << error;
+    }
 
     PluginBundle sound;
     EXPECT_TRUE(sound.load(bundle("AxoTestSynth"), error)) << error;
