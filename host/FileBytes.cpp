@@ -230,13 +230,15 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     return true;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                    const char* what)
 {
     ReplacementFile file;
-    if (!file.create(path, error))
+    if (!file.create(path, error, what))
         return false;
     if (!writeAll(file.descriptor(), bytes.data(), bytes.size())) {
-        error = "cannot write '" + path + "': " + reasonOf(errno);
+        error = "cannot write " + (what != nullptr ? std::string(what) + " '" : std::string("'")) + path +
+                "': " + reasonOf(errno);
         return false;
     }
     return file.commit(error);
@@ -269,8 +271,8 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error, 
     }
     const size_t slash = finalPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    std::string pattern = folder + "." + leaf + ".XXXXXX";
+    // Short and of its own, so that any leaf the folder takes has room beside it.
+    std::string pattern = folder + ".axohost-XXXXXX";
     {
         const TerminationHeld held;
         // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.

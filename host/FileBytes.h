@@ -12,8 +12,10 @@
 // than `limit` bytes is refused rather than read.
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
-// Written through a ReplacementFile: a failed write leaves an existing file as it was.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// Written through a ReplacementFile: a failed write leaves an existing file as
+// it was. `what`, when given, names the file in messages as for create().
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                    const char* what = nullptr);
 
 // A file written under a temporary name beside its target and renamed over the
 // target by commit(), so the user's existing file survives any failure before

@@ -405,7 +405,7 @@ TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
         bool writing = false;
         for (int look = 0; look < 3000 && !writing; ++look) {
             for (const std::string& name : folderEntries(folder.folder()))
-                writing = writing || name.rfind(".out.wav.", 0) == 0;
+                writing = writing || name.rfind(".axohost-", 0) == 0;
             if (!writing)
                 usleep(10000);
         }
@@ -444,6 +444,65 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
     ASSERT_EQ(renderNote(out).status, 0);
     EXPECT_TRUE(readAudioFile(out).readable) << "a successful render replaces it";
     EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
+}
+
+// Under a file size limit (a shell's ulimit -f, in KiB; it binds the captured
+// standard error too) each write fails with its reason and leaves the folder
+// as it was; a leaf name as long as the
+// folder takes is written like any other.
+TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
+{
+    const std::string precious = "precious";
+    struct Case
+    {
+        std::string command;  // its output file is out.EXT in the folder
+        const char* file;
+        const char* limit;
+        const char* message;
+    };
+    const std::string synth = bundle("AxoTestSynth");
+    const Case cases[] = {
+        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': System error : File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "4", "File too large"},
+        {"editor " + bundle("AxoTestEditor") + " --snapshot out.png", "out.png", "1",
+         "cannot write the snapshot 'out.png': File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ScratchFolder folder;
+        ASSERT_TRUE(writeText(folder.file(c.file), precious));
+        const ProgramRun run = runProgram(
+            "/bin/sh", {"-c", std::string("ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command},
+            folder.folder());
+        ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.file});
+        EXPECT_EQ(textOf(readBytes(folder.file(c.file))), precious);
+    }
+
+    const std::string leaf(251, 'n');
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             {"play", synth, "--out", leaf + ".wav"},
+             {"state", synth, "--save", leaf + ".sta"},
+             {"editor", bundle("AxoTestEditor"), "--snapshot", leaf + ".png"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const ScratchFolder folder;
+        const ProgramRun run = axohost(arguments, folder.folder());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {arguments[3]});
+    }
+}
+
+// A snapshot is the same bytes as the golden whose pixels it matches, so a
+// plain byte compare of the two agrees.
+TEST_F(Axohost, ASnapshotIsByteForByteTheGoldenItMatches)
+{
+    const std::string snapshot = scratch.file("first.png");
+    const ProgramRun run = axohost({"editor", bundle("AxoTestEditor"), "--snapshot", snapshot});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(snapshot), readBytes(AXO_SOURCE_DIR "/tests/host/golden/editor-first.png"));
 }
 
 // A copy of the test synth's bundle, folder renamed, with one piece spoilt.
