@@ -1,5 +1,7 @@
 #include "host/EditorScript.h"
 
+#include "host/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -359,14 +361,9 @@ std::string printableScriptText(const std::string& text)
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error)
 {
     steps.clear();
-    // A byte-order mark may open the file; lines end with LF, CR LF or CR.
-    const size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
     unsigned heldButtons = 0;  // one bit per button, from its down to its up
-    for (size_t at = begin; at < text.size();) {
-        const size_t end = text.find_first_of("\r\n", at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    for (const std::string& line : textLines(text)) {
         ++number;
         if (const size_t bad = firstNonUtf8Byte(line); bad != std::string::npos) {
             error = "line " + std::to_string(number) + ": not UTF-8 text (byte " +

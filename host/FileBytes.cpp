@@ -230,6 +230,18 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     return true;
 }
 
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    const size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t at = begin; at < text.size();) {
+        const size_t end = text.find_first_of("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                     const char* what)
 {

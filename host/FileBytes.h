@@ -12,6 +12,10 @@
 // than `limit` bytes is refused rather than read.
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
+// The lines of a text file: a byte-order mark may open it; lines end with LF,
+// CR LF or CR, and the last may end without one.
+std::vector<std::string> textLines(const std::string& text);
+
 // Written through a ReplacementFile: a failed write leaves an existing file as
 // it was. `what`, when given, names the file in messages as for create().
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,

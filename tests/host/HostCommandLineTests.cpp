@@ -918,6 +918,16 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         {header + "unique-id\n", 1, "line 3: 'unique-id CODE' is missing a field"},
         {header + "parameter 1\n", 1, "line 3: 'parameter INDEX VALUE' is missing a field"},
         {header + "colour 3\n", 1, "line 3: unknown entry 'colour'"},
+        // Lines as a script's: CR or CR LF endings, a byte-order mark first.
+        {"axohost-parameters 1\runique-id 0x41785470\rparameter 0 0.25\r", 0, "loaded"},
+        {"axohost-parameters 1\r\nunique-id 0x41785470\r\nparameter 0 0.25", 0, "loaded"},
+        {"\xEF\xBB\xBF" + header + "parameter 0 0.25\n", 0, "loaded"},
+        // Numbers are decimal as written; a NUL ends nothing early.
+        {header + "program 0x0\n", 1, "line 3: program out of range"},
+        {header + "parameter 0x1 0.25\n", 1, "line 3: parameter index out of range"},
+        {header + "parameter 0 0x1p-2\n", 1, "line 3: parameter value must be a number"},
+        {header + "parameter 0 0.25\nparameter 1 0.5" + std::string(1, '\0') + "7\n", 1,
+         "line 4: a NUL byte at column 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
