@@ -282,14 +282,19 @@ public:
     explicit TerminalProgress(FILE* stream) : stream(stream) {}
     ~TerminalProgress() override
     {
-        if (lastPercent >= 0)
-            std::fprintf(stream, "\n");
+        if (lastPercent < 0)
+            return;
+        setOpenTerminalLine(-1);
+        std::fprintf(stream, "\n");
     }
     void advanced(int64_t framesDone, int64_t framesTotal) override
     {
         const int percent = framesTotal > 0 ? int(framesDone * 100 / framesTotal) : 100;
         if (percent == lastPercent)
             return;
+        // A terminating signal ends the line from here on.
+        if (lastPercent < 0)
+            setOpenTerminalLine(fileno(stream));
         lastPercent = percent;
         std::fprintf(stream, "\raxohost: rendering %3d%%", percent);
         std::fflush(stream);
@@ -300,14 +305,34 @@ private:
     int lastPercent = -1;
 };
 
-// "1:02:03 (3723 s)"
-std::string describeDuration(double seconds)
+// "1:02:03 (3723 s)", whole seconds rounded up; with decimals, rounded to
+// that many ("1:02:02.50 (3722.50 s)").
+std::string describeDuration(double seconds, int decimals = 0)
 {
-    const int64_t whole = int64_t(std::ceil(seconds));
-    char text[64];
-    std::snprintf(text, sizeof(text), "%lld:%02d:%02d (%lld s)", static_cast<long long>(whole / 3600),
-                  int(whole / 60 % 60), int(whole % 60), static_cast<long long>(whole));
+    char text[96];
+    if (decimals == 0) {
+        const int64_t whole = int64_t(std::ceil(seconds));
+        std::snprintf(text, sizeof(text), "%lld:%02d:%02d (%lld s)", static_cast<long long>(whole / 3600),
+                      int(whole / 60 % 60), int(whole % 60), static_cast<long long>(whole));
+        return text;
+    }
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(seconds * scale) / scale;
+    const int64_t minutes = int64_t(rounded / 60.0);
+    std::snprintf(text, sizeof(text), "%lld:%02d:%0*.*f (%.*f s)", static_cast<long long>(minutes / 60),
+                  int(minutes % 60), decimals + 3, decimals, rounded - double(minutes) * 60.0, decimals, rounded);
     return text;
+}
+
+// The render's length and the limit it passes, with as many decimals as it
+// takes for the two to read differently.
+std::string describeOverlongRender(double seconds, double limit)
+{
+    int decimals = 0;
+    while (decimals < 6 && describeDuration(seconds, decimals) == describeDuration(limit, decimals))
+        decimals = decimals == 0 ? 2 : decimals + 1;
+    return "the render would last " + describeDuration(seconds, decimals) + ", more than the limit of " +
+           describeDuration(limit, decimals) + " (--max-seconds raises it)";
 }
 
 // "-3.5 dBFS"; the peak of an integer file that clipped is the level the
@@ -345,8 +370,7 @@ bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiE
 {
     const double seconds = double(totalFrames) / settings.sampleRate;
     if (seconds > settings.maximumSeconds) {
-        error = "the render would last " + describeDuration(seconds) + ", more than the limit of " +
-                describeDuration(settings.maximumSeconds) + " (--max-seconds raises it)";
+        error = describeOverlongRender(seconds, settings.maximumSeconds);
         return false;
     }
     AudioFileWriter writer;

@@ -8,7 +8,10 @@
 #include <sndfile.h>
 
 #include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -381,6 +384,20 @@ TEST_F(Axohost, RefusesOverlongRendersBeforeWritingAnything)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(fileExists(scratch.file(c.out)));
     }
+    // A song a hundredth of a second past the limit: whole seconds would read the same.
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack note;  // 2307610 pulses of 25 frames at 48000 Hz: 1201.88 s
+    note.event(0, {0x90, 60, 100}).event(2307610, {0x80, 60, 0}).endOfTrack();
+    const std::string nearly = scratch.file("nearly.mid");
+    ASSERT_TRUE(writeBytes(nearly, smfFile(1, 480, {tempo, note})));
+    const ProgramRun close = axohost({"render", synth, "--midi", nearly, "--out", scratch.file("near.wav"), "--rate",
+                                      "48000", "--tail", "0", "--max-seconds", "1201.87"});
+    EXPECT_EQ(close.status, 1);
+    EXPECT_NE(close.err.find("would last 0:20:01.88 (1201.88 s), more than the limit of 0:20:01.87 (1201.87 s)"),
+              std::string::npos)
+        << close.err;
+
     // The note file (0.16 s with its tail) fits a limit of one second.
     EXPECT_EQ(renderNote(scratch.file("fits.wav"), {"--max-seconds", "1"}).status, 0);
     EXPECT_EQ(renderNote(scratch.file("x.wav"), {"--max-seconds", "0"}).status, 2);
@@ -418,6 +435,66 @@ TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
         EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.wav"});
         EXPECT_EQ(readBytes(out), precious);
     }
+}
+
+// Ctrl-C in a terminal during a long render: the progress line is ended, so
+// the shell's prompt starts on a line of its own.
+TEST_F(Axohost, AnInterruptedRenderEndsItsProgressLine)
+{
+    const std::string song = scratch.file("long.mid");
+    ASSERT_TRUE(writeBytes(song, sixteenDaySong()));
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errors = ::open(side.c_str(), O_RDWR | O_NOCTTY);
+        if (errors < 0)
+            _exit(126);
+        dup2(errors, STDERR_FILENO);
+        execl(kAxohost.c_str(), "axohost", "render", bundle("AxoTestSynth").c_str(), "--midi", song.c_str(), "--out",
+              scratch.file("out.wav").c_str(), "--rate", "1000", "--block", "64", "--max-seconds", "10000000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Read what the terminal shows until the progress line appears, then some more after the signal.
+    std::string shown;
+    bool signalled = false;
+    for (int look = 0; look < 3000; ++look) {
+        pollfd reader {terminal, POLLIN, 0};
+        if (poll(&reader, 1, 10) > 0) {
+            char chunk[256];
+            const ssize_t got = ::read(terminal, chunk, sizeof(chunk));
+            if (got <= 0)
+                break;  // every writer has gone
+            shown.append(chunk, size_t(got));
+        }
+        if (!signalled && shown.find("rendering") != std::string::npos) {
+            ASSERT_EQ(kill(child, SIGINT), 0);
+            signalled = true;
+        }
+        int status = 0;
+        if (signalled && waitpid(child, &status, WNOHANG) == child) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+            // What it wrote before it ended is still in the terminal.
+            pollfd rest {terminal, POLLIN, 0};
+            char chunk[256];
+            for (ssize_t got = 0; poll(&rest, 1, 100) > 0 && (got = ::read(terminal, chunk, sizeof(chunk))) > 0;)
+                shown.append(chunk, size_t(got));
+            break;
+        }
+    }
+    ::close(terminal);
+    if (!signalled)
+        kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);  // gone already when it was reaped above
+    ASSERT_TRUE(signalled) << "no progress line: " << shown;
+    EXPECT_NE(shown.find("axohost: rendering"), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\n') << shown;
+    EXPECT_FALSE(fileExists(scratch.file("out.wav")));
 }
 
 TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
