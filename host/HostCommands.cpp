@@ -355,7 +355,7 @@ void printRenderSummary(const AudioFileWriter& writer, const std::string& outPat
     std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s", outPath.c_str(),
                  double(frames) / sampleRate, static_cast<long long>(frames), int(sampleRate),
                  writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
-    const int64_t clipped = writer.samplesBeyondFullScale();
+    const int64_t clipped = writer.clippedSamples();
     if (writer.holdsIntegers() && clipped > 0)
         std::fprintf(err, "; %lld %s clipped at full scale (float output keeps them: .wav or .aiff without --bits)",
                      static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples");

@@ -716,29 +716,66 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     EXPECT_EQ(floatRun.err, "axohost: wrote " + scratch.file("float.wav") + ": 0.16 s " + frames +
                                 ", WAV, 2 channels of 32-bit float, peak +3.5 dBFS\n");
 
-    const std::string clipped = "; " + std::to_string(beyond) +
-                                " samples clipped at full scale (float output keeps them: .wav or .aiff "
-                                "without --bits)\n";
+    // An integer file counts what it holds at full scale, which includes
+    // samples a little below 1 as well as those above.
+    const auto clippedIn = [](const AudioFileContents& file, float highest) {
+        int64_t count = 0;
+        for (const std::vector<float>& channel : file.channelSamples)
+            count += std::count_if(channel.begin(), channel.end(),
+                                   [highest](float x) { return x >= highest || x <= -1.0f; });
+        return "; " + std::to_string(count) +
+               " samples clipped at full scale (float output keeps them: .wav or .aiff without --bits)\n";
+    };
     struct Case
     {
         const char* name;
         std::vector<std::string> extra;
         const char* format;
+        float highest;  // full scale
     };
     const Case cases[] = {
-        {"sixteen.wav", {"--bits", "16"}, "WAV, 2 channels of 16-bit"},
-        {"default.flac", {}, "FLAC, 2 channels of 24-bit"},
-        {"stereo.aiff", {"--bits", "24", "--stereo"}, "AIFF, 2 channels of 24-bit"},
+        {"sixteen.wav", {"--bits", "16"}, "WAV, 2 channels of 16-bit", 32767.0f / 32768.0f},
+        {"default.flac", {}, "FLAC, 2 channels of 24-bit", 8388607.0f / 8388608.0f},
+        {"stereo.aiff", {"--bits", "24", "--stereo"}, "AIFF, 2 channels of 24-bit", 8388607.0f / 8388608.0f},
     };
     for (const Case& c : cases) {
         const ProgramRun run = render(c.name, c.extra);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "axohost: wrote " + scratch.file(c.name) + ": 0.16 s " + frames + ", " + c.format +
-                               ", peak +3.5 dBFS" + clipped);
         const AudioFileContents file = readAudioFile(scratch.file(c.name));
         ASSERT_TRUE(file.readable) << c.name;
+        EXPECT_EQ(run.err, "axohost: wrote " + scratch.file(c.name) + ": 0.16 s " + frames + ", " + c.format +
+                               ", peak +3.5 dBFS" + clippedIn(file, c.highest));
         for (const std::vector<float>& channel : file.channelSamples)
             EXPECT_LE(*std::max_element(channel.begin(), channel.end()), 1.0f) << c.name;
+    }
+
+    // Two notes whose first samples sum to 0.99999, below 1 but past the
+    // 16-bit full scale of 32767/32768: the file holds both channels' at full
+    // scale, a 24-bit file holds them below it.
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack pair;
+    pair.event(40, {0x90, 60, 127}).event(0, {0x90, 64, 127}).event(80, {0x80, 60, 0}).event(0, {0x80, 64, 0});
+    pair.endOfTrack();
+    const std::string nearFull = scratch.file("pair.mid");
+    ASSERT_TRUE(writeBytes(nearFull, smfFile(1, 480, {tempo, pair})));
+    const std::string justBelow = scratch.file("below.state");
+    ASSERT_TRUE(writeBytes(justBelow, testSynthState(0.499995f, 0.5f)));
+    for (const char* bits : {"16", "24"}) {
+        SCOPED_TRACE(bits);
+        const std::string out = scratch.file(std::string("pair") + bits + ".wav");
+        const ProgramRun run = axohost({"render", bundle("AxoTestSynth"), "--midi", nearFull, "--out", out, "--bits",
+                                        bits, "--state", justBelow});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const AudioFileContents file = readAudioFile(out);
+        ASSERT_TRUE(file.readable);
+        const std::string summary = std::string(bits) == "16"
+                                        ? ", peak -0.0 dBFS" + clippedIn(file, 32767.0f / 32768.0f)
+                                        : ", peak -0.0 dBFS\n";
+        EXPECT_NE(run.err.find(summary), std::string::npos) << run.err;
+        if (std::string(bits) == "16") {
+            EXPECT_NE(run.err.find("; 2 samples clipped"), std::string::npos) << run.err;
+        }
     }
 
     // A quiet render, a silent one, and the demo that play writes: no count.
