@@ -698,12 +698,14 @@ const char* kEditorHelp =
     "      click X Y [BUTTON] [MODIFIERS] [double]\n"
     "      move X Y                        with no button held (drag moves it then)\n"
     "      wheel X Y DX DY\n"
-    "      key KEY [KEYCODE] [MODIFIERS]   a key pressed and released; KEYCODE 0 to 127\n"
+    "      key KEY [KEYCODE] [MODIFIERS]   a key pressed and released; KEYCODE 0 to 127;\n"
+    "                                      KEY as written (shift leaves 'd' a 'd')\n"
     "      type TEXT                       the rest of the line, typed\n"
     "      idle MS                         let MS milliseconds pass (timers fire)\n"
     "      param INDEX VALUE               the host sets a parameter (0 to 1)\n"
     "      menu TITLE/TITLE... | menu cancel   the answer for the next pop-up menu\n"
-    "                                      (titles exactly, leading blanks too)\n"
+    "                                      (titles exactly, leading blanks too;\n"
+    "                                      a line's trailing blanks are dropped)\n"
     "      panel ok PATH... | panel cancel     the answer for the next file panel\n"
     "      snapshot FILE.png               write the window's pixels now\n"
     "\n"
@@ -858,7 +860,8 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
     }
     if (commandName == "help") {
         const std::string topic = argv[2];
-        if (topic == "--help" || topic == "-h") {
+        // The main help is help's own.
+        if (topic == "--help" || topic == "-h" || topic == "help") {
             std::fputs(kMainHelp, out);
             return kExitSuccess;
         }

@@ -1066,6 +1066,9 @@ TEST_F(Axohost, HelpNamesEveryCommandAndEveryScriptWord)
         EXPECT_EQ(help.out.rfind(std::string("usage: axohost ") + command, 0), 0u) << help.out;
     }
     EXPECT_EQ(axohost({"help"}).out, axohost({"--help"}).out);
+    const ProgramRun helpOnHelp = axohost({"help", "help"});
+    EXPECT_EQ(helpOnHelp.status, 0) << helpOnHelp.err;
+    EXPECT_EQ(helpOnHelp.out, axohost({"--help"}).out);
     EXPECT_NE(axohost({"--help"}).out.find("axohost help COMMAND"), std::string::npos);
 
     // Every key, modifier and button name the script takes is in the help.
