@@ -907,7 +907,8 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
     }
 
-    // An initialiser that crashes does the same, in every command that loads.
+    // An initialiser that crashes does the same, in every command that loads
+    // (a sanitizer build reports the crash and aborts instead).
     const std::string crashing = bundle("AxoTestCrashOnLoad");
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
              {"info", crashing},
@@ -918,7 +919,7 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         SCOPED_TRACE(arguments[0]);
         ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("the trial load crashed with signal 11"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the trial load crashed with signal "), std::string::npos) << run.err;
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
     }
     EXPECT_FALSE(fileExists(scratch.file("out.wav")));
@@ -936,7 +937,7 @@ TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
     const Case cases[] = {
         {"AxoTestExitOnLoad", "the trial load exited with status 0 before it answered"},
         {"AxoTestQuitOnLoad", "the trial load exited with status 101 before it answered"},
-        {"AxoTestEntryCrashes", "the trial load crashed with signal 11"},
+        {"AxoTestEntryCrashes", "the trial load crashed with signal "},
     };
     for (const Case& c : cases) {
         for (const char* command : {"info", "render"}) {
