@@ -124,7 +124,7 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
     int pause = 0;
     int status = 0;
     bool reaped = false;
-    bool lost = false;
+    int lost = 0;  // why the child could not be waited for
     while (!reaped) {
         const double left = timeLimitMilliseconds - millisecondsSince(start);
         if (left <= 0)
@@ -141,20 +141,20 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         const pid_t done = waitpid(child, &status, WNOHANG);
         reaped = done == child;
         if (done < 0 && errno != EINTR) {
-            lost = true;
+            lost = errno;
             break;
         }
         pause = std::min(pause * 2 + 1, kLongestPauseMilliseconds);
     }
     ::close(report[0]);
-    if (!reaped) {
+    if (!reaped && lost == 0) {
         kill(child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
     forgetDependentChild();
-    if (lost)
-        return std::string("lost its trial process: ") + std::strerror(errno);
+    if (lost != 0)
+        return std::string("lost its trial process: ") + std::strerror(lost);
     if (!reaped)
         return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
                " (its initialisers or " AXO_PLUGIN_MAIN_NAME " hang)";
@@ -229,7 +229,8 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     void* const handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* const reason = dlerror();
-        error = "cannot load '" + shownBinary + "': " + printableScriptText(reason != nullptr ? reason : "unknown reason");
+        error = "cannot load '" + shownBinary + "': " +
+                printableScriptText(reason != nullptr ? reason : "unknown reason");
         return false;
     }
     dlerror();
