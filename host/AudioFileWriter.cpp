@@ -142,11 +142,23 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     filePath = path;
     fileFormat = format;
+    // libsndfile scales by 2^(bits-1) in float and clamps what is at or above
+    // the largest code, or at or below the smallest.
+    const int bits = bytesPerSample(format) * 8;
+    if (holdsIntegers()) {
+        clipScale = float(1 << (bits - 1));
+        clipHighest = clipScale - 1.0f;
+        clipLowest = -clipScale;
+    } else {
+        clipScale = 1.0f;
+        clipHighest = std::nextafter(1.0f, 2.0f);
+        clipLowest = -clipHighest;
+    }
     capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
     interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
     written = 0;
     peakMagnitude = 0.0f;
-    beyondFullScale = 0;
+    clipped = 0;
     return true;
 }
 
@@ -188,14 +200,15 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
     // One pass over what is written: a NaN is never the peak, an infinity is.
     const size_t count = size_t(frames) * size_t(channels);
     float blockPeak = peakMagnitude;
-    int64_t blockBeyond = 0;
+    int64_t blockClipped = 0;
     for (size_t i = 0; i < count; ++i) {
         const float magnitude = std::fabs(interleaved[i]);
         blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
-        blockBeyond += magnitude > 1.0f ? 1 : 0;
+        const float scaled = interleaved[i] * clipScale;
+        blockClipped += scaled >= clipHighest || scaled <= clipLowest ? 1 : 0;
     }
     peakMagnitude = blockPeak;
-    beyondFullScale += blockBeyond;
+    clipped += blockClipped;
 
     const sf_count_t done = sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {

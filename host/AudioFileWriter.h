@@ -56,9 +56,11 @@ public:
     int32_t channelCount() const { return channels; }
     int64_t framesWritten() const { return written; }
     // Of everything consumed: the largest magnitude (1 is full scale), and the
-    // samples beyond full scale, which an integer file holds clipped.
+    // samples clipped: those an integer file holds at its full scale because
+    // they reached or passed it (32767/32768 and up or -1 and down for 16 bits);
+    // for a float file those beyond 1.
     float peak() const { return peakMagnitude; }
-    int64_t samplesBeyondFullScale() const { return beyondFullScale; }
+    int64_t clippedSamples() const { return clipped; }
     bool holdsIntegers() const;
     // "WAV, 2 channels of 32-bit float"; a closed RF64 file that stayed small
     // enough for plain WAV says WAV.
@@ -80,6 +82,11 @@ private:
     int64_t written = 0;
     int fileFormat = 0;
     float peakMagnitude = 0.0f;
-    int64_t beyondFullScale = 0;
+    int64_t clipped = 0;
+    // A sample scaled by clipScale is clipped at or above clipHighest and at or
+    // below clipLowest, compared as the encoder compares before it clamps.
+    float clipScale = 1.0f;
+    float clipHighest = 0.0f;
+    float clipLowest = 0.0f;
     std::vector<float> interleaved;
 };

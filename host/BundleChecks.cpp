@@ -1,5 +1,7 @@
 #include "host/BundleChecks.h"
 
+#include "host/EditorScript.h"
+
 #include <elf.h>
 #include <expat.h>
 #include <fcntl.h>
@@ -209,7 +211,7 @@ bool bundleExecutableName(const std::vector<uint8_t>& propertyList, std::string&
         return false;
     }
     if (!isPlainFileName(scan.executable)) {
-        error = std::string("names an unusable ") + kExecutableKey + " '" + scan.executable + "'";
+        error = std::string("names an unusable ") + kExecutableKey + " '" + printableScriptText(scan.executable) + "'";
         return false;
     }
     name = scan.executable;

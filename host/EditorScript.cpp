@@ -1,5 +1,7 @@
 #include "host/EditorScript.h"
 
+#include "host/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -359,17 +361,18 @@ std::string printableScriptText(const std::string& text)
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error)
 {
     steps.clear();
-    // A byte-order mark may open the file; lines end with LF, CR LF or CR.
-    const size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
-    for (size_t at = begin; at < text.size();) {
-        const size_t end = text.find_first_of("\r\n", at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    unsigned heldButtons = 0;  // one bit per button, from its down to its up
+    for (const std::string& line : textLines(text)) {
         ++number;
         if (const size_t bad = firstNonUtf8Byte(line); bad != std::string::npos) {
             error = "line " + std::to_string(number) + ": not UTF-8 text (byte " +
                     hexByte(static_cast<unsigned char>(line[bad])) + " at column " + std::to_string(bad + 1) + ")";
+            return false;
+        }
+        // The platform's text calls end a string at a NUL.
+        if (const size_t nul = line.find('\0'); nul != std::string::npos) {
+            error = "line " + std::to_string(number) + ": a NUL byte at column " + std::to_string(nul + 1);
             return false;
         }
         const std::string content = withoutComment(line);
@@ -380,6 +383,16 @@ bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& s
         std::string why;
         if (!parseLine(content, step, why)) {
             error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        const unsigned button = 1u << step.button;
+        if (step.kind == Kind::kDown)
+            heldButtons |= button;
+        if (step.kind == Kind::kUp)
+            heldButtons &= ~button;
+        if (step.kind == Kind::kMove && heldButtons != 0) {
+            error = "line " + std::to_string(number) + ": move while a button is held (the mouse moves by drag "
+                    "until its up)";
             return false;
         }
         steps.push_back(step);

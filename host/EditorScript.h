@@ -9,7 +9,7 @@
 //   drag X Y [BUTTON] [MODIFIERS]      move with the button held
 //   up X Y [BUTTON] [MODIFIERS]        release it
 //   click X Y [BUTTON] [MODIFIERS] [double]
-//   move X Y                           move without a button
+//   move X Y                           move without a button (none held)
 //   wheel X Y DX DY                    scroll at a point
 //   key KEY [KEYCODE] [MODIFIERS]      press and release a key: one character,
 //                                      or return, tab, escape, delete, space,

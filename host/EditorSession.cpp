@@ -5,6 +5,16 @@
 
 #include <cctype>
 
+// The encoder is third-party code; its warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/Display.h>
 #include <AxoStandin/Modal.h>
@@ -123,14 +133,22 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
         return false;
     }
     display();
-    ReplacementFile file;
-    if (!file.create(path, error, "the snapshot"))
-        return false;
-    if (!axo::standin::writeWindowPNG(hostWindow, file.temporaryFilePath())) {
-        error = "cannot write the snapshot '" + printableScriptText(path) + "'";
+    // Straight RGBA by the encoder the goldens are written with, so that a
+    // snapshot and the golden it matches are the same bytes.
+    size_t width = 0, height = 0;
+    const std::vector<uint8_t> pixels = axo::standin::windowPixelsRGBA(hostWindow, &width, &height);
+    std::vector<uint8_t> png;
+    const auto append = [](void* target, void* data, int size) {
+        auto* const bytes = static_cast<uint8_t*>(data);
+        static_cast<std::vector<uint8_t>*>(target)->insert(static_cast<std::vector<uint8_t>*>(target)->end(),
+                                                            bytes, bytes + size);
+    };
+    if (pixels.empty() || stbi_write_png_to_func(append, &png, int(width), int(height), 4, pixels.data(),
+                                                 int(width) * 4) == 0) {
+        error = "cannot encode the snapshot '" + printableScriptText(path) + "'";
         return false;
     }
-    return file.commit(error);
+    return writeWholeFile(path, png, error, "the snapshot");
 }
 
 bool namesPngFile(const std::string& path)

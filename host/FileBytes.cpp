@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,10 @@ PendingRemoval gPendingRemovals[kRemovalSlots];
 // A child forked by this process (a trial load of a bundle) inherits the
 // handlers but none of the files.
 std::atomic<pid_t> gRemovingProcess {0};
+// The child that must not outlive this process, 0 when none runs.
+std::atomic<pid_t> gDependentChild {0};
+// A terminal whose current line a progress display leaves open, -1 when none.
+std::atomic<int> gOpenLineDescriptor {-1};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
@@ -94,6 +99,19 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
         for (PendingRemoval& removal : gPendingRemovals) {
             if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
                 ::unlink(removal.path);
+        }
+        const pid_t child = gDependentChild.load();
+        if (child > 0) {
+            kill(child, SIGKILL);
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        // The shell's prompt then starts on a line of its own.
+        const int line = gOpenLineDescriptor.load();
+        if (line >= 0) {
+            const char newline = '\n';
+            const ssize_t ignored = ::write(line, &newline, 1);
+            (void)ignored;
         }
     }
     // Ended by the signal itself: the parent sees what it would without us.
@@ -129,6 +147,9 @@ private:
 
 void removeTemporaryFilesOnTermination()
 {
+    // Past a file size limit a write then fails (EFBIG) and is reported like
+    // any other, instead of ending the process with its temporary file left.
+    signal(SIGXFSZ, SIG_IGN);
     gRemovingProcess.store(getpid());
     struct sigaction action {};
     action.sa_handler = removeTemporaryFilesAndEnd;
@@ -141,6 +162,25 @@ void removeTemporaryFilesOnTermination()
             continue;
         sigaction(number, &action, nullptr);
     }
+}
+
+pid_t forkDependentChild()
+{
+    const TerminationHeld held;
+    const pid_t child = fork();
+    if (child > 0)
+        gDependentChild.store(child);
+    return child;
+}
+
+void forgetDependentChild()
+{
+    gDependentChild.store(0);
+}
+
+void setOpenTerminalLine(int descriptor)
+{
+    gOpenLineDescriptor.store(descriptor);
 }
 
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
@@ -190,13 +230,27 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     return true;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    const size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t at = begin; at < text.size();) {
+        const size_t end = text.find_first_of("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                    const char* what)
 {
     ReplacementFile file;
-    if (!file.create(path, error))
+    if (!file.create(path, error, what))
         return false;
     if (!writeAll(file.descriptor(), bytes.data(), bytes.size())) {
-        error = "cannot write '" + path + "': " + reasonOf(errno);
+        error = "cannot write " + (what != nullptr ? std::string(what) + " '" : std::string("'")) + path +
+                "': " + reasonOf(errno);
         return false;
     }
     return file.commit(error);
@@ -229,8 +283,8 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error, 
     }
     const size_t slash = finalPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    std::string pattern = folder + "." + leaf + ".XXXXXX";
+    // Short and of its own, so that any leaf the folder takes has room beside it.
+    std::string pattern = folder + ".axohost-XXXXXX";
     {
         const TerminationHeld held;
         // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.

@@ -12,8 +12,14 @@
 // than `limit` bytes is refused rather than read.
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
-// Written through a ReplacementFile: a failed write leaves an existing file as it was.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// The lines of a text file: a byte-order mark may open it; lines end with LF,
+// CR LF or CR, and the last may end without one.
+std::vector<std::string> textLines(const std::string& text);
+
+// Written through a ReplacementFile: a failed write leaves an existing file as
+// it was. `what`, when given, names the file in messages as for create().
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                    const char* what = nullptr);
 
 // A file written under a temporary name beside its target and renamed over the
 // target by commit(), so the user's existing file survives any failure before
@@ -51,8 +57,19 @@ private:
 };
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// file of every ReplacementFile not yet committed and then end the process by
-// the same signal, so that its parent sees the usual status (130, 143, 129 in a
-// shell). A signal that was ignored when this is called stays ignored. Meant
-// for a program's main(), before any file is written.
+// file of every ReplacementFile not yet committed, kill and reap the dependent
+// child, end an open terminal line, and then end the process by the same
+// signal, so that its parent sees the usual status (130, 143, 129 in a shell).
+// A signal that was ignored when this is called stays ignored. SIGXFSZ is
+// ignored from then on, so that a file size limit fails the write instead.
+// Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
+
+// fork(), the child recorded before any terminating signal can come, so that
+// the handlers above kill it; forgetDependentChild() once it is reaped. The
+// child returns with the signal mask it had.
+pid_t forkDependentChild();
+void forgetDependentChild();
+
+// The terminal a progress line is showing on, -1 once the line is ended.
+void setOpenTerminalLine(int descriptor);

@@ -282,14 +282,19 @@ public:
     explicit TerminalProgress(FILE* stream) : stream(stream) {}
     ~TerminalProgress() override
     {
-        if (lastPercent >= 0)
-            std::fprintf(stream, "\n");
+        if (lastPercent < 0)
+            return;
+        setOpenTerminalLine(-1);
+        std::fprintf(stream, "\n");
     }
     void advanced(int64_t framesDone, int64_t framesTotal) override
     {
         const int percent = framesTotal > 0 ? int(framesDone * 100 / framesTotal) : 100;
         if (percent == lastPercent)
             return;
+        // A terminating signal ends the line from here on.
+        if (lastPercent < 0)
+            setOpenTerminalLine(fileno(stream));
         lastPercent = percent;
         std::fprintf(stream, "\raxohost: rendering %3d%%", percent);
         std::fflush(stream);
@@ -300,14 +305,34 @@ private:
     int lastPercent = -1;
 };
 
-// "1:02:03 (3723 s)"
-std::string describeDuration(double seconds)
+// "1:02:03 (3723 s)", whole seconds rounded up; with decimals, rounded to
+// that many ("1:02:02.50 (3722.50 s)").
+std::string describeDuration(double seconds, int decimals = 0)
 {
-    const int64_t whole = int64_t(std::ceil(seconds));
-    char text[64];
-    std::snprintf(text, sizeof(text), "%lld:%02d:%02d (%lld s)", static_cast<long long>(whole / 3600),
-                  int(whole / 60 % 60), int(whole % 60), static_cast<long long>(whole));
+    char text[96];
+    if (decimals == 0) {
+        const int64_t whole = int64_t(std::ceil(seconds));
+        std::snprintf(text, sizeof(text), "%lld:%02d:%02d (%lld s)", static_cast<long long>(whole / 3600),
+                      int(whole / 60 % 60), int(whole % 60), static_cast<long long>(whole));
+        return text;
+    }
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(seconds * scale) / scale;
+    const int64_t minutes = int64_t(rounded / 60.0);
+    std::snprintf(text, sizeof(text), "%lld:%02d:%0*.*f (%.*f s)", static_cast<long long>(minutes / 60),
+                  int(minutes % 60), decimals + 3, decimals, rounded - double(minutes) * 60.0, decimals, rounded);
     return text;
+}
+
+// The render's length and the limit it passes, with as many decimals as it
+// takes for the two to read differently.
+std::string describeOverlongRender(double seconds, double limit)
+{
+    int decimals = 0;
+    while (decimals < 6 && describeDuration(seconds, decimals) == describeDuration(limit, decimals))
+        decimals = decimals == 0 ? 2 : decimals + 1;
+    return "the render would last " + describeDuration(seconds, decimals) + ", more than the limit of " +
+           describeDuration(limit, decimals) + " (--max-seconds raises it)";
 }
 
 // "-3.5 dBFS"; the peak of an integer file that clipped is the level the
@@ -330,7 +355,7 @@ void printRenderSummary(const AudioFileWriter& writer, const std::string& outPat
     std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s", outPath.c_str(),
                  double(frames) / sampleRate, static_cast<long long>(frames), int(sampleRate),
                  writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
-    const int64_t clipped = writer.samplesBeyondFullScale();
+    const int64_t clipped = writer.clippedSamples();
     if (writer.holdsIntegers() && clipped > 0)
         std::fprintf(err, "; %lld %s clipped at full scale (float output keeps them: .wav or .aiff without --bits)",
                      static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples");
@@ -345,8 +370,7 @@ bool renderToFile(HostedInstrument& instrument, const std::vector<ScheduledMidiE
 {
     const double seconds = double(totalFrames) / settings.sampleRate;
     if (seconds > settings.maximumSeconds) {
-        error = "the render would last " + describeDuration(seconds) + ", more than the limit of " +
-                describeDuration(settings.maximumSeconds) + " (--max-seconds raises it)";
+        error = describeOverlongRender(seconds, settings.maximumSeconds);
         return false;
     }
     AudioFileWriter writer;
@@ -667,19 +691,21 @@ const char* kEditorHelp =
     "gives the same picture and output every time.\n"
     "\n"
     "  --snapshot FILE  the PNG to write at the end (required; the name ends .png)\n"
-    "  --script FILE    steps to run first, one per line of UTF-8 text ('#' starts\n"
-    "                   a comment); points are in the window's top-left\n"
-    "                   coordinates:\n"
+    "  --script FILE    steps to run first, one per line of UTF-8 text without NUL\n"
+    "                   bytes ('#' starts a comment); points are in the window's\n"
+    "                   top-left coordinates:\n"
     "      down|drag|up X Y [BUTTON] [MODIFIERS]\n"
     "      click X Y [BUTTON] [MODIFIERS] [double]\n"
-    "      move X Y\n"
+    "      move X Y                        with no button held (drag moves it then)\n"
     "      wheel X Y DX DY\n"
-    "      key KEY [KEYCODE] [MODIFIERS]   a key pressed and released; KEYCODE 0 to 127\n"
+    "      key KEY [KEYCODE] [MODIFIERS]   a key pressed and released; KEYCODE 0 to 127;\n"
+    "                                      KEY as written (shift leaves 'd' a 'd')\n"
     "      type TEXT                       the rest of the line, typed\n"
     "      idle MS                         let MS milliseconds pass (timers fire)\n"
     "      param INDEX VALUE               the host sets a parameter (0 to 1)\n"
     "      menu TITLE/TITLE... | menu cancel   the answer for the next pop-up menu\n"
-    "                                      (titles exactly, leading blanks too)\n"
+    "                                      (titles exactly, leading blanks too;\n"
+    "                                      a line's trailing blanks are dropped)\n"
     "      panel ok PATH... | panel cancel     the answer for the next file panel\n"
     "      snapshot FILE.png               write the window's pixels now\n"
     "\n"
@@ -834,7 +860,8 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
     }
     if (commandName == "help") {
         const std::string topic = argv[2];
-        if (topic == "--help" || topic == "-h") {
+        // The main help is help's own.
+        if (topic == "--help" || topic == "-h" || topic == "help") {
             std::fputs(kMainHelp, out);
             return kExitSuccess;
         }

@@ -1,12 +1,16 @@
 #include "host/PluginBundle.h"
 
 #include "host/BundleChecks.h"
+#include "host/EditorScript.h"
 #include "host/FileBytes.h"
+#include "host/HostedInstrument.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,15 +18,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// How a trial load in a child process ended, as its exit status.
-constexpr int kTrialLoaded = 0;
-constexpr int kTrialNotLoaded = 101;  // dlopen answered null: the host gets the same answer, safely
-constexpr int kTrialNoEntry = 102;
+// What a trial process reports on its pipe, one byte, before it exits.
+constexpr char kTrialCreated = 'C';   // AXOPluginMain gave an effect record, closed again
+constexpr char kTrialRefused = 'R';   // it gave none: the host's own call says why
+constexpr char kTrialNotLoaded = 'L'; // dlopen answered null: the host gets the same answer, safely
+constexpr char kTrialNoEntry = 'E';
 
 constexpr size_t kMaximumPropertyListSize = 1u << 20;
 
@@ -38,10 +46,15 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The child: nothing but the load and the lookup, its output discarded (a
-// bundle's initialisers would print twice) and no core file left behind.
-[[noreturn]] void runTrialLoad(const char* binary)
+// The child: the load, the lookup and one instance made and closed, its
+// output discarded (a bundle's initialisers would print twice) and no core
+// file left behind. Only its own report on the pipe counts as success, so an
+// initialiser that ends the process, however it does, is a failure.
+[[noreturn]] void runTrialLoad(const char* binary, pid_t parent, int reportFd)
 {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)  // the parent went before the line above took effect
+        _exit(1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const int quiet = ::open("/dev/null", O_WRONLY);
@@ -49,16 +62,30 @@ bool isRegularFile(const std::string& path)
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
+    char answer = kTrialNotLoaded;
     void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        _exit(kTrialNotLoaded);
-    _exit(dlsym(handle, AXO_PLUGIN_MAIN_NAME) != nullptr ? kTrialLoaded : kTrialNoEntry);
+    if (handle != nullptr) {
+        void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
+        answer = kTrialNoEntry;
+        if (symbol != nullptr) {
+            std::string error;
+            std::unique_ptr<HostedInstrument> instrument =
+                HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
+            answer = instrument ? kTrialCreated : kTrialRefused;
+            if (instrument)
+                instrument->close();
+        }
+    }
+    while (::write(reportFd, &answer, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
 }
 
-void sleepFor(long nanoseconds)
+double millisecondsSince(const timespec& start)
 {
-    const timespec wait {0, nanoseconds};
-    nanosleep(&wait, nullptr);
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) * 1000.0 + double(now.tv_nsec - start.tv_nsec) / 1e6;
 }
 
 std::string describeMilliseconds(int milliseconds)
@@ -67,51 +94,82 @@ std::string describeMilliseconds(int milliseconds)
                                     : std::to_string(milliseconds) + " ms";
 }
 
-// Empty when loading `binary` in a child process came back, with or without
-// the entry (the host then finds out the same safely); otherwise why not.
+// Empty when loading `binary` and calling its AXOPluginMain in a child process
+// came back with a report (the host then finds out the same safely); otherwise why not.
 std::string trialLoadProblem(const std::string& binary, int timeLimitMilliseconds)
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return std::string("no trial process to load it in: ") + std::strerror(errno);
-    if (child == 0)
-        runTrialLoad(binary.c_str());
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return std::string("no pipe for a trial process: ") + std::strerror(errno);
+    const pid_t parent = getpid();
+    const pid_t child = forkDependentChild();
+    if (child < 0) {
+        const int reason = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::string("no trial process to load it in: ") + std::strerror(reason);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        runTrialLoad(binary.c_str(), parent, report[1]);
+    }
+    ::close(report[1]);
 
     // Polled, since the host may not own SIGCHLD; the first looks come soon.
-    constexpr long kFirstPauseNanoseconds = 200000;
-    constexpr long kLongestPauseNanoseconds = 20000000;
+    constexpr int kLongestPauseMilliseconds = 20;
     timespec start {};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    long pauseNanoseconds = kFirstPauseNanoseconds;
+    pollfd reader {report[0], POLLIN, 0};
+    char answer = 0;
+    int pause = 0;
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
+    bool reaped = false;
+    int lost = 0;  // why the child could not be waited for
+    while (!reaped) {
+        const double left = timeLimitMilliseconds - millisecondsSince(start);
+        if (left <= 0)
             break;
-        if (done < 0 && errno != EINTR)
-            return std::string("lost its trial process: ") + std::strerror(errno);
-        timespec now {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const double elapsed = double(now.tv_sec - start.tv_sec) * 1000.0 + double(now.tv_nsec - start.tv_nsec) / 1e6;
-        if (elapsed >= timeLimitMilliseconds) {
-            kill(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            return "loading it did not finish within " + describeMilliseconds(timeLimitMilliseconds) +
-                   " in a trial process (a damaged binary, or its initialisers hang)";
+        // A closed pipe stays readable: after the end only the pause is waited.
+        if (poll(&reader, 1, std::min(pause, int(std::ceil(left)))) > 0 && reader.fd >= 0) {
+            char byte = 0;
+            const ssize_t got = ::read(reader.fd, &byte, 1);
+            if (got == 1 && answer == 0)
+                answer = byte;
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                reader.fd = -1;
         }
-        sleepFor(pauseNanoseconds);
-        pauseNanoseconds = pauseNanoseconds * 2 > kLongestPauseNanoseconds ? kLongestPauseNanoseconds
-                                                                             : pauseNanoseconds * 2;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        reaped = done == child;
+        if (done < 0 && errno != EINTR) {
+            lost = errno;
+            break;
+        }
+        pause = std::min(pause * 2 + 1, kLongestPauseMilliseconds);
     }
-    if (WIFEXITED(status) && (WEXITSTATUS(status) == kTrialLoaded || WEXITSTATUS(status) == kTrialNotLoaded ||
-                              WEXITSTATUS(status) == kTrialNoEntry))
+    ::close(report[0]);
+    if (!reaped && lost == 0) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    forgetDependentChild();
+    if (lost != 0)
+        return std::string("lost its trial process: ") + std::strerror(lost);
+    if (!reaped)
+        return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
+               " (its initialisers or " AXO_PLUGIN_MAIN_NAME " hang)";
+    const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (exitedCleanly && (answer == kTrialCreated || answer == kTrialRefused || answer == kTrialNotLoaded ||
+                          answer == kTrialNoEntry))
         return std::string();
-    // The loader ends a process itself (status 127) on some damage it finds.
-    const std::string how = WIFSIGNALED(status)
-                                ? "crashed a trial process (" + std::string(strsignal(WTERMSIG(status))) + ")"
-                                : "ended a trial process with exit status " + std::to_string(WEXITSTATUS(status));
-    return "loading it " + how + ": the binary is damaged or its initialisers fail";
+    if (WIFSIGNALED(status))
+        return "the trial load crashed with signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + "): the binary is damaged, or its initialisers or " AXO_PLUGIN_MAIN_NAME
+               " fail";
+    // The loader ends a process itself (status 127) on some damage it finds;
+    // an initialiser may call exit.
+    return "the trial load exited with status " + std::to_string(WEXITSTATUS(status)) +
+           " before it answered: the binary is damaged or its initialisers end the process";
 }
 
 } // namespace
@@ -155,28 +213,31 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     }
     const std::string binary = contents + "MacOS/" + executable;
     if (!isRegularFile(binary)) {
-        error = notABundle + " (no binary at Contents/MacOS/" + executable + ")";
+        error = notABundle + " (no binary at Contents/MacOS/" + printableScriptText(executable) + ")";
         return false;
     }
+    // The loader's text quotes bytes of a damaged binary: shown, not sent to the terminal.
+    const std::string shownBinary = printableScriptText(binary);
     std::string problem = sharedObjectProblem(binary);
     if (problem.empty())
         problem = trialLoadProblem(binary, trialMilliseconds);
     if (!problem.empty()) {
-        error = "cannot load '" + binary + "': " + problem;
+        error = "cannot load '" + shownBinary + "': " + problem;
         return false;
     }
 
     void* const handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* const reason = dlerror();
-        error = "cannot load '" + binary + "': " + (reason != nullptr ? reason : "unknown reason");
+        error = "cannot load '" + shownBinary + "': " +
+                printableScriptText(reason != nullptr ? reason : "unknown reason");
         return false;
     }
     dlerror();
     void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
     if (symbol == nullptr) {
         dlclose(handle);
-        error = "'" + binary + "' does not export " AXO_PLUGIN_MAIN_NAME;
+        error = "'" + shownBinary + "' does not export " AXO_PLUGIN_MAIN_NAME;
         return false;
     }
 

@@ -1,8 +1,9 @@
 // Loading an instrument bundle: the executable that Contents/Info.plist names
-// (CFBundleExecutable) in Contents/MacOS is checked, loaded once in a
-// short-lived child process (which the loader or the bundle's initialisers may
-// crash or hang instead of the host), then opened by absolute path and its
-// AXOPluginMain looked up. The bundle stays loaded until the object is
+// (CFBundleExecutable) in Contents/MacOS is checked, then loaded once in a
+// short-lived child process that also makes and closes one instance through
+// AXOPluginMain (the loader, the bundle's initialisers or its entry may crash,
+// hang or end that process instead of the host), then opened by absolute path
+// and its AXOPluginMain looked up. The bundle stays loaded until the object is
 // destroyed, so every instrument made from it must be closed first.
 #pragma once
 
@@ -13,7 +14,7 @@
 class PluginBundle
 {
 public:
-    // How long the trial load in a child process may take.
+    // How long the trial in a child process may take to answer.
     static constexpr int kDefaultTrialMilliseconds = 10000;
 
     PluginBundle() = default;

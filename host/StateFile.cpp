@@ -37,19 +37,27 @@ std::string lineLabel(int lineNumber)
     return "line " + std::to_string(lineNumber) + ": ";
 }
 
-bool parseInteger(const std::string& text, long long& value)
+// Only the characters a number of that kind is written with, so that strtoll
+// and strtod read no prefix, white space or name ("0x", "inf") they would take.
+bool writtenWith(const std::string& text, const char* characters)
 {
-    if (text.empty())
+    return !text.empty() && text.find_first_not_of(characters) == std::string::npos;
+}
+
+// Decimal, as the file is written ("010" is ten); the unique-id is hexadecimal.
+bool parseInteger(const std::string& text, long long& value, int base = 10)
+{
+    if (!writtenWith(text, base == 16 ? "+-0123456789abcdefABCDEFxX" : "+-0123456789"))
         return false;
     errno = 0;
     char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 0);
+    value = std::strtoll(text.c_str(), &end, base);
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
 bool parseUnitFloat(const std::string& text, float& value)
 {
-    if (text.empty())
+    if (!writtenWith(text, "+-0123456789.eE"))
         return false;
     errno = 0;
     char* end = nullptr;
@@ -112,13 +120,13 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
     // Everything is checked before anything is applied, so a bad file changes nothing.
     std::vector<std::string> words;
     int lineNumber = 0;
-    for (size_t lineStart = 0; lineStart < text.size();) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
+    for (const std::string& line : textLines(text)) {
         ++lineNumber;
-        splitWords(text, lineStart, lineEnd, words);
-        lineStart = lineEnd + 1;
+        if (const size_t nul = line.find('\0'); nul != std::string::npos) {
+            error = lineLabel(lineNumber) + "a NUL byte at column " + std::to_string(nul + 1);
+            return false;
+        }
+        splitWords(line, 0, line.size(), words);
         // Blank lines, spaces only included, and comments are skipped.
         if (words.empty() || words[0][0] == '#')
             continue;
@@ -157,7 +165,7 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
         }
         if (keyword == "unique-id") {
             long long code = 0;
-            if (!parseInteger(first, code)) {
+            if (!parseInteger(first, code, 16)) {
                 error = where + "malformed unique-id";
                 return false;
             }

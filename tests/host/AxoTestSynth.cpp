@@ -9,6 +9,10 @@
 //   AXO_TEST_SYNTH_EDITOR           has an editor (TestSynthEditor.cpp)
 //   AXO_TEST_SYNTH_CRASHES_ON_LOAD  an initialiser crashes whatever loads it
 //   AXO_TEST_SYNTH_HANGS_ON_LOAD    an initialiser never returns
+//   AXO_TEST_SYNTH_EXITS_ON_LOAD    an initialiser calls exit(0)
+//   AXO_TEST_SYNTH_QUITS_ON_LOAD    an initialiser calls _exit(101)
+//   AXO_TEST_SYNTH_ENTRY_CRASHES    createPluginEffect crashes
+//   AXO_TEST_SYNTH_ENTRY_HANGS      createPluginEffect never returns
 #include "plugin-interface/AudioEffectX.h"
 
 #ifdef AXO_TEST_SYNTH_EDITOR
@@ -19,15 +23,21 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD) || defined(AXO_TEST_SYNTH_HANGS_ON_LOAD)
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
+#if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD) || defined(AXO_TEST_SYNTH_HANGS_ON_LOAD) || \
+    defined(AXO_TEST_SYNTH_EXITS_ON_LOAD) || defined(AXO_TEST_SYNTH_QUITS_ON_LOAD)
 // Runs inside the loader, as a damaged binary's bad relocation would.
 __attribute__((constructor)) static void misbehaveWhileLoading()
 {
-#ifdef AXO_TEST_SYNTH_CRASHES_ON_LOAD
+#if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD)
     std::raise(SIGSEGV);
+#elif defined(AXO_TEST_SYNTH_EXITS_ON_LOAD)
+    std::exit(0);
+#elif defined(AXO_TEST_SYNTH_QUITS_ON_LOAD)
+    _exit(101);
 #else
     for (;;)
         pause();
@@ -321,9 +331,17 @@ private:
 
 AudioEffect* createPluginEffect(AxoCallback callback)
 {
-#ifdef AXO_TEST_SYNTH_REFUSE
+#if defined(AXO_TEST_SYNTH_REFUSE)
     (void)callback;
     return nullptr;
+#elif defined(AXO_TEST_SYNTH_ENTRY_CRASHES)
+    (void)callback;
+    std::raise(SIGSEGV);
+    return nullptr;
+#elif defined(AXO_TEST_SYNTH_ENTRY_HANGS)
+    (void)callback;
+    for (;;)
+        pause();
 #else
     return new AxoTestSynth(callback);
 #endif

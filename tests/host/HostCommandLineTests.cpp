@@ -8,12 +8,17 @@
 #include <sndfile.h>
 
 #include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -379,6 +384,20 @@ TEST_F(Axohost, RefusesOverlongRendersBeforeWritingAnything)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(fileExists(scratch.file(c.out)));
     }
+    // A song a hundredth of a second past the limit: whole seconds would read the same.
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack note;  // 2307610 pulses of 25 frames at 48000 Hz: 1201.88 s
+    note.event(0, {0x90, 60, 100}).event(2307610, {0x80, 60, 0}).endOfTrack();
+    const std::string nearly = scratch.file("nearly.mid");
+    ASSERT_TRUE(writeBytes(nearly, smfFile(1, 480, {tempo, note})));
+    const ProgramRun close = axohost({"render", synth, "--midi", nearly, "--out", scratch.file("near.wav"), "--rate",
+                                      "48000", "--tail", "0", "--max-seconds", "1201.87"});
+    EXPECT_EQ(close.status, 1);
+    EXPECT_NE(close.err.find("would last 0:20:01.88 (1201.88 s), more than the limit of 0:20:01.87 (1201.87 s)"),
+              std::string::npos)
+        << close.err;
+
     // The note file (0.16 s with its tail) fits a limit of one second.
     EXPECT_EQ(renderNote(scratch.file("fits.wav"), {"--max-seconds", "1"}).status, 0);
     EXPECT_EQ(renderNote(scratch.file("x.wav"), {"--max-seconds", "0"}).status, 2);
@@ -403,7 +422,7 @@ TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
         bool writing = false;
         for (int look = 0; look < 3000 && !writing; ++look) {
             for (const std::string& name : folderEntries(folder.folder()))
-                writing = writing || name.rfind(".out.wav.", 0) == 0;
+                writing = writing || name.rfind(".axohost-", 0) == 0;
             if (!writing)
                 usleep(10000);
         }
@@ -416,6 +435,66 @@ TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
         EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.wav"});
         EXPECT_EQ(readBytes(out), precious);
     }
+}
+
+// Ctrl-C in a terminal during a long render: the progress line is ended, so
+// the shell's prompt starts on a line of its own.
+TEST_F(Axohost, AnInterruptedRenderEndsItsProgressLine)
+{
+    const std::string song = scratch.file("long.mid");
+    ASSERT_TRUE(writeBytes(song, sixteenDaySong()));
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errors = ::open(side.c_str(), O_RDWR | O_NOCTTY);
+        if (errors < 0)
+            _exit(126);
+        dup2(errors, STDERR_FILENO);
+        execl(kAxohost.c_str(), "axohost", "render", bundle("AxoTestSynth").c_str(), "--midi", song.c_str(), "--out",
+              scratch.file("out.wav").c_str(), "--rate", "1000", "--block", "64", "--max-seconds", "10000000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Read what the terminal shows until the progress line appears, then some more after the signal.
+    std::string shown;
+    bool signalled = false;
+    for (int look = 0; look < 3000; ++look) {
+        pollfd reader {terminal, POLLIN, 0};
+        if (poll(&reader, 1, 10) > 0) {
+            char chunk[256];
+            const ssize_t got = ::read(terminal, chunk, sizeof(chunk));
+            if (got <= 0)
+                break;  // every writer has gone
+            shown.append(chunk, size_t(got));
+        }
+        if (!signalled && shown.find("rendering") != std::string::npos) {
+            ASSERT_EQ(kill(child, SIGINT), 0);
+            signalled = true;
+        }
+        int status = 0;
+        if (signalled && waitpid(child, &status, WNOHANG) == child) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+            // What it wrote before it ended is still in the terminal.
+            pollfd rest {terminal, POLLIN, 0};
+            char chunk[256];
+            for (ssize_t got = 0; poll(&rest, 1, 100) > 0 && (got = ::read(terminal, chunk, sizeof(chunk))) > 0;)
+                shown.append(chunk, size_t(got));
+            break;
+        }
+    }
+    ::close(terminal);
+    if (!signalled)
+        kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);  // gone already when it was reaped above
+    ASSERT_TRUE(signalled) << "no progress line: " << shown;
+    EXPECT_NE(shown.find("axohost: rendering"), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\n') << shown;
+    EXPECT_FALSE(fileExists(scratch.file("out.wav")));
 }
 
 TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
@@ -442,6 +521,65 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
     ASSERT_EQ(renderNote(out).status, 0);
     EXPECT_TRUE(readAudioFile(out).readable) << "a successful render replaces it";
     EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
+}
+
+// Under a file size limit (a shell's ulimit -f, in KiB; it binds the captured
+// standard error too) each write fails with its reason and leaves the folder
+// as it was; a leaf name as long as the
+// folder takes is written like any other.
+TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
+{
+    const std::string precious = "precious";
+    struct Case
+    {
+        std::string command;  // its output file is out.EXT in the folder
+        const char* file;
+        const char* limit;
+        const char* message;
+    };
+    const std::string synth = bundle("AxoTestSynth");
+    const Case cases[] = {
+        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': System error : File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "4", "File too large"},
+        {"editor " + bundle("AxoTestEditor") + " --snapshot out.png", "out.png", "1",
+         "cannot write the snapshot 'out.png': File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ScratchFolder folder;
+        ASSERT_TRUE(writeText(folder.file(c.file), precious));
+        const ProgramRun run = runProgram(
+            "/bin/sh", {"-c", std::string("ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command},
+            folder.folder());
+        ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.file});
+        EXPECT_EQ(textOf(readBytes(folder.file(c.file))), precious);
+    }
+
+    const std::string leaf(251, 'n');
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             {"play", synth, "--out", leaf + ".wav"},
+             {"state", synth, "--save", leaf + ".sta"},
+             {"editor", bundle("AxoTestEditor"), "--snapshot", leaf + ".png"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const ScratchFolder folder;
+        const ProgramRun run = axohost(arguments, folder.folder());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {arguments[3]});
+    }
+}
+
+// A snapshot is the same bytes as the golden whose pixels it matches, so a
+// plain byte compare of the two agrees.
+TEST_F(Axohost, ASnapshotIsByteForByteTheGoldenItMatches)
+{
+    const std::string snapshot = scratch.file("first.png");
+    const ProgramRun run = axohost({"editor", bundle("AxoTestEditor"), "--snapshot", snapshot});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(snapshot), readBytes(AXO_SOURCE_DIR "/tests/host/golden/editor-first.png"));
 }
 
 // A copy of the test synth's bundle, folder renamed, with one piece spoilt.
@@ -481,6 +619,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
     farSegments[0x27] = 0x40;  // e_phoff far beyond the end
     std::vector<uint8_t> farSections = elf;
     farSections[0x2F] = 0x40;  // e_shoff
+    // The loader quotes the name of a library it cannot find: one with an escape byte.
+    std::vector<uint8_t> controlNeeded = elf;
+    const std::string needed = "libm.so.6";
+    const auto neededAt = std::search(controlNeeded.begin(), controlNeeded.end(), needed.begin(), needed.end());
+    ASSERT_NE(neededAt, controlNeeded.end());
+    neededAt[3] = 0x1B;
 
     struct Case
     {
@@ -505,6 +649,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
         {"BadPlist.bundle", "plist", {'<', 'p', 'l', 'i', 's', 't', '>'}, false, 1, "not a readable property list"},
         {"Escape.bundle", "plist", withExecutable("../../AxoTestSynth"), false, 1, "unusable CFBundleExecutable"},
         {"Elsewhere.bundle", "plist", withExecutable("Other"), false, 1, "no binary at Contents/MacOS/Other"},
+        {"ReturnInName.bundle", "plist", withExecutable("Axo&#13;Fake"), false, 1,
+         "unusable CFBundleExecutable 'Axo\\x0DFake'"},
+        {"C1InName.bundle", "plist", withExecutable("Axo&#x9B;2J"), false, 1,
+         "no binary at Contents/MacOS/Axo\\xC2\\x9B2J"},
+        {"ControlNeeded.bundle", "binary", controlNeeded, false, 1,
+         "lib\\x1B.so.6: cannot open shared object file"},
     };
     for (const Case& c : cases) {
         const BundleCopy copy(scratch, c.folder);
@@ -521,6 +671,12 @@ TEST_F(Axohost, ChecksABundleBeforeLoadingIt)
         EXPECT_EQ(run.status, c.status) << c.folder << ": " << run.err;
         const std::string& text = c.status == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.folder << ": " << text;
+        // Control bytes of a bundle reach the terminal escaped (C1 controls are U+0080 to U+009F).
+        const bool raw = std::any_of(run.err.begin(), run.err.end(), [](char letter) {
+            const unsigned char byte = static_cast<unsigned char>(letter);
+            return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+        }) || run.err.find("\xC2\x9B") != std::string::npos;
+        EXPECT_FALSE(raw) << c.folder << ": " << run.err;
     }
 }
 
@@ -560,29 +716,66 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     EXPECT_EQ(floatRun.err, "axohost: wrote " + scratch.file("float.wav") + ": 0.16 s " + frames +
                                 ", WAV, 2 channels of 32-bit float, peak +3.5 dBFS\n");
 
-    const std::string clipped = "; " + std::to_string(beyond) +
-                                " samples clipped at full scale (float output keeps them: .wav or .aiff "
-                                "without --bits)\n";
+    // An integer file counts what it holds at full scale, which includes
+    // samples a little below 1 as well as those above.
+    const auto clippedIn = [](const AudioFileContents& file, float highest) {
+        int64_t count = 0;
+        for (const std::vector<float>& channel : file.channelSamples)
+            count += std::count_if(channel.begin(), channel.end(),
+                                   [highest](float x) { return x >= highest || x <= -1.0f; });
+        return "; " + std::to_string(count) +
+               " samples clipped at full scale (float output keeps them: .wav or .aiff without --bits)\n";
+    };
     struct Case
     {
         const char* name;
         std::vector<std::string> extra;
         const char* format;
+        float highest;  // full scale
     };
     const Case cases[] = {
-        {"sixteen.wav", {"--bits", "16"}, "WAV, 2 channels of 16-bit"},
-        {"default.flac", {}, "FLAC, 2 channels of 24-bit"},
-        {"stereo.aiff", {"--bits", "24", "--stereo"}, "AIFF, 2 channels of 24-bit"},
+        {"sixteen.wav", {"--bits", "16"}, "WAV, 2 channels of 16-bit", 32767.0f / 32768.0f},
+        {"default.flac", {}, "FLAC, 2 channels of 24-bit", 8388607.0f / 8388608.0f},
+        {"stereo.aiff", {"--bits", "24", "--stereo"}, "AIFF, 2 channels of 24-bit", 8388607.0f / 8388608.0f},
     };
     for (const Case& c : cases) {
         const ProgramRun run = render(c.name, c.extra);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
-        EXPECT_EQ(run.err, "axohost: wrote " + scratch.file(c.name) + ": 0.16 s " + frames + ", " + c.format +
-                               ", peak +3.5 dBFS" + clipped);
         const AudioFileContents file = readAudioFile(scratch.file(c.name));
         ASSERT_TRUE(file.readable) << c.name;
+        EXPECT_EQ(run.err, "axohost: wrote " + scratch.file(c.name) + ": 0.16 s " + frames + ", " + c.format +
+                               ", peak +3.5 dBFS" + clippedIn(file, c.highest));
         for (const std::vector<float>& channel : file.channelSamples)
             EXPECT_LE(*std::max_element(channel.begin(), channel.end()), 1.0f) << c.name;
+    }
+
+    // Two notes whose first samples sum to 0.99999, below 1 but past the
+    // 16-bit full scale of 32767/32768: the file holds both channels' at full
+    // scale, a 24-bit file holds them below it.
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack pair;
+    pair.event(40, {0x90, 60, 127}).event(0, {0x90, 64, 127}).event(80, {0x80, 60, 0}).event(0, {0x80, 64, 0});
+    pair.endOfTrack();
+    const std::string nearFull = scratch.file("pair.mid");
+    ASSERT_TRUE(writeBytes(nearFull, smfFile(1, 480, {tempo, pair})));
+    const std::string justBelow = scratch.file("below.state");
+    ASSERT_TRUE(writeBytes(justBelow, testSynthState(0.499995f, 0.5f)));
+    for (const char* bits : {"16", "24"}) {
+        SCOPED_TRACE(bits);
+        const std::string out = scratch.file(std::string("pair") + bits + ".wav");
+        const ProgramRun run = axohost({"render", bundle("AxoTestSynth"), "--midi", nearFull, "--out", out, "--bits",
+                                        bits, "--state", justBelow});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const AudioFileContents file = readAudioFile(out);
+        ASSERT_TRUE(file.readable);
+        const std::string summary = std::string(bits) == "16"
+                                        ? ", peak -0.0 dBFS" + clippedIn(file, 32767.0f / 32768.0f)
+                                        : ", peak -0.0 dBFS\n";
+        EXPECT_NE(run.err.find(summary), std::string::npos) << run.err;
+        if (std::string(bits) == "16") {
+            EXPECT_NE(run.err.find("; 2 samples clipped"), std::string::npos) << run.err;
+        }
     }
 
     // A quiet render, a silent one, and the demo that play writes: no count.
@@ -708,13 +901,14 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         const ProgramRun run = axohost({"info", copy.path()});
         ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("cannot load '" + copy.binary() + "': loading it crashed a trial process ("),
+        EXPECT_NE(run.err.find("cannot load '" + copy.binary() + "': the trial load crashed with signal "),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
     }
 
-    // An initialiser that crashes does the same, in every command that loads.
+    // An initialiser that crashes does the same, in every command that loads
+    // (a sanitizer build reports the crash and aborts instead).
     const std::string crashing = bundle("AxoTestCrashOnLoad");
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
              {"info", crashing},
@@ -725,20 +919,97 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
         SCOPED_TRACE(arguments[0]);
         ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("loading it crashed a trial process"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the trial load crashed with signal "), std::string::npos) << run.err;
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
     }
     EXPECT_FALSE(fileExists(scratch.file("out.wav")));
 }
 
-TEST(PluginBundleTrial, ABundleWhoseLoadingHangsIsRefusedAtTheTimeLimit)
+// Only the trial's own report is success: a process ended by an initialiser,
+// however it ends, and an entry that crashes are refusals.
+TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
 {
-    PluginBundle hanging;
-    hanging.setTrialTimeLimit(300);
+    struct Case
+    {
+        const char* bundle;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AxoTestExitOnLoad", "the trial load exited with status 0 before it answered"},
+        {"AxoTestQuitOnLoad", "the trial load exited with status 101 before it answered"},
+        {"AxoTestEntryCrashes", "the trial load crashed with signal "},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"info", "render"}) {
+            SCOPED_TRACE(std::string(c.bundle) + " " + command);
+            const std::string out = scratch.file("out.wav");
+            std::vector<std::string> arguments = {command, bundle(c.bundle)};
+            if (std::string(command) == "render")
+                arguments.insert(arguments.end(), {"--midi", midiPath, "--out", out});
+            const ProgramRun run = axohost(arguments);
+            ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_FALSE(fileExists(out));
+        }
+    }
+}
+
+// The children of a running process, from /proc.
+std::vector<int> childProcesses(int process)
+{
+    const std::vector<uint8_t> bytes =
+        readBytes("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children");
+    std::vector<int> children;
+    for (size_t at = 0; at < bytes.size();) {
+        char* end = nullptr;
+        const std::string rest(bytes.begin() + long(at), bytes.end());
+        const long child = std::strtol(rest.c_str(), &end, 10);
+        if (end == rest.c_str())
+            break;
+        children.push_back(int(child));
+        at += size_t(end - rest.c_str());
+    }
+    return children;
+}
+
+TEST_F(Axohost, ASignalDuringATrialEndsTheTrialProcessToo)
+{
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        RunningProgram info(kAxohost, {"info", bundle("AxoTestHangOnLoad")});
+        ASSERT_TRUE(info.started());
+        std::vector<int> children;
+        for (int look = 0; look < 500 && children.empty(); ++look) {
+            children = childProcesses(info.processId());
+            if (children.empty())
+                usleep(10000);
+        }
+        ASSERT_EQ(children.size(), 1u) << "no trial process appeared";
+        ASSERT_EQ(kill(info.processId(), number), 0);
+        const ProgramRun run = info.finish(1000);
+        EXPECT_FALSE(run.exitedNormally) << run.err;
+        EXPECT_EQ(run.signal, number);
+        // Reaped by the host: the process is gone, not left to run on.
+        const bool gone = kill(children[0], 0) != 0 && errno == ESRCH;
+        EXPECT_TRUE(gone) << "the trial process " << children[0] << " still runs";
+        if (!gone)
+            kill(children[0], SIGKILL);
+    }
+}
+
+TEST(PluginBundleTrial, ABundleWhoseLoadingOrEntryHangsIsRefusedAtTheTimeLimit)
+{
     std::string error;
-    EXPECT_FALSE(hanging.load(bundle("AxoTestHangOnLoad"), error));
-    EXPECT_FALSE(hanging.isLoaded());
-    EXPECT_NE(error.find("loading it did not finish within 300 ms in a trial process"), std::string::npos) << error;
+    for (const char* name : {"AxoTestHangOnLoad", "AxoTestEntryHangs"}) {
+        PluginBundle hanging;
+        hanging.setTrialTimeLimit(300);
+        EXPECT_FALSE(hanging.load(bundle(name), error)) << name;
+        EXPECT_FALSE(hanging.isLoaded());
+        EXPECT_NE(error.find("the trial load did not answer within 300 ms"), std::string::npos) << error;
+    }
 
     PluginBundle sound;
     EXPECT_TRUE(sound.load(bundle("AxoTestSynth"), error)) << error;
@@ -762,6 +1033,16 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         {header + "unique-id\n", 1, "line 3: 'unique-id CODE' is missing a field"},
         {header + "parameter 1\n", 1, "line 3: 'parameter INDEX VALUE' is missing a field"},
         {header + "colour 3\n", 1, "line 3: unknown entry 'colour'"},
+        // Lines as a script's: CR or CR LF endings, a byte-order mark first.
+        {"axohost-parameters 1\runique-id 0x41785470\rparameter 0 0.25\r", 0, "loaded"},
+        {"axohost-parameters 1\r\nunique-id 0x41785470\r\nparameter 0 0.25", 0, "loaded"},
+        {"\xEF\xBB\xBF" + header + "parameter 0 0.25\n", 0, "loaded"},
+        // Numbers are decimal as written; a NUL ends nothing early.
+        {header + "program 0x0\n", 1, "line 3: program out of range"},
+        {header + "parameter 0x1 0.25\n", 1, "line 3: parameter index out of range"},
+        {header + "parameter 0 0x1p-2\n", 1, "line 3: parameter value must be a number"},
+        {header + "parameter 0 0.25\nparameter 1 0.5" + std::string(1, '\0') + "7\n", 1,
+         "line 4: a NUL byte at column 16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -786,6 +1067,9 @@ TEST_F(Axohost, HelpNamesEveryCommandAndEveryScriptWord)
         EXPECT_EQ(help.out.rfind(std::string("usage: axohost ") + command, 0), 0u) << help.out;
     }
     EXPECT_EQ(axohost({"help"}).out, axohost({"--help"}).out);
+    const ProgramRun helpOnHelp = axohost({"help", "help"});
+    EXPECT_EQ(helpOnHelp.status, 0) << helpOnHelp.err;
+    EXPECT_EQ(helpOnHelp.out, axohost({"--help"}).out);
     EXPECT_NE(axohost({"--help"}).out.find("axohost help COMMAND"), std::string::npos);
 
     // Every key, modifier and button name the script takes is in the help.

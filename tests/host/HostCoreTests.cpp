@@ -10,6 +10,8 @@
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sndfile.h>
 
 #include <sys/stat.h>
@@ -794,7 +796,7 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
     ASSERT_TRUE(writer.consume(outputs, 2, 2, error));
     ASSERT_TRUE(writer.close(error));
     EXPECT_EQ(writer.peak(), 1.5f);
-    EXPECT_EQ(writer.samplesBeyondFullScale(), 2);
+    EXPECT_EQ(writer.clippedSamples(), 2);
     EXPECT_TRUE(writer.holdsIntegers());
     EXPECT_EQ(writer.formatDescription(), "WAV, 2 channels of 16-bit");
     const AudioFileContents file = readAudioFile(path);
@@ -809,6 +811,58 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
                                  AudioFileWriter::ChannelLayout::kOnePerOutput, 44100, SampleEncoding::kDefault, 2,
                                  2, error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// The samples of an integer file at its full scale, read as 32-bit integers
+// (the file's code in the high bits).
+int64_t fullScaleSamplesIn(const std::string& path, int bits)
+{
+    SF_INFO info {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
+    sf_readf_int(file, samples.data(), info.frames);
+    sf_close(file);
+    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
+    return std::count_if(samples.begin(), samples.end(),
+                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
+}
+
+// What the count of clipped samples is: those the file holds at full scale
+// because they reached or passed it (none rounded there from below here).
+TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtFullScale)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> signal = {1.5f, 1.0f, 0.99999f, 32767.0f / 32768.0f, 1.0f - 1.0f / 8388608.0f, 0.5f,
+                                 0.9999f, -0.5f, -0.9999f, -1.0f, -1.0001f, -2.0f, infinity, -infinity};
+    float* outputs[1] = {signal.data()};
+    struct Case
+    {
+        const char* name;
+        SampleEncoding encoding;
+        int bits;
+        int64_t clipped;
+    };
+    const Case cases[] = {
+        {"a.wav", SampleEncoding::kPcm16, 16, 10}, {"a.flac", SampleEncoding::kPcm16, 16, 10},
+        {"a.aiff", SampleEncoding::kPcm16, 16, 10}, {"b.wav", SampleEncoding::kPcm24, 24, 8},
+        {"b.flac", SampleEncoding::kPcm24, 24, 8},  {"b.aiff", SampleEncoding::kPcm24, 24, 8},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioFileWriter writer;
+        std::string error;
+        const int32_t frames = int32_t(signal.size());
+        ASSERT_TRUE(writer.open(scratch.file(c.name), 1, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100,
+                                c.encoding, frames, frames, error))
+            << error;
+        ASSERT_TRUE(writer.consume(outputs, 1, frames, error)) << error;
+        ASSERT_TRUE(writer.close(error)) << error;
+        EXPECT_EQ(writer.clippedSamples(), c.clipped);
+        EXPECT_EQ(fullScaleSamplesIn(scratch.file(c.name), c.bits), c.clipped);
+    }
 }
 
 TEST(AudioFileWriter, ChoosesRF64OrRefusesBeforeDataPasses4GiB)

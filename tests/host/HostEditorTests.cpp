@@ -487,12 +487,31 @@ void expectScriptRuns(const std::vector<ScriptCase>& cases)
 const std::string kCorvinaBundle = AXO_BUNDLE_DIR "/Corvina.bundle";
 const std::string kRq7Bundle = AXO_BUNDLE_DIR "/RQ-7.bundle";
 
-TEST(AxohostEditor, TextThatIsNotUtf8IsAScriptErrorWithItsLine)
+TEST(AxohostEditor, TextThatIsNotUtf8OrHoldsANulIsAScriptErrorWithItsLine)
 {
+    using namespace std::string_literals;
     std::vector<ScriptCase> cases;
     for (const std::string& bundle : {kCorvinaBundle, kRq7Bundle}) {
         cases.push_back({"type", bundle, "click 10 10\ntype \xC3\x28\n", 1, "", "line 2: not UTF-8 text"});
         cases.push_back({"key", bundle, "click 10 10\nkey \xC3\x28\n", 1, "", "line 2: not UTF-8 text"});
+        // Into Corvina's patch name field.
+        cases.push_back({"type NUL", bundle, "click 700 74\ntype ab\0cd\n"s, 1, "", "line 2: a NUL byte at column 8"});
+        cases.push_back({"key NUL", bundle, "click 700 74\nkey \0\n"s, 1, "", "line 2: a NUL byte at column 5"});
+        cases.push_back({"NUL in a comment", bundle, "idle 1 # \0\n"s, 1, "", "line 1: a NUL byte"});
+    }
+    expectScriptRuns(cases);
+}
+
+// The platform sends drags while a button is held, never moves.
+TEST(AxohostEditor, AMoveWithAButtonHeldIsAScriptErrorWithItsLine)
+{
+    std::vector<ScriptCase> cases;
+    for (const std::string& bundle : {kCorvinaBundle, kRq7Bundle}) {
+        cases.push_back({"left held", bundle, "down 48 424\ndrag 60 410\nmove 70 400\nup 60 410\n", 1, "",
+                         "line 3: move while a button is held"});
+        cases.push_back({"right held", bundle, "down 10 10 right\nup 10 10\ndown 10 10 right\nmove 12 12\n", 1, "",
+                         "line 4: move while a button is held"});
+        cases.push_back({"released", bundle, "down 10 10\nup 10 10\nclick 12 12\nmove 70 400\n", 0, "", ""});
     }
     expectScriptRuns(cases);
 }
