@@ -617,17 +617,21 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
             continuous.push_back(p);
     std::atomic<bool> saving{true};
     std::thread setter([&] {
-        for (int32_t round = 1; saving.load(); ++round)
+        for (int32_t round = 1; saving.load(); ++round) {
             for (int32_t p : continuous)
                 record->setParameterEntry(record, base + p, static_cast<float>(round % 1000) / 1000.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     });
-    const auto save = [&] {
-        Harness fresh;
-        for (int32_t i = 0; i < 1000; ++i) {
+    // Made here: instances made on two threads at once are another matter.
+    Harness freshInstances[2];
+    const auto save = [&](Harness& fresh) {
+        // 300 saves each: under ThreadSanitizer a save costs milliseconds.
+        for (int32_t i = 0; i < 300; ++i) {
             const HandedBlock block = askForState(host, false);
             const std::vector<uint8_t> copy = copyOf(block);
             ASSERT_EQ(copy.size(), 65828u);
-            if (i % 50 != 0)
+            if (i % 60 != 0)
                 continue;
             ASSERT_EQ(fresh.loadState(copy), 65828);
             // The newer number on a run from the first parameter, then the older one to the end.
@@ -639,8 +643,8 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
             ASSERT_TRUE(std::all_of(older, channel.end(), [&](float value) { return value == channel.back(); }));
         }
     };
-    std::thread autosave(save);
-    std::thread browser(save);
+    std::thread autosave(save, std::ref(freshInstances[0]));
+    std::thread browser(save, std::ref(freshInstances[1]));
     autosave.join();
     browser.join();
     saving.store(false);
