@@ -344,9 +344,10 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
     } else {
         const FlushDenormals flushDenormals;
         const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
-        // The envelopes render into buffers of the announced block size: longer
-        // host blocks are rendered in pieces no longer than that, and every piece
-        // also ends where the next event falls.
+        // The envelopes render into buffers of the announced block size (or of
+        // what they hold until they grow): longer host blocks are rendered in
+        // pieces no longer than that, and every piece also ends where the next
+        // event falls.
         PieceChannels pieceInputs(inputs, hostRecord.inputCount);
         PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
         blockEvents.renderInPieces(frames, pieceLength(), toVoices, [&](int32_t start, int32_t count) {

@@ -83,8 +83,9 @@ public:
     void activate() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
-    // Renders in pieces no longer than the announced block size, cut at the
-    // offset of every event received for the block.
+    // Renders in pieces no longer than the announced block size (within the
+    // buffers the engine holds), cut at the offset of every event received
+    // for the block.
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     void setParameter(int32_t index, float value) override;     // host index 0..591
     float getParameter(int32_t index) override;
