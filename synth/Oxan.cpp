@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -75,7 +76,6 @@ Oxan::Oxan(AxoCallback callback)
       patchBank(nullptr),
       noteNodePool(nullptr),
       voiceNodePool(nullptr),
-      bankBuffer(nullptr),
       cachedChannelPrograms{},
       parametersChanged(0),
       programNamesChanged(1),
@@ -83,15 +83,19 @@ Oxan::Oxan(AxoCallback callback)
       model(nullptr),
       processing(false),
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      engineHolder(kEngineFree),
+      pendingWork(0),
       pendingSampleRate(0.0f),
       pendingBlockSize(0),
-      hasPendingBlockSize(false),
+      renderCapacity(0),
       bankGeneration(0),
       engineSequence{},
       engineValue{},
       engineGeneration(0),
       handOverState(kHandOverFree),
       handOverGeneration(0),
+      handOverKeepsVoices(false),
+      handOverReleases(0),
       handOverBank(new uint8_t[kOxanBankBufferSize]()),
       handOverSequences(new uint32_t[kHostParameterCount]())
 {
@@ -115,7 +119,6 @@ Oxan::Oxan(AxoCallback callback)
 void Oxan::buildEngine()
 {
     bankChanged = 0;
-    bankBuffer = nullptr;
     noteNodePool = new NoteNodePool;
     voiceNodePool = new VoiceNodePool;
     for (int32_t c = 0; c < kChannelCount; ++c) {
@@ -129,6 +132,7 @@ void Oxan::buildEngine()
         cachedChannelPrograms[c] = -1;
     }
     patchBank = new OxanVoices(this, kOxanVoiceCount);
+    renderCapacity = engineBlockSize();
 }
 
 void Oxan::loadFactoryBank()
@@ -147,7 +151,10 @@ Oxan::~Oxan()
     delete[] handOverBank;
     delete[] handOverSequences;
     delete engineRequests;
-    delete[] bankBuffer;
+    for (const StateBlocks& blocks : stateBlocks) {
+        delete[] blocks.bank;
+        delete[] blocks.program;
+    }
     delete patchBank;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         delete filterTemplates[c];
@@ -160,36 +167,67 @@ Oxan::~Oxan()
 // ---------------------------------------------------------------------------
 // Activation, rate and block size
 // ---------------------------------------------------------------------------
-// The host stops and starts its audio thread around these: the engine
-// belongs to the requests while suspended, to the audio thread while resumed.
+// A host may suspend and resume from any thread, also while its audio thread
+// is still inside a process call: the work is recorded and done by whichever
+// thread holds the engine next, at once when none does.
 void Oxan::deactivate()
 {
     const std::lock_guard<std::mutex> hold(requestLock);
     processing.store(false, std::memory_order_release);
-    drainEngineRequests();
-    blockEvents.clear();
-    if (patchBank != nullptr)
-        patchBank->freeAllVoices();
+    recordWork(kWorkSuspend);
+    withEngine([] {});
 }
 
 void Oxan::activate()
 {
     const std::lock_guard<std::mutex> hold(requestLock);
-    if (pendingSampleRate > 0.0f)
-        applySampleRate(pendingSampleRate);
-    if (hasPendingBlockSize)
-        applyBlockSize(pendingBlockSize);
-    pendingSampleRate = 0.0f;
-    hasPendingBlockSize = false;
+    recordWork(kWorkResume);
+    withEngine([] {});
+    processing.store(true, std::memory_order_release);
+}
+
+void Oxan::recordWork(uint32_t work)
+{
+    // Seen by the processing thread as it leaves the engine, or by this
+    // thread's own attempt to take it: never by neither.
+    pendingWork.fetch_or(work, std::memory_order_seq_cst);
+}
+
+void Oxan::doPendingWork(bool mayAllocate)
+{
+    const uint32_t work = pendingWork.exchange(0, std::memory_order_acq_rel);
+    if ((work & kWorkSuspend) != 0)
+        suspendEngine();
+    if ((work & kWorkRate) != 0)
+        applySampleRate(pendingSampleRate.load(std::memory_order_relaxed), mayAllocate);
+    if ((work & kWorkBlockSize) != 0 || (mayAllocate && renderCapacity < engineBlockSize()))
+        applyBlockSize((work & kWorkBlockSize) != 0 ? pendingBlockSize.load(std::memory_order_relaxed) : blockSize,
+                       mayAllocate);
+    if ((work & kWorkResume) != 0)
+        resumeEngine();
+}
+
+void Oxan::suspendEngine()
+{
     drainEngineRequests();
+    // What the events already taken change for good still happens; their notes do not.
+    blockEvents.deliverUpTo(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) {
+        const AxoMidiEvent* const event = reinterpret_cast<const AxoMidiEvent*>(list->events[0]);
+        const int32_t status = event->midiData[0] & 0xF0;
+        if (status != 0x80 && status != 0x90 && status != 0xA0)
+            patchBank->receiveEvents(list);
+    });
+    blockEvents.clear();
+    patchBank->freeAllVoices();
+}
+
+void Oxan::resumeEngine()
+{
     // The lists hand their nodes back before the pool is rebuilt; the other
     // way round a node would sit in the free chain twice.
-    if (patchBank != nullptr)
-        patchBank->resetChannelLists();
-    if (voiceNodePool != nullptr)
-        voiceNodePool->resetPool();
+    patchBank->resetChannelLists();
+    voiceNodePool->resetPool();
     audioThread.clear();
-    processing.store(true, std::memory_order_release);
 }
 
 int32_t Oxan::engineBlockSize() const
@@ -197,79 +235,137 @@ int32_t Oxan::engineBlockSize() const
     return blockSize > 0 ? blockSize : kDefaultBlockSize;
 }
 
+int32_t Oxan::pieceLength() const
+{
+    return std::min(engineBlockSize(), renderCapacity);
+}
+
 // A rate that is not finite and positive is refused: the voices divide by it.
-// While resumed the render reads the rate and the buffers sized by the block
-// size, so a change waits for the next resume.
+// While resumed a change reaches the engine before its next block.
 void Oxan::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
         return;
     const std::lock_guard<std::mutex> hold(requestLock);
-    if (isProcessing()) {
-        pendingSampleRate = rate;
-        return;
-    }
-    pendingSampleRate = 0.0f;
-    applySampleRate(rate);
+    pendingSampleRate.store(rate, std::memory_order_relaxed);
+    recordWork(kWorkRate);
+    withEngine([] {});
 }
 
 void Oxan::setBlockSize(int32_t size)
 {
     const std::lock_guard<std::mutex> hold(requestLock);
-    if (isProcessing()) {
-        pendingBlockSize = size;
-        hasPendingBlockSize = true;
-        return;
-    }
-    hasPendingBlockSize = false;
-    applyBlockSize(size);
+    pendingBlockSize.store(size, std::memory_order_relaxed);
+    recordWork(kWorkBlockSize);
+    withEngine([] {});
 }
 
-void Oxan::applySampleRate(float rate)
+void Oxan::applySampleRate(float rate, bool mayAllocate)
 {
     AudioEffect::setSampleRate(rate);
-    if (patchBank != nullptr)
-        patchBank->setSampleRate(engineBlockSize(), rate);
+    applyBlockSize(blockSize, mayAllocate);
 }
 
-void Oxan::applyBlockSize(int32_t size)
+// Buffers grow only off the processing thread; until they do, a longer
+// block renders in pieces of the length they hold.
+void Oxan::applyBlockSize(int32_t size, bool mayAllocate)
 {
     AudioEffect::setBlockSize(size);
-    if (patchBank != nullptr && std::isfinite(sampleRate) && sampleRate > 0.0f)
-        patchBank->setSampleRate(engineBlockSize(), sampleRate);
+    if (mayAllocate)
+        renderCapacity = std::max(renderCapacity, engineBlockSize());
+    if (std::isfinite(sampleRate) && sampleRate > 0.0f)
+        patchBank->setSampleRate(pieceLength(), sampleRate);
 }
 
 // ---------------------------------------------------------------------------
 // Processing
 // ---------------------------------------------------------------------------
+bool Oxan::enterEngine()
+{
+    int32_t free = kEngineFree;
+    if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
+        return false;
+    audioThread.enter();
+    doPendingWork(false);
+    drainEngineRequests();
+    return true;
+}
+
+void Oxan::leaveEngine()
+{
+    engineHolder.store(kEngineFree, std::memory_order_seq_cst);
+    // A suspend or resume made during the call is done now: the host may
+    // not call again for a long time.
+    while (pendingWork.load(std::memory_order_seq_cst) != 0) {
+        int32_t free = kEngineFree;
+        if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
+            return;
+        doPendingWork(false);
+        engineHolder.store(kEngineFree, std::memory_order_seq_cst);
+    }
+}
+
+bool Oxan::takeEngine()
+{
+    if (isProcessing())
+        return false;
+    int32_t free = kEngineFree;
+    if (!engineHolder.compare_exchange_strong(free, kEngineRequest, std::memory_order_seq_cst))
+        return false;
+    doPendingWork(true);
+    drainEngineRequests();
+    return true;
+}
+
+void Oxan::releaseEngine()
+{
+    engineHolder.store(kEngineFree, std::memory_order_release);
+}
+
+void Oxan::applyPendingRequests()
+{
+    if (enterEngine())
+        leaveEngine();
+}
+
 void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
         channelActivity[c].store(0, std::memory_order_relaxed);
-    applyPendingRequests();
-    if (patchBank == nullptr || frames < 0) {
-        blockEvents.clear();
+    if (!enterEngine()) {
+        // Another thread suspends or resumes: this block is silent.
+        for (int32_t o = 0; outputs != nullptr && frames > 0 && o < hostRecord.outputCount; ++o)
+            if (outputs[o] != nullptr)
+                std::fill(outputs[o], outputs[o] + frames, 0.0f);
         return;
     }
-    const FlushDenormals flushDenormals;
-    const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
-    // The envelopes render into buffers of the announced block size: longer
-    // host blocks are rendered in pieces no longer than that, and every piece
-    // also ends where the next event falls.
-    PieceChannels pieceInputs(inputs, hostRecord.inputCount);
-    PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
-    blockEvents.renderInPieces(frames, engineBlockSize(), toVoices, [&](int32_t start, int32_t count) {
-        patchBank->processBlock(pieceInputs.at(start), pieceOutputs.at(start), count);
-    });
+    if (frames < 0) {
+        blockEvents.clear();
+    } else {
+        const FlushDenormals flushDenormals;
+        const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
+        // The envelopes render into buffers of the announced block size (or of
+        // what they hold until they grow): longer host blocks are rendered in
+        // pieces no longer than that, and every piece also ends where the next
+        // event falls.
+        PieceChannels pieceInputs(inputs, hostRecord.inputCount);
+        PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
+        blockEvents.renderInPieces(frames, pieceLength(), toVoices, [&](int32_t start, int32_t count) {
+            patchBank->processBlock(pieceInputs.at(start), pieceOutputs.at(start), count);
+        });
+    }
+    leaveEngine();
 }
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
 {
-    applyPendingRequests();
-    if (patchBank == nullptr || events == nullptr)
+    if (!enterEngine())
         return 1;
-    // More than the queue holds: the rest reach the voices now, still at their offsets.
-    blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });
+    if (events != nullptr) {
+        // More than the queue holds: the rest reach the voices now, still at their offsets.
+        blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });
+    }
+    leaveEngine();
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "plugin-interface/AudioEffectX.h"
 #include "plugin-interface/RequestQueue.h"
@@ -44,6 +46,10 @@ struct OxanEngineRequest
     // Every kind but kHostParameter: the generation of the request side's
     // bank when it was made. A bank the engine took later supersedes it.
     uint32_t sequence;
+    // The channel whose voices the change stops (a program chosen or a
+    // program record loaded on the editor channel), or -1; a bank that
+    // supersedes the change stops them in its place.
+    int32_t releasedChannel;
     uint8_t payload[kOxanRecordSize];
 };
 
@@ -77,8 +83,9 @@ public:
     void activate() override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
-    // Renders in pieces no longer than the announced block size, cut at the
-    // offset of every event received for the block.
+    // Renders in pieces no longer than the announced block size (within the
+    // buffers the engine holds), cut at the offset of every event received
+    // for the block.
     void processBlock(float** inputs, float** outputs, int32_t frames) override;
     void setParameter(int32_t index, float value) override;     // host index 0..591
     float getParameter(int32_t index) override;
@@ -133,8 +140,8 @@ public:
     // side's model replays it.
     void reportController(int32_t channel, int32_t number, int32_t data);
     void reportProgramChange(int32_t channel, int32_t program);
-    // Applies every waiting change to the engine; runs at the start of each
-    // process and event request.
+    // Applies every waiting change to the engine, as the start of each
+    // process and event request does; nothing while another thread holds it.
     void applyPendingRequests();
 
     char hostProgramName[kProgramNameSize];
@@ -143,7 +150,6 @@ public:
     OxanVoices* patchBank;                      // owned
     NoteNodePool* noteNodePool;                 // owned
     VoiceNodePool* voiceNodePool;               // owned
-    uint8_t* bankBuffer;                        // kOxanBankBufferSize bytes, owned; first getStateData
     // 1 while a voice of the channel rendered this block: written by the audio
     // thread, polled by the editor; no order with anything else is needed.
     std::atomic<int32_t> channelActivity[kChannelCount];
@@ -179,10 +185,43 @@ private:
     void applyHostParameter(OxanVoices* target, int32_t index, float value);
     bool isProcessing() const { return processing.load(std::memory_order_acquire); }
     void loadFactoryBank();
-    // The block size the engine renders at most at once (the announced one, or the default).
+    // The block size announced, or the default.
     int32_t engineBlockSize() const;
-    void applySampleRate(float rate);
-    void applyBlockSize(int32_t size);
+    // The longest piece the engine renders at once: the block size, within
+    // the buffers it has.
+    int32_t pieceLength() const;
+
+    // Who holds the engine. A process or event call takes it for its length;
+    // a request takes it only while suspended and when no call holds it. A
+    // call that finds it taken renders silence and drops its events: it
+    // never waits.
+    enum EngineHolder : int32_t { kEngineFree, kEngineProcessing, kEngineRequest };
+    bool enterEngine();
+    void leaveEngine();
+    // Caller holds requestLock. While suspended and when no call processes,
+    // takes the engine, brings it up to date and runs work on it; answers
+    // whether it did.
+    template <typename Work>
+    bool withEngine(Work work)
+    {
+        if (!takeEngine())
+            return false;
+        work();
+        releaseEngine();
+        return true;
+    }
+    bool takeEngine();
+    void releaseEngine();
+    // Suspend, resume, rate and block size wait here for whichever thread
+    // holds the engine next. Only the holder may allocate when it is not the
+    // processing thread.
+    enum PendingWork : uint32_t { kWorkSuspend = 1, kWorkResume = 2, kWorkRate = 4, kWorkBlockSize = 8 };
+    void recordWork(uint32_t work);
+    void doPendingWork(bool mayAllocate);
+    void suspendEngine();
+    void resumeEngine();
+    void applySampleRate(float rate, bool mayAllocate);
+    void applyBlockSize(int32_t size, bool mayAllocate);
 
     // Engine side, audio thread. A report the model's queue cannot take is
     // folded by what it changed; false: fold this one.
@@ -192,9 +231,12 @@ private:
     // Whole banks on their way to the engine. Caller holds requestLock, has
     // loaded the model and set its applied sequences to the sets the bank
     // holds; fill writes the bank into the hand-over buffer.
+    // keepVoices: a bank that only stands in for changes the queue could not
+    // take, which stops the voices of releasedChannel (-1: none) alone.
     template <typename Fill>
-    void handOver(Fill fill);
-    void handOverModelBank();
+    void handOver(Fill fill, bool keepVoices, int32_t releasedChannel);
+    void handOverModelBank(int32_t releasedChannel);
+    void releaseChannels(uint32_t channels);
     // Engine side: reads a bank that waits, between two blocks.
     void takeHandOver();
 
@@ -205,11 +247,23 @@ private:
     ParameterMirror<kHostParameterCount> hostValues;
     DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
     RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
-    // Rate and block size asked for while resumed, applied at the next
-    // resume; under requestLock.
-    float pendingSampleRate;                    // 0: none
-    int32_t pendingBlockSize;
-    bool hasPendingBlockSize;
+    std::atomic<int32_t> engineHolder;
+    std::atomic<uint32_t> pendingWork;
+    std::atomic<float> pendingSampleRate;
+    std::atomic<int32_t> pendingBlockSize;
+    // Engine side: the frames the envelope and lane buffers hold.
+    int32_t renderCapacity;
+
+    // The state blocks handed out, per asking thread and form, under
+    // requestLock: each stays whole until its thread asks for the same form
+    // again, or the instance closes.
+    struct StateBlocks
+    {
+        std::thread::id thread;
+        uint8_t* bank;      // kOxanBankBufferSize bytes, owned
+        uint8_t* program;   // kOxanRecordSize bytes, owned
+    };
+    std::vector<StateBlocks> stateBlocks;
 
     // Request side, under requestLock: the generation of the model's bank,
     // counted up by every bank it hands over.
@@ -226,6 +280,9 @@ private:
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
     std::atomic<uint32_t> handOverGeneration;
+    // Written with the bank: whether it keeps the voices, and the channels it stops then.
+    bool handOverKeepsVoices;
+    uint32_t handOverReleases;
     uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
     uint32_t* handOverSequences;                // kHostParameterCount, owned
 };

@@ -196,7 +196,7 @@ int32_t OxanVoices::writeProgramRecord(uint8_t* record, int32_t program)
     return kProgramRecordSize;
 }
 
-int32_t OxanVoices::readProgramRecord(const uint8_t* record, int32_t program)
+int32_t OxanVoices::readProgramRecord(const uint8_t* record, int32_t program, bool reloadEditor)
 {
     const int32_t number = program < 0 ? channelPrograms[editorChannel] : program;
     OxanProgram& target = *programs[number];
@@ -209,7 +209,7 @@ int32_t OxanVoices::readProgramRecord(const uint8_t* record, int32_t program)
     copyProgramName(target.name, reinterpret_cast<const char*>(record + kRecordNameOffset));
     // This bank's own program: the engine's and the request side's banks read records alike.
     owner->raiseChangedFlags();
-    if (channelPrograms[editorChannel] == number) {
+    if (reloadEditor && channelPrograms[editorChannel] == number) {
         reloadEditorChannel(false);
         compareProgram = target;
     }
@@ -235,26 +235,27 @@ int32_t OxanVoices::readTextBlock(const uint8_t* block)
     return kTextBlockSize;
 }
 
-void OxanVoices::reloadAllChannels()
+void OxanVoices::reloadAllChannels(bool keepVoices)
 {
     const int32_t savedEditorChannel = editorChannel;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         editorChannel = c;
-        reloadEditorChannel(false);
+        reloadEditorChannel(keepVoices);
     }
     editorChannel = savedEditorChannel;
     compareProgram = *getChannelProgramRecord(editorChannel);
 }
 
-void OxanVoices::readBank(const uint8_t* block, bool withText)
+void OxanVoices::readBank(const uint8_t* block, bool withText, bool keepVoices)
 {
     const uint8_t* at = block + kBankHeaderSize;
     at += readChannelBlock(at);
+    // Every channel is reloaded below.
     for (int32_t p = 0; p < kProgramCount; ++p)
-        at += readProgramRecord(at, p);
+        at += readProgramRecord(at, p, false);
     if (withText)
         readTextBlock(at);
-    reloadAllChannels();
+    reloadAllChannels(keepVoices);
 }
 
 int32_t OxanVoices::writeBank(uint8_t* block, int32_t hostProgramCount)

@@ -14,6 +14,7 @@
 // state, engine side.
 #include "synth/Oxan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,7 @@ OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value, uint32
     request.index = index;
     request.value = value;
     request.sequence = sequence;
+    request.releasedChannel = -1;
     return request;
 }
 
@@ -332,11 +334,8 @@ void Oxan::setParameter(int32_t index, float value)
     catchUpModel();
     model->appliedSequence[index] = sequence;
     applyHostParameter(model->bank, index, value);
-    if (!isProcessing()) {
-        applyToEngine(request);
-    } else if (!engineRequests->push(request)) {
+    if (!withEngine([&] { applyToEngine(request); }) && !engineRequests->push(request))
         engineDirty.mark(index);
-    }
     // Channels playing the same program answer the new value too.
     publishSharingChannels(channelOf(index));
 }
@@ -366,14 +365,12 @@ void Oxan::submit(OxanEngineRequest& request)
 {
     publishParameters();
     request.sequence = bankGeneration;
-    if (!isProcessing()) {
-        applyToEngine(request);
+    if (withEngine([&] { applyToEngine(request); }))
         return;
-    }
     // Never a wait for the audio thread, which may be the caller: the bank
-    // holds this change and every one before it.
+    // holds this change and every one before it, and stops no other voices.
     if (!engineRequests->push(request))
-        handOverModelBank();
+        handOverModelBank(request.releasedChannel);
 }
 
 float Oxan::getEditorParameter(int32_t index)
@@ -409,11 +406,14 @@ void Oxan::setEditorParameter(int32_t index, float value)
         const int32_t program = model->editorProgram();
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
         model->bank->writeProgramRecord(request.payload, program);
+        request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
         return;
     }
     default: {
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
+        if (index == kProgram)
+            request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
         return;
     }
@@ -521,12 +521,21 @@ int32_t Oxan::getStateData(void** data, bool oneProgram)
         return 0;
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    if (bankBuffer == nullptr)
-        bankBuffer = new uint8_t[kOxanBankBufferSize]();
-    *data = bankBuffer;
-    if (oneProgram)
-        return model->bank->writeProgramRecord(bankBuffer, -1);
-    return model->bank->writeBank(bankBuffer, programCount);
+    // A block handed to one thread is never rewritten for another, nor for
+    // the other form: a host may save the bank and one program at once, or
+    // from two threads.
+    const std::thread::id caller = std::this_thread::get_id();
+    auto blocks = std::find_if(stateBlocks.begin(), stateBlocks.end(),
+                               [caller](const StateBlocks& entry) { return entry.thread == caller; });
+    if (blocks == stateBlocks.end())
+        blocks = stateBlocks.insert(stateBlocks.end(), {caller, new uint8_t[kOxanBankBufferSize](),
+                                                        new uint8_t[kOxanRecordSize]()});
+    if (oneProgram) {
+        *data = blocks->program;
+        return model->bank->writeProgramRecord(blocks->program, -1);
+    }
+    *data = blocks->bank;
+    return model->bank->writeBank(blocks->bank, programCount);
 }
 
 int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
@@ -543,6 +552,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
         model->bank->readProgramRecord(block, program);
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
         std::memcpy(request.payload, block, kProgramRecordSize);
+        request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
         return kProgramRecordSize;
     }
@@ -553,7 +563,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     // over any older one still on its way.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
         model->appliedSequence[i] = hostValues.read(i).sequence;
-    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); });
+    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, false, -1);
     publishParameters();
     return size;
 }
@@ -562,13 +572,14 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
 // Whole banks
 // ---------------------------------------------------------------------------
 template <typename Fill>
-void Oxan::handOver(Fill fill)
+void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
 {
     ++bankGeneration;
-    // Only the audio thread reads the buffer, never for longer than one
+    // Only the engine's holder reads the buffer, never for longer than one
     // bank, and never while it is the caller.
+    int32_t state = kHandOverFree;
     for (;;) {
-        int32_t state = handOverState.load(std::memory_order_acquire);
+        state = handOverState.load(std::memory_order_acquire);
         if (state == kHandOverReading) {
             std::this_thread::yield();
             continue;
@@ -576,28 +587,34 @@ void Oxan::handOver(Fill fill)
         if (handOverState.compare_exchange_weak(state, kHandOverWriting, std::memory_order_acq_rel))
             break;
     }
+    // A bank the engine has not taken yet is replaced: this one keeps its
+    // voices only if both did, and stops what both stop.
+    const bool replacing = state == kHandOverFilled;
+    handOverKeepsVoices = keepVoices && (!replacing || handOverKeepsVoices);
+    handOverReleases = (replacing ? handOverReleases : 0u) |
+                       (releasedChannel >= 0 ? 1u << releasedChannel : 0u);
     fill(handOverBank);
     std::memcpy(handOverSequences, model->appliedSequence, sizeof(model->appliedSequence));
     handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
-    if (!isProcessing())
-        takeHandOver();
+    withEngine([] {});
 }
 
-void Oxan::handOverModelBank()
+void Oxan::handOverModelBank(int32_t releasedChannel)
 {
-    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); });
+    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); }, true, releasedChannel);
+}
+
+void Oxan::releaseChannels(uint32_t channels)
+{
+    for (int32_t c = 0; c < kChannelCount; ++c)
+        if ((channels & (1u << c)) != 0)
+            patchBank->releaseChannel(c, true);
 }
 
 // ---------------------------------------------------------------------------
-// Engine side: the audio thread, or the request thread while suspended
+// Engine side: whichever thread holds the engine
 // ---------------------------------------------------------------------------
-void Oxan::applyPendingRequests()
-{
-    audioThread.enter();
-    drainEngineRequests();
-}
-
 void Oxan::drainEngineRequests()
 {
     if (patchBank == nullptr)
@@ -622,7 +639,9 @@ void Oxan::takeHandOver()
     if (handOverState.load(std::memory_order_relaxed) != filled ||
         !handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
         return;
-    patchBank->readBank(handOverBank, false);
+    patchBank->readBank(handOverBank, false, handOverKeepsVoices);
+    if (handOverKeepsVoices)
+        releaseChannels(handOverReleases);
     engineGeneration = handOverGeneration.load(std::memory_order_relaxed);
     for (int32_t i = 0; i < kHostParameterCount; ++i) {
         // A set made on the audio thread after the bank may have come first.
@@ -649,9 +668,13 @@ void Oxan::applyToEngine(const OxanEngineRequest& request)
             applyEngineParameter(request.index, request.value, request.sequence);
         return;
     }
-    // Made before the bank the engine plays (or one still being handed over): superseded.
-    if (request.sequence != engineGeneration)
+    // Made before the bank the engine plays (or one still being handed over):
+    // superseded, but the voices it stops still stop.
+    if (request.sequence != engineGeneration) {
+        if (request.releasedChannel >= 0)
+            patchBank->releaseChannel(request.releasedChannel, true);
         return;
+    }
     switch (request.kind) {
     case OxanEngineRequest::kEditorParameter:
         patchBank->setEditorParameter(request.index, request.value);

@@ -75,13 +75,15 @@ public:
     int32_t writeChannelBlock(uint8_t* block);
     int32_t readChannelBlock(const uint8_t* block);
     int32_t writeProgramRecord(uint8_t* record, int32_t program);     // -1: the editor channel's
-    int32_t readProgramRecord(const uint8_t* record, int32_t program);
+    // reloadEditorChannel: when the editor channel plays the program, reload it (stopping its voices).
+    int32_t readProgramRecord(const uint8_t* record, int32_t program, bool reloadEditorChannel = true);
     int32_t writeTextBlock(uint8_t* block);
     int32_t readTextBlock(const uint8_t* block);
-    void reloadAllChannels();
+    void reloadAllChannels(bool keepVoices = false);
     // A whole bank that passed isValidBank; the text block (the host program
-    // name) only when withText. writeBank answers the bytes written.
-    void readBank(const uint8_t* block, bool withText);
+    // name) only when withText; keepVoices: the sounding voices play on.
+    // writeBank answers the bytes written.
+    void readBank(const uint8_t* block, bool withText, bool keepVoices = false);
     int32_t writeBank(uint8_t* block, int32_t hostProgramCount);
     // Checks a whole block before anything is read: sizes, magics, ranges, finite floats,
     // terminated names. The readers above assume a block that passed.

@@ -118,6 +118,12 @@ private:
     float* pointers[8];
 };
 
+// A plain program on a channel (through the host's parameters) whose output
+// is close to a sine at oscillator 1's pitch.
+void useCleanProgram(Harness& host, int32_t channel = 0);
+// A pitch in octaves above MIDI key 0's frequency, in Hz.
+double octavesToHz(double octaves);
+
 // Fundamental frequency from upward zero crossings (linear interpolation).
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
 

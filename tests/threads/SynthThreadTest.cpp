@@ -5,9 +5,12 @@
 // everything on one thread but overfills the queues between its threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
+#include "synth/voicer/Voicer.h"
 
 using namespace Quillmark;
 using SynthTest::Harness;
@@ -242,35 +246,111 @@ TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhe
     }
 }
 
-// While resumed the engine keeps its rate and block size; a change waits for the next resume.
-TEST(CorvinaThreads, RateAndBlockSizeSetWhileResumedApplyAtTheNextResume)
+// A host that sets the rate or block size while it runs, and never suspends
+// again: the next block plays at the new rate. A block longer than the engine
+// was prepared for still renders whole.
+TEST(CorvinaThreads, RateAndBlockSizeSetWhileResumedApplyAtTheNextBlock)
 {
     Harness host(256, 44100.0f);
-    host.noteOn(0, 69, 100);
+    useCleanProgram(host);
     host.process(256);
     host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 22050.0f);
-    host.request(kAxoRequestSetBlockSize, 0, 64);
-    host.process(256);
-    EXPECT_EQ(host.synth().getSampleRate(), 44100.0f);
-    EXPECT_EQ(host.synth().getBlockSize(), 256);
-    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 44100.0f);
-    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 256);
-
-    host.request(kAxoRequestSetActive, 0, 0);
-    host.request(kAxoRequestSetActive, 0, 1);
+    host.request(kAxoRequestSetBlockSize, 0, 4096);
+    host.noteOn(0, 69, 100);
+    host.process(4096);
     EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
-    EXPECT_EQ(host.synth().getBlockSize(), 64);
-    EXPECT_FLOAT_EQ(static_cast<float>(host.engine()->getTableScale()), 4096.0f / 22050.0f);
-    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 64);
+    EXPECT_EQ(host.synth().getBlockSize(), 4096);
+    std::vector<float> signal = host.output(0);
+    for (int32_t block = 0; block < 2; ++block) {
+        host.process(4096);
+        signal.insert(signal.end(), host.output(0).begin(), host.output(0).end());
+    }
+    for (float sample : signal)
+        ASSERT_TRUE(std::isfinite(sample));
+    const double expected = SynthTest::octavesToHz(69.0 / 12 - 1);
+    EXPECT_NEAR(SynthTest::measureFrequency(signal, 22050.0, 512), expected, expected * 0.003);
 
-    // While suspended a change applies at once, and drops one still waiting.
-    host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 48000.0f);
+    // While suspended a change applies at once.
     host.request(kAxoRequestSetActive, 0, 0);
-    EXPECT_EQ(host.synth().getSampleRate(), 22050.0f);
     host.request(kAxoRequestSetSampleRate, 0, 0, nullptr, 32000.0f);
+    host.request(kAxoRequestSetBlockSize, 0, 64);
     EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+    EXPECT_EQ(host.synth().getBlockSize(), 64);
+    EXPECT_EQ(host.engine()->filterTemplate(0)->getBufferSize(), 64);
     host.request(kAxoRequestSetActive, 0, 1);
     EXPECT_EQ(host.synth().getSampleRate(), 32000.0f);
+}
+
+// A host sends a program change and suspends before the block that would
+// have played it: the channel plays that program after the resume, and the
+// host reads it back and saves it.
+TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
+{
+    Harness host(256);
+    const int32_t channel = 3;
+    const int32_t program = 77;
+    // Program 77, reached through channel 4, is silent.
+    host.programChange(4, program);
+    host.process(256);
+    for (int32_t p : {kO1Vol, kO2Vol, kO3Vol, kNoiseVol})
+        host.synth().setParameter(4 * kParametersPerChannel + p, 0.0f);
+    host.process(256);
+
+    host.programChange(channel, program);
+    host.controller(channel, 7, 40);   // volume, kept as well
+    host.noteOn(channel, 60, 100);     // may be dropped
+    host.flushEvents();
+    host.request(kAxoRequestSetActive, 0, 0);
+    // What the host saves while suspended already holds it.
+    Harness fresh;
+    ASSERT_EQ(fresh.loadState(host.saveState()), 65828);
+    EXPECT_EQ(fresh.engine()->getChannelProgram(channel), program);
+    EXPECT_FLOAT_EQ(fresh.engine()->getParameter(channel, kVolume), 40.0f / 127.0f);
+    host.request(kAxoRequestSetActive, 0, 1);
+    host.noteOn(channel, 60, 100);
+    host.process(256);
+    host.process(256);
+    EXPECT_EQ(peak(host), 0.0);
+    EXPECT_EQ(host.engine()->getChannelProgram(channel), program);
+}
+
+// Four held notes, a flood of parameter sets that fills the queue to the
+// engine, then one edit that finds it full: the notes play on, except where
+// the edit itself stops them (choosing a program stops the editor channel's).
+TEST(CorvinaThreads, HeldNotesSurviveAnEditThatFindsTheQueueFull)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t floodSets;
+        int32_t editorIndex;
+        float value;
+        int32_t stoppedChannel;     // -1: none
+    };
+    const Case cases[] = {
+        {"output pair", 300, kOutputPair, 1.0f, -1},
+        {"output pair without the flood", 0, kOutputPair, 1.0f, -1},
+        {"volume", 300, kVolume, 0.5f, -1},
+        {"polyphony", 300, kPolyphony, 1.0f, -1},
+        {"program", 300, kProgram, 9.0f / 127.0f, 0},
+        {"program without the flood", 0, kProgram, 9.0f / 127.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness host(256);
+        AxoEffectRecord* const record = host.record();
+        for (int32_t channel = 0; channel < 4; ++channel)
+            host.noteOn(channel, 48 + 5 * channel, 100);
+        host.process(256);
+        for (int32_t i = 0; i < c.floodSets; ++i)
+            record->setParameterEntry(record, 8 * kParametersPerChannel + kCutoff, static_cast<float>(i % 100) / 100.0f);
+        host.synth().setEditorParameter(c.editorIndex, c.value);
+        host.process(256);
+        for (int32_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(host.synth().channelActivity[channel].load(), channel == c.stoppedChannel ? 0 : 1)
+                << "channel " << channel;
+        expectModelIsEngine(host);
+    }
 }
 
 namespace {
@@ -394,6 +474,181 @@ TEST(CorvinaThreads, ProcessingThatMovesBetweenTwoThreadsBesideEachCallFamily)
         host.process(AudioThreadDriver::kFrames);
         expectModelIsEngine(host);
     }
+}
+
+namespace {
+
+// An instrument as a host holds it, for tests that any instrument passes.
+struct HostedInstrument
+{
+    virtual ~HostedInstrument() = default;
+    virtual AxoEffectRecord* record() = 0;
+    virtual int32_t outputCount() = 0;
+};
+
+struct HostedCorvina : HostedInstrument
+{
+    Harness host{AudioThreadDriver::kFrames};
+    AxoEffectRecord* record() override { return host.record(); }
+    int32_t outputCount() override { return Harness::kOutputs; }
+};
+
+struct InstrumentRow
+{
+    const char* name;
+    std::function<std::unique_ptr<HostedInstrument>()> open;    // created and resumed
+    int32_t (*events)(int32_t block, AxoMidiEvent* events);    // notes and controllers
+};
+
+const InstrumentRow kInstrumentRows[] = {
+    {"Corvina", [] { return std::unique_ptr<HostedInstrument>(new HostedCorvina); }, corvinaEvents},
+};
+
+}  // namespace
+
+// A host that bypasses or goes offline by suspending from its user-interface
+// thread while its audio thread still renders (or lags behind).
+TEST(InstrumentThreads, SuspendAndResumeFromAnotherThreadWhileTheAudioThreadPlays)
+{
+    for (const InstrumentRow& row : kInstrumentRows) {
+        SCOPED_TRACE(row.name);
+        const std::unique_ptr<HostedInstrument> instrument = row.open();
+        AxoEffectRecord* const record = instrument->record();
+        AudioThreadDriver driver;
+        driver.record = record;
+        driver.outputCount = instrument->outputCount();
+        driver.eventsFor = row.events;
+        std::thread audio([&driver] { driver.run(100); });
+        const auto setActive = [record](intptr_t on) {
+            record->requestEntry(record, kAxoRequestSetActive, 0, on, nullptr, 0.0f);
+        };
+        // Pauses from none to 2 ms, so that calls fall inside blocks and between them.
+        const std::chrono::microseconds pauses[] = {std::chrono::microseconds(0), std::chrono::microseconds(50),
+                                                    std::chrono::microseconds(300), std::chrono::microseconds(2000)};
+        for (int32_t i = 0; i < 400; ++i) {
+            setActive(0);
+            std::this_thread::sleep_for(pauses[i % 4]);
+            setActive(1);
+            std::this_thread::sleep_for(pauses[(i / 4) % 4]);
+        }
+        driver.stop.store(true);
+        audio.join();
+        EXPECT_TRUE(driver.allFinite.load());
+        EXPECT_GE(driver.blocks.load(), 100);
+
+        // The instrument still plays.
+        AudioThreadDriver::Block block(instrument->outputCount());
+        for (int32_t b = 0; b < 4; ++b)
+            EXPECT_TRUE(block.play(record, row.events, b));
+    }
+}
+
+namespace {
+
+// The block request 23 answers, as the host holds it before it copies it.
+struct HandedBlock
+{
+    const uint8_t* data;
+    intptr_t size;
+};
+
+HandedBlock askForState(Harness& host, bool oneProgram)
+{
+    void* data = nullptr;
+    const intptr_t size = host.request(kAxoRequestGetStateData, oneProgram ? 1 : 0, 0, &data);
+    return {static_cast<const uint8_t*>(data), size};
+}
+
+std::vector<uint8_t> copyOf(const HandedBlock& block)
+{
+    return std::vector<uint8_t>(block.data, block.data + block.size);
+}
+
+std::vector<float> hostValues(Harness& host)
+{
+    std::vector<float> values(kHostParameterCount);
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        values[i] = host.synth().getParameter(i);
+    return values;
+}
+
+// A fresh instance that loads the block plays the instance's 592 values.
+void expectLoadsAsSaved(const std::vector<uint8_t>& block, bool oneProgram, const std::vector<float>& values)
+{
+    Harness fresh;
+    ASSERT_EQ(fresh.loadState(block, oneProgram), oneProgram ? 512 : 65828);
+    EXPECT_EQ(hostValues(fresh), values);
+}
+
+}  // namespace
+
+// A host asks for one form and then the other before copying the first.
+TEST(CorvinaThreads, AStateBlockStaysWholeUntilItsThreadAsksAgain)
+{
+    Harness host;
+    // Channel 0's program (the editor channel's) differs from the factory's;
+    // one program carries all that differs.
+    for (int32_t p = 0; p < kParametersPerChannel; ++p)
+        host.synth().setParameter(p, static_cast<float>(p % 10) / 10.0f);
+    const std::vector<float> values = hostValues(host);
+    for (const bool bankFirst : {true, false}) {
+        SCOPED_TRACE(bankFirst ? "bank, then one program" : "one program, then the bank");
+        const HandedBlock first = askForState(host, !bankFirst);
+        const HandedBlock second = askForState(host, bankFirst);
+        ASSERT_EQ(first.size, bankFirst ? 65828 : 512);
+        ASSERT_EQ(second.size, bankFirst ? 512 : 65828);
+        expectLoadsAsSaved(copyOf(first), !bankFirst, values);
+        expectLoadsAsSaved(copyOf(second), bankFirst, values);
+    }
+}
+
+// An autosave beside a preset browser, while the host sets parameters.
+TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
+{
+    Harness host(AudioThreadDriver::kFrames);
+    AxoEffectRecord* const record = host.record();
+    // Every host value of channel 1 is one number; the setter moves them
+    // together, so that a bank that was copied whole holds at most two numbers,
+    // the later one on a run of parameters from the first.
+    const int32_t base = kParametersPerChannel;
+    std::vector<int32_t> continuous;
+    for (int32_t p = 0; p < kParametersPerChannel; ++p)
+        if (kParameterInfo[p].slot >= 0)
+            continuous.push_back(p);
+    std::atomic<bool> saving{true};
+    std::thread setter([&] {
+        for (int32_t round = 1; saving.load(); ++round) {
+            for (int32_t p : continuous)
+                record->setParameterEntry(record, base + p, static_cast<float>(round % 1000) / 1000.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    // Made here: instances made on two threads at once are another matter.
+    Harness freshInstances[2];
+    const auto save = [&](Harness& fresh) {
+        // 300 saves each: under ThreadSanitizer a save costs milliseconds.
+        for (int32_t i = 0; i < 300; ++i) {
+            const HandedBlock block = askForState(host, false);
+            const std::vector<uint8_t> copy = copyOf(block);
+            ASSERT_EQ(copy.size(), 65828u);
+            if (i % 60 != 0)
+                continue;
+            ASSERT_EQ(fresh.loadState(copy), 65828);
+            // The newer number on a run from the first parameter, then the older one to the end.
+            std::vector<float> channel;
+            for (int32_t p : continuous)
+                channel.push_back(fresh.synth().getParameter(base + p));
+            const auto older = std::find_if(channel.begin(), channel.end(),
+                                            [&](float value) { return value != channel.front(); });
+            ASSERT_TRUE(std::all_of(older, channel.end(), [&](float value) { return value == channel.back(); }));
+        }
+    };
+    std::thread autosave(save, std::ref(freshInstances[0]));
+    std::thread browser(save, std::ref(freshInstances[1]));
+    autosave.join();
+    browser.join();
+    saving.store(false);
+    setter.join();
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
