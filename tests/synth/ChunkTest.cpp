@@ -243,22 +243,8 @@ TEST(SynthChunk, OutOfRangeValuesAreClampedOnLoad)
 
 TEST(SynthChunk, FactoryBankFromTheBundle)
 {
-    const std::string folder = std::string(AXO_BUNDLE_DIR) + "/Corvina.bundle";
-    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(folder.c_str()), static_cast<CFIndex>(folder.size()), true);
-    ASSERT_NE(url, nullptr);
-    CFBundleRef const bundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    ASSERT_NE(bundle, nullptr);
-    std::vector<uint8_t> buffer(kOxanBankBufferSize);
-    int32_t size = 0;
-    {
-        FactoryBankLoader loader(kFactoryBankIdentifier, bundle);
-        ASSERT_TRUE(loader.read(buffer.data(), kOxanBankBufferSize, size));
-    }
-    CFRelease(bundle);
-    ASSERT_EQ(size, 65828);
-    buffer.resize(static_cast<size_t>(size));
+    const std::vector<uint8_t> buffer = SynthTest::readFactoryBank(std::string(AXO_BUNDLE_DIR) + "/Corvina.bundle");
+    ASSERT_EQ(buffer.size(), 65828u);
 
     Harness host;
     ASSERT_EQ(host.loadState(buffer), 65828);
