@@ -82,11 +82,6 @@ bool hasMagic(const uint8_t* at, const uint8_t magic[4])
     return std::memcmp(at, magic, 4) == 0;
 }
 
-bool isTerminated(const uint8_t* text, int32_t size)
-{
-    return std::memchr(text, 0, static_cast<size_t>(size)) != nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -97,10 +92,12 @@ bool OxanVoices::isValidProgramRecord(const uint8_t* record)
 {
     if (record == nullptr)
         return false;
+    // A name that fills its 64 bytes without a terminator (other writers do
+    // that) is no fault of the record: the reader cuts it to 63 characters.
     for (int32_t i = 0; i < kProgramFloatCount; ++i)
         if (!std::isfinite(getF32(record + 4 * i)))
             return false;
-    return isTerminated(record + kRecordNameOffset, kProgramNameSize);
+    return true;
 }
 
 bool OxanVoices::isValidBank(const uint8_t* block, int32_t size)
@@ -126,9 +123,6 @@ bool OxanVoices::isValidBank(const uint8_t* block, int32_t size)
     for (int32_t p = 0; p < kProgramCount; ++p)
         if (!isValidProgramRecord(records + p * kProgramRecordSize))
             return false;
-    const uint8_t* const text = records + kProgramCount * kProgramRecordSize;
-    if (hasMagic(text, kTextMagic) && !isTerminated(text + kTextNameOffset, kProgramNameSize))
-        return false;
     return true;
 }
 

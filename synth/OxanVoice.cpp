@@ -29,10 +29,26 @@ constexpr double kKeyTrack1 = 0.3333333333;
 constexpr double kKeyTrack2 = 0.6666666666;
 constexpr double kOscModDepth = 8.0;
 constexpr double kFilterModDepth = 0.5;
-// The most the modulation may move the state-variable coefficient by, per
-// unit of damping factor (filter amount x wheel^4); runaway begins between
-// 1.25 and 1.5.
-constexpr double kSvfModDepthPerDamping = 0.5;
+// The most the modulation may move the state-variable coefficient by, as
+// filter amount x wheel^4 per unit of damping, for each modulation source:
+// half the lowest depth at which the filter without a limit ran away in the
+// stability sweep (docs/filter-stability.md), 0.8 of it near 256 Hz, where a
+// factory sound with VcfMod reaches 7.5 and stays bounded. Oscillator 3
+// pumps the filter the harder the faster it runs, so its limit falls in bands
+// of its cycles per sample (the edges are 215, 304, 431, 609 and 861 Hz at
+// 44.1 kHz); below 152 Hz nothing ran away at any depth.
+struct DepthBand
+{
+    double below;  // cycles per sample
+    double limit;
+};
+constexpr DepthBand kOsc3DepthLimits[] = {{215.0 / 44100.0, 13.5},
+                                          {304.0 / 44100.0, 8.0},
+                                          {431.0 / 44100.0, 5.0},
+                                          {609.0 / 44100.0, 3.5},
+                                          {861.0 / 44100.0, 1.6}};
+constexpr double kOsc3FastDepthLimit = 0.75;
+constexpr double kNoiseDepthLimit = 10.0;
 constexpr float kLadderResetBaseLimit = -0.5f;
 constexpr float kLadderResetFeedbackLimit = 3.0f;  // 2 / (-0.5 + 1) - 1
 
@@ -60,9 +76,18 @@ double fineTuned(double detune)
     return kFineTune[index];
 }
 
+double osc3DepthLimit(double cyclesPerSample)
+{
+    for (const DepthBand& band : kOsc3DepthLimits)
+        if (cyclesPerSample < band.below)
+            return band.limit;
+    return kOsc3FastDepthLimit;
+}
+
 }  // namespace
 
 bool vectorLadderEnabled = true;
+bool svfModLimitEnabled = true;
 
 double pitchToHz(double octaves)
 {
@@ -278,11 +303,16 @@ void OxanVoice::onModWheel(double value)
     filterModAmount = program.has(kFlagVcfMod) ? kFilterModDepth : 0.0;
     // A coefficient moved at audio rate pumps the state-variable filter
     // (parametric resonance) faster than little damping drains it, and the
-    // filter runs away; the depth the modulation moves it by stays within a
-    // share of the damping. The ladder limits its own feedback.
-    const double depthLimit = kSvfModDepthPerDamping * resonance;
-    if (!useLadder && filterModAmount * wheel4 > depthLimit)
-        filterModAmount = depthLimit / wheel4;
+    // filter runs away; the depth the modulation moves it by stays within
+    // what each source may take per unit of damping, by the share of the
+    // depth it has. The ladder limits its own feedback.
+    if (svfModLimitEnabled && !useLadder && filterModAmount != 0.0) {
+        const double cycles = frequency3 / synth->getSampleRate();
+        const double load =
+            filterModAmount * wheel4 * ((1.0 - modMix) / osc3DepthLimit(cycles) + modMix / kNoiseDepthLimit);
+        if (load > resonance)
+            filterModAmount *= resonance / load;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -329,6 +359,9 @@ void OxanVoice::refreshPitch()
     oscTable2 = voices->selectWavetable(waveIndex(program.p[kSlotO2Wave]), false, frequency2);
     oscTable3 = voices->selectWavetable(wave3, true, frequency3);
     osc3ModOffset = kOsc3ModOffset[wave3];
+    // The modulation-depth limit follows oscillator 3's frequency.
+    if (program.has(kFlagVcfMod))
+        onModWheel(modWheel);
 }
 
 void OxanVoice::applyProgram(bool resetFilter)

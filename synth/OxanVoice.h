@@ -20,6 +20,9 @@ struct VoiceNode;
 
 // Allows the four-lane ladder (true at load; nothing changes it outside tests).
 extern bool vectorLadderEnabled;
+// Bounds the state-variable filter's modulation depth (true at load; only tests
+// and the stability sweep turn it off to hear the filter without it).
+extern bool svfModLimitEnabled;
 
 // Pitch unit: octaves above MIDI key 0.
 double pitchToHz(double octaves);

@@ -85,8 +85,8 @@ public:
     // writeBank answers the bytes written.
     void readBank(const uint8_t* block, bool withText, bool keepVoices = false);
     int32_t writeBank(uint8_t* block, int32_t hostProgramCount);
-    // Checks a whole block before anything is read: sizes, magics, ranges, finite floats,
-    // terminated names. The readers above assume a block that passed.
+    // Checks a whole block before anything is read: sizes, magics, ranges, finite floats.
+    // The readers above assume a block that passed; they cut names to 63 characters.
     static bool isValidBank(const uint8_t* block, int32_t size);
     static bool isValidProgramRecord(const uint8_t* record);
 

@@ -156,15 +156,10 @@ TEST(SynthChunk, HostileBlocksAreRefusedWithoutChange)
     changed("infinite float", [](std::vector<uint8_t>& b) {
         putF32(b, programAt(127) + 4 * kSlotO1Wave, -std::numeric_limits<float>::infinity());
     });
-    changed("unterminated program name", [](std::vector<uint8_t>& b) { std::memset(&b[programAt(3) + 448], 'a', 64); });
-    changed("unterminated host program name", [](std::vector<uint8_t>& b) { std::memset(&b[kTextAt + 68], 'b', 64); });
     {
         std::vector<uint8_t> one(good.begin() + programAt(0), good.begin() + programAt(1));
         putF32(one, 4 * kSlotReson, std::numeric_limits<float>::quiet_NaN());
         cases.push_back({"program record with NaN", one, true});
-        std::vector<uint8_t> unnamed(good.begin() + programAt(0), good.begin() + programAt(1));
-        std::memset(&unnamed[448], 'c', 64);
-        cases.push_back({"program record without terminator", unnamed, true});
     }
 
     for (const Case& c : cases) {
@@ -178,6 +173,49 @@ TEST(SynthChunk, HostileBlocksAreRefusedWithoutChange)
     Harness host;
     EXPECT_EQ(host.request(kAxoRequestSetStateData, 0, 65828, nullptr), 0);
     EXPECT_EQ(host.request(kAxoRequestSetStateData, 0, -5, const_cast<uint8_t*>(good.data())), 0);
+}
+
+// Other writers fill a name's 64 bytes without a terminator: the block loads
+// and the name is cut to 63 characters.
+TEST(SynthChunk, FullWidthNamesLoadCutTo63Characters)
+{
+    Harness reference;
+    const std::vector<uint8_t> good = reference.saveState();
+    const std::string cut63(63, 'a');
+    struct Case
+    {
+        const char* what;
+        size_t nameAt;      // in the whole bank, or in the one program record
+        bool oneProgram;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"program name in a bank", programAt(3) + 448, false, 65828},
+        {"host program name in a bank", kTextAt + 68, false, 65828},
+        {"name of a single program record", 448, true, 512},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block =
+            c.oneProgram ? std::vector<uint8_t>(good.begin() + programAt(0), good.begin() + programAt(1)) : good;
+        std::memset(&block[c.nameAt], 'a', 64);
+        Harness host;
+        const intptr_t answer = host.loadState(block, c.oneProgram);
+        EXPECT_EQ(answer, c.answer) << c.what;
+        if (answer != c.answer)
+            continue;
+        char name[64];
+        std::memset(name, 'x', sizeof(name));
+        const int32_t program = c.oneProgram ? host.engine()->getChannelProgram(host.engine()->getEditorChannel()) : 3;
+        if (c.nameAt == kTextAt + 68)
+            host.request(kAxoRequestGetProgramName, 0, 0, name);
+        else
+            host.request(kAxoRequestGetProgramNameAt, program, 0, name);
+        EXPECT_EQ(std::string(name, strnlen(name, sizeof(name))), cut63) << c.what;
+        // Saved again, the name is terminated.
+        const std::vector<uint8_t> saved = host.saveState(c.oneProgram);
+        EXPECT_EQ(saved[c.nameAt + 63], 0) << c.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[c.nameAt])), cut63) << c.what;
+    }
 }
 
 TEST(SynthChunk, OutOfRangeValuesAreClampedOnLoad)
@@ -205,22 +243,8 @@ TEST(SynthChunk, OutOfRangeValuesAreClampedOnLoad)
 
 TEST(SynthChunk, FactoryBankFromTheBundle)
 {
-    const std::string folder = std::string(AXO_BUNDLE_DIR) + "/Corvina.bundle";
-    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(folder.c_str()), static_cast<CFIndex>(folder.size()), true);
-    ASSERT_NE(url, nullptr);
-    CFBundleRef const bundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    ASSERT_NE(bundle, nullptr);
-    std::vector<uint8_t> buffer(kOxanBankBufferSize);
-    int32_t size = 0;
-    {
-        FactoryBankLoader loader(kFactoryBankIdentifier, bundle);
-        ASSERT_TRUE(loader.read(buffer.data(), kOxanBankBufferSize, size));
-    }
-    CFRelease(bundle);
-    ASSERT_EQ(size, 65828);
-    buffer.resize(static_cast<size_t>(size));
+    const std::vector<uint8_t> buffer = SynthTest::readFactoryBank(std::string(AXO_BUNDLE_DIR) + "/Corvina.bundle");
+    ASSERT_EQ(buffer.size(), 65828u);
 
     Harness host;
     ASSERT_EQ(host.loadState(buffer), 65828);

@@ -2,7 +2,8 @@
 // instrument through its record: a seeded stream of notes, bends, mapped
 // controllers, program changes, parameter values in and out of range, value
 // texts and state blocks saved and loaded back; and a stored state that once
-// ran away under a stream of mod-wheel messages.
+// ran away under a stream of mod-wheel messages; and the limit that keeps the
+// state-variable filter from running away leaves alone what never would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "SynthHarness.h"
 #include "host/MidiSequence.h"
 #include "synth/OxanProgram.h"
+#include "synth/OxanVoice.h"
 
 using SynthTest::Harness;
 
@@ -231,4 +233,128 @@ TEST(SynthStability, SoftNoteStartsItsLadderFromABoundedFeedback)
     EXPECT_TRUE(peak.finite);
     // At full velocity the same note peaks near 1.7.
     EXPECT_LE(peak.value, 4.0f);
+}
+
+namespace {
+
+struct Sweep
+{
+    std::vector<float> samples;  // both outputs of each block, block after block
+    bool ranAway = false;        // the last block is past the bound
+};
+
+// One factory program on channel 0 with VcfMod switched on, under a slow
+// wheel sweep (0 to 127 over about 3 s, the chord struck again every 16
+// steps), until the end or the first block past the bound.
+Sweep renderWheelSweep(const std::vector<uint8_t>& bank, int32_t program, int32_t blockSize)
+{
+    constexpr int32_t kBlocksPerStep = 4;
+    Sweep sweep;
+    Harness host(blockSize);
+    EXPECT_EQ(host.loadState(bank), static_cast<intptr_t>(bank.size()));
+    host.programChange(0, program);
+    host.process(blockSize);
+    AxoEffectRecord* const record = host.record();
+    record->setParameterEntry(record, Quillmark::kVcfMod, 1.0f);
+    const int32_t chord[] = {48, 60, 67};
+    for (int32_t wheel = 0; wheel <= 127; ++wheel) {
+        if (wheel % 16 == 0) {
+            for (const int32_t key : chord) {
+                if (wheel > 0)
+                    host.noteOff(0, key);
+                host.noteOn(0, key, 100, 1);
+            }
+        }
+        host.controller(0, 1, wheel);
+        for (int32_t block = 0; block < kBlocksPerStep; ++block) {
+            host.process(blockSize);
+            for (int32_t o = 0; o < 2; ++o)
+                sweep.samples.insert(sweep.samples.end(), host.output(o).begin(), host.output(o).begin() + blockSize);
+            Peak peak;
+            peak.take(host, blockSize);
+            if (!peak.finite || peak.value > kOutputBound) {
+                sweep.ranAway = true;
+                return sweep;
+            }
+        }
+    }
+    return sweep;
+}
+
+}  // namespace
+
+TEST(SynthStability, DepthLimitLeavesFactoryProgramsAsTheUnlimitedFilterPlaysThem)
+{
+    const std::vector<uint8_t> bank = SynthTest::readFactoryBank(std::string(AXO_BUNDLE_DIR) + "/Corvina.bundle");
+    ASSERT_EQ(bank.size(), 65828u);
+    constexpr int32_t kBlockSize = 256;
+    constexpr size_t kProgramsAt = 16 + 144;
+    constexpr size_t kFlagsAt = 124;
+    std::vector<std::vector<uint8_t>> sounds;
+    for (int32_t program = 0; program < Quillmark::kProgramCount; ++program) {
+        // A record's sound is its floats and flags: the many "Init" programs are one sound.
+        const auto record = bank.begin() + static_cast<std::ptrdiff_t>(kProgramsAt + 512 * static_cast<size_t>(program));
+        const std::vector<uint8_t> sound(record, record + kFlagsAt + 4);
+        uint32_t flags = 0;
+        std::memcpy(&flags, &sound[kFlagsAt], sizeof(flags));
+        if ((flags & Quillmark::kFlagLadder) != 0 || std::find(sounds.begin(), sounds.end(), sound) != sounds.end())
+            continue;
+        sounds.push_back(sound);
+
+        const bool wasLimited = Quillmark::svfModLimitEnabled;
+        Quillmark::svfModLimitEnabled = false;
+        const Sweep unlimited = renderWheelSweep(bank, program, kBlockSize);
+        Quillmark::svfModLimitEnabled = true;
+        const Sweep limited = renderWheelSweep(bank, program, kBlockSize);
+        Quillmark::svfModLimitEnabled = wasLimited;
+
+        // Up to where the unlimited filter ran away, if it did.
+        const size_t bounded = unlimited.samples.size() - (unlimited.ranAway ? 2 * kBlockSize : 0);
+        ASSERT_GE(limited.samples.size(), bounded) << "program " << program;
+        size_t first = 0;
+        while (first < bounded && limited.samples[first] == unlimited.samples[first])
+            ++first;
+        EXPECT_EQ(first, bounded) << "program " << program << " differs from block " << first / (2 * kBlockSize)
+                                  << " of " << bounded / (2 * kBlockSize);
+    }
+    EXPECT_GE(sounds.size(), 10u);
+}
+
+// Points of the stability sweep (docs/filter-stability.md) where the filter
+// without the limit runs away at the least depth: a held note on channel 0
+// with VcfMod, oscillator 3 alone moving the coefficient. With the limit
+// they stay bounded; without it they run away (so the points still test it).
+TEST(SynthStability, DepthLimitHoldsTheSweepsWorstPoints)
+{
+    struct Case
+    {
+        const char* what;
+        SynthTest::FilterModPoint point;
+        int32_t wheel;
+    };
+    const Case cases[] = {
+        {"narrow pulse near 5.8 kHz, damping 0.28", {0.6f, 0.4f, 0.0f, 1.0f, 1.0f, 0.92f, false}, 127},
+        {"narrow pulse near 1.2 kHz, full resonance", {1.0f, 0.3f, 0.0f, 1.0f, 0.6f, 0.8f, false}, 127},
+        {"narrow pulse near 300 Hz, full resonance, a narrow unstable depth",
+         {1.0f, 0.0f, 0.0f, 1.0f, 0.6f, 0.52f, false}, 95},
+    };
+    const auto peakOf = [](const Case& c, bool limited) {
+        const bool wasLimited = Quillmark::svfModLimitEnabled;
+        Quillmark::svfModLimitEnabled = limited;
+        Harness host(512);
+        SynthTest::startFilterModNote(host, c.point, c.wheel);
+        Peak peak;
+        for (int32_t block = 0; block < 260 && peak.finite && peak.value <= kOutputBound; ++block) {  // 3 s
+            host.process(512);
+            peak.take(host, 512);
+        }
+        Quillmark::svfModLimitEnabled = wasLimited;
+        return peak;
+    };
+    for (const Case& c : cases) {
+        const Peak limited = peakOf(c, true);
+        EXPECT_TRUE(limited.finite && limited.value <= 4.0f) << c.what << ": peak " << limited.value;
+        const Peak unlimited = peakOf(c, false);
+        EXPECT_TRUE(!unlimited.finite || unlimited.value > kOutputBound) << c.what << ": peak " << unlimited.value;
+    }
 }

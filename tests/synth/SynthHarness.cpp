@@ -1,6 +1,10 @@
 #include "SynthHarness.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cmath>
+
+#include "synth/FactoryBankLoader.h"
 
 namespace SynthTest {
 
@@ -210,6 +214,54 @@ void useCleanProgram(Harness& host, int32_t channel)
 double octavesToHz(double octaves)
 {
     return std::exp2(octaves) * 8.1757982601;
+}
+
+void startFilterModNote(Harness& host, const FilterModPoint& point, int32_t wheel)
+{
+    using namespace Quillmark;
+    AxoEffectRecord* const record = host.record();
+    const auto set = [&](OxanParameter parameter, float value) { record->setParameterEntry(record, parameter, value); };
+    set(kLadder, 0.0f);
+    set(kVcfMod, 1.0f);
+    set(kOscMod, 0.0f);
+    set(kReson, point.reson);
+    set(kCutoff, point.cutoff);
+    set(kAmount, 0.0f);
+    set(kVcfVelo, 0.0f);
+    set(kVcfKey1, 0.0f);
+    set(kVcfKey2, 0.0f);
+    set(kVcaAttck, 0.0f);
+    set(kVcaSustn, 1.0f);
+    set(kModMix, point.modMix);
+    set(kO3Wave, point.wave3);
+    set(kO3Range, point.range3);
+    set(kO3Freq, point.freq3);
+    set(kO3Contrl, 0.0f);
+    set(kNoiseCol, point.noiseColoured ? 1.0f : 0.0f);
+    host.controller(0, 1, wheel);
+    host.noteOn(0, 48, 100);
+}
+
+std::vector<uint8_t> readFactoryBank(const std::string& bundleFolder)
+{
+    CFURLRef const url = CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(bundleFolder.c_str()), static_cast<CFIndex>(bundleFolder.size()), true);
+    if (url == nullptr)
+        return {};
+    CFBundleRef const bundle = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    if (bundle == nullptr)
+        return {};
+    std::vector<uint8_t> buffer(Quillmark::kOxanBankBufferSize);
+    int32_t size = 0;
+    bool read = false;
+    {
+        Quillmark::FactoryBankLoader loader(Quillmark::kFactoryBankIdentifier, bundle);
+        read = loader.read(buffer.data(), Quillmark::kOxanBankBufferSize, size);
+    }
+    CFRelease(bundle);
+    buffer.resize(read ? static_cast<size_t>(size) : 0);
+    return buffer;
 }
 
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugin-interface/AxoEffectRecord.h"
@@ -123,6 +124,23 @@ private:
 void useCleanProgram(Harness& host, int32_t channel = 0);
 // A pitch in octaves above MIDI key 0's frequency, in Hz.
 double octavesToHz(double octaves);
+
+// A held note (key 48, velocity 100) on channel 0 through the state-variable
+// filter with VcfMod: oscillator 3 (free-running) and noise are the only
+// modulation, no OscMod, filter envelope or velocity share, the amplifier at
+// full sustain; the mod wheel at a controller value. Events for the next block.
+struct FilterModPoint
+{
+    float reson, cutoff;
+    float modMix;  // 0: oscillator 3 alone, 1: noise alone
+    float wave3, range3, freq3;
+    bool noiseColoured;
+};
+void startFilterModNote(Harness& host, const FilterModPoint& point, int32_t wheel);
+
+// The factory bank as the loader reads it from a built bundle folder (empty
+// when it cannot be read).
+std::vector<uint8_t> readFactoryBank(const std::string& bundleFolder);
 
 // Fundamental frequency from upward zero crossings (linear interpolation).
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
