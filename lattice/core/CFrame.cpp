@@ -72,7 +72,7 @@ CFrame::~CFrame()
 {
     endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
-    modal = nullptr;
+    dropModalView();
     if (platform)
         platform->setMouseCursor(kDefaultCursor);
     setFrameView(nullptr);
@@ -127,11 +127,7 @@ void CFrame::close()
 {
     endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
-    if (modal) {
-        CView* const oldModal = modal;
-        modal = nullptr;
-        CViewContainer::removeView(oldModal, false);
-    }
+    dropModalView();
     setCursor(kDefaultCursor);
     // From here on activation is ignored.
     setFrameView(nullptr);
@@ -427,11 +423,7 @@ bool CFrame::setModalView(CView* view)
 {
     if (view && (modal || view->isAttached()))
         return false;
-    if (modal) {
-        CView* const oldModal = modal;
-        modal = nullptr;
-        CViewContainer::removeView(oldModal, false);
-    }
+    dropModalView();
     modal = view;
     if (!view) {
         CPoint where;
@@ -448,6 +440,16 @@ bool CFrame::setModalView(CView* view)
     else
         setFocusView(nullptr);
     return added;
+}
+
+// The reference to a modal view stays with whoever set it.
+void CFrame::dropModalView()
+{
+    if (!modal)
+        return;
+    CView* const oldModal = modal;
+    modal = nullptr;
+    CViewContainer::removeView(oldModal, false);
 }
 
 bool CFrame::removeView(CView* view, bool withRelease)
