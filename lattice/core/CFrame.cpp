@@ -645,10 +645,10 @@ void CFrame::unregisterMouseWatcher(IFrameMouseWatcher* watcher)
     mouseWatchers.erase(std::remove(mouseWatchers.begin(), mouseWatchers.end(), watcher), mouseWatchers.end());
 }
 
-// A frame that goes while a button is held ends the press as the platform
-// ends a tracking gesture whose view leaves the window: the view that took
-// it hears the release where the pointer is, so a control ends the edit it
-// began.
+// A press the frame lets go of (at a new press, a close or the frame's end)
+// ends as the platform ends a tracking gesture whose view leaves the window:
+// the view that took it hears the release where the pointer is, so a control
+// ends the edit it began.
 void CFrame::endPressInProgress()
 {
     if (!mouseDownView())
@@ -666,7 +666,8 @@ void CFrame::resetTooltips()
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    setMouseDownView(nullptr);
+    // A press during another one ends the first: its view hears the release.
+    endPressInProgress();
     // A click anywhere ends text editing before it is dispatched.
     if (focus && focus->matchesClassName("CTextEdit"))
         setFocusView(nullptr);
