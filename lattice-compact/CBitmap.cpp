@@ -31,12 +31,16 @@ int64_t dimension(CFDictionaryRef properties, CFStringRef key)
     return value;
 }
 
-// A size the properties do not give is left to the decoder.
-bool isUsableImageSize(CFDictionaryRef properties)
+// A size the properties do not give is left to the decoder; `pixels` is the
+// size they give (0 when they give none).
+bool isUsableImageSize(CFDictionaryRef properties, int64_t& pixels)
 {
     const int64_t width = dimension(properties, kCGImagePropertyPixelWidth);
     const int64_t height = dimension(properties, kCGImagePropertyPixelHeight);
-    return width <= axo::kMaxBitmapSide && height <= axo::kMaxBitmapSide && width * height <= axo::kMaxBitmapPixels;
+    const bool usable =
+        width <= axo::kMaxBitmapSide && height <= axo::kMaxBitmapSide && width * height <= axo::kMaxBitmapPixels;
+    pixels = usable && width > 0 && height > 0 ? width * height : 0;
+    return usable;
 }
 
 } // namespace
@@ -74,6 +78,7 @@ void CBitmap::dispose()
 {
     CGImageRelease(image);
     image = nullptr;
+    decoded.giveBack();
     std::free(pixels);
     pixels = nullptr;
     width = height = 0;
@@ -137,20 +142,31 @@ bool CBitmap::loadFromUrl(CFURLRef url)
     CFDictionaryRef options =
         CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFRelease(preferRGB32);
-    // The size is read before anything is decoded: an image past the bounds is
-    // refused like a missing one.
+    // The size is read before anything is decoded: an image past the bounds,
+    // or past what is left of the bundle's decoded pixels, is refused like a
+    // missing one.
     bool usable = true;
+    int64_t claimed = 0;
     if (CFDictionaryRef properties = CGImageSourceCopyPropertiesAtIndex(source, 0, options)) {
-        usable = isUsableImageSize(properties);
+        usable = isUsableImageSize(properties, claimed);
         if (usable && CFDictionaryGetValue(properties, kCGImagePropertyHasAlpha) == kCFBooleanTrue)
             noAlpha = false;
         CFRelease(properties);
     }
+    if (usable && claimed > 0)
+        usable = decoded.take(claimed);
     if (usable)
         image = CGImageSourceCreateImageAtIndex(source, 0, options);
+    // What was decoded counts, whatever the properties said.
+    if (image && !decoded.take(int64_t(CGImageGetWidth(image)) * int64_t(CGImageGetHeight(image)))) {
+        CGImageRelease(image);
+        image = nullptr;
+    }
     if (image) {
         width = int64_t(CGImageGetWidth(image));
         height = int64_t(CGImageGetHeight(image));
+    } else {
+        decoded.giveBack();
     }
     CFRelease(source);
     if (options)

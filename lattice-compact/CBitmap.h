@@ -2,6 +2,7 @@
 // Quartz image, or over a pixel buffer of its own; one cached Quartz image.
 #pragma once
 
+#include "common/BitmapBounds.h"
 #include "lattice-compact/CBaseObject.h"
 #include "lattice-compact/LatticeTypes.h"
 
@@ -58,6 +59,7 @@ protected:
     bool noAlpha = true;
     uint8_t* pixels = nullptr;
     CGImageRef image = nullptr;  // one reference
+    axo::DecodedPixelShare decoded;  // for an image loaded from a file
 };
 
 // Made from a Quartz image; behaves as CBitmap.

@@ -106,6 +106,7 @@ enum : NSUInteger {
   NSTrackingActiveInActiveApp = 0x40,
   NSTrackingAssumeInside = 0x100,
   NSTrackingInVisibleRect = 0x200,
+  NSTrackingEnabledDuringMouseDrag = 0x400,
 };
 
 extern "C" {

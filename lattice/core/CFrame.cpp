@@ -72,7 +72,7 @@ CFrame::~CFrame()
 {
     endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
-    modal = nullptr;
+    dropModalView();
     if (platform)
         platform->setMouseCursor(kDefaultCursor);
     setFrameView(nullptr);
@@ -127,11 +127,7 @@ void CFrame::close()
 {
     endPressInProgress();
     clearMouseViews(CPoint(), 0, ExitCalls::kWithout);
-    if (modal) {
-        CView* const oldModal = modal;
-        modal = nullptr;
-        CViewContainer::removeView(oldModal, false);
-    }
+    dropModalView();
     setCursor(kDefaultCursor);
     // From here on activation is ignored.
     setFrameView(nullptr);
@@ -427,11 +423,7 @@ bool CFrame::setModalView(CView* view)
 {
     if (view && (modal || view->isAttached()))
         return false;
-    if (modal) {
-        CView* const oldModal = modal;
-        modal = nullptr;
-        CViewContainer::removeView(oldModal, false);
-    }
+    dropModalView();
     modal = view;
     if (!view) {
         CPoint where;
@@ -448,6 +440,16 @@ bool CFrame::setModalView(CView* view)
     else
         setFocusView(nullptr);
     return added;
+}
+
+// The reference to a modal view stays with whoever set it.
+void CFrame::dropModalView()
+{
+    if (!modal)
+        return;
+    CView* const oldModal = modal;
+    modal = nullptr;
+    CViewContainer::removeView(oldModal, false);
 }
 
 bool CFrame::removeView(CView* view, bool withRelease)
@@ -643,10 +645,10 @@ void CFrame::unregisterMouseWatcher(IFrameMouseWatcher* watcher)
     mouseWatchers.erase(std::remove(mouseWatchers.begin(), mouseWatchers.end(), watcher), mouseWatchers.end());
 }
 
-// A frame that goes while a button is held ends the press as the platform
-// ends a tracking gesture whose view leaves the window: the view that took
-// it hears the release where the pointer is, so a control ends the edit it
-// began.
+// A press the frame lets go of (at a new press, a close or the frame's end)
+// ends as the platform ends a tracking gesture whose view leaves the window:
+// the view that took it hears the release where the pointer is, so a control
+// ends the edit it began.
 void CFrame::endPressInProgress()
 {
     if (!mouseDownView())
@@ -664,7 +666,8 @@ void CFrame::resetTooltips()
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
-    setMouseDownView(nullptr);
+    // A press during another one ends the first: its view hears the release.
+    endPressInProgress();
     // A click anywhere ends text editing before it is dispatched.
     if (focus && focus->matchesClassName("CTextEdit"))
         setFocusView(nullptr);

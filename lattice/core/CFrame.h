@@ -200,6 +200,7 @@ private:
     void resetTooltips();
     void endPressInProgress();
     void releaseOwnedParts();
+    void dropModalView();
 
     LatticeEditorInterface* editorInterface = nullptr;   // not owned
     IViewTreeWatcher* observer = nullptr;                // not owned

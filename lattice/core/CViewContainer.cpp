@@ -589,8 +589,10 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
     const CMouseEventResult result = child->onMouseMoved(local, buttons);
     if (result == kMouseEventHandled)
         return kMouseEventHandled;
+    // A child that declines the moves is forgotten, but first hears the
+    // release it will not get otherwise, so the edit it began ends.
     if (mouseDownChild == child)
-        mouseDownChild = nullptr;
+        CViewContainer::onMouseUp(where, buttons);
     return kMouseEventNotHandled;
 }
 

@@ -100,7 +100,8 @@ namespace axo::standin {
 
 // Tracking areas as the pointer reaches a screen point: exits, entries and
 // cursor updates go to their owners, and moves when asked (no button held).
-void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves);
+// With a button held only the areas enabled during drags follow.
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t carbonModifiers, bool sendMoves, bool buttonHeld);
 // Every area forgets whether the pointer was inside it.
 void resetTrackingStates();
 // The pointer capture (the view that took a press, and its window) ends when

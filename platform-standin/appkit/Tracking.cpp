@@ -1,7 +1,9 @@
 // NSTrackingArea and what the pointer's moves send through it: entries and
 // exits as the pointer crosses an area (0x1), moves inside it (0x2), cursor
 // updates on entry (0x4); an area in the visible rectangle (0x200) ignores
-// its own rectangle and follows the view's visible part.
+// its own rectangle and follows the view's visible part. While a button is
+// held only an area enabled during drags (0x400) follows; the others catch
+// up after the release.
 #include "appkit/AppKitInternal.h"
 
 #include <AxoStandin/AppKit.h>
@@ -172,7 +174,7 @@ namespace axo::standin {
 
 using objc::Area;
 
-void updateTrackingAreasForPointer(CGPoint screen, uint32_t modifiers, bool sendMoves) {
+void updateTrackingAreasForPointer(CGPoint screen, uint32_t modifiers, bool sendMoves, bool buttonHeld) {
   struct Crossing {
     id area;
     id window;
@@ -188,6 +190,7 @@ void updateTrackingAreasForPointer(CGPoint screen, uint32_t modifiers, bool send
     objc::collect(content, areas);
     const NSPoint base = objc::pointerInBase(window, screen);
     for (id area : areas) {
+      if (buttonHeld && !(Area::of(area).options & NSTrackingEnabledDuringMouseDrag)) continue;
       CFRetain(area);
       all.push_back(Crossing{area, window, base});
     }

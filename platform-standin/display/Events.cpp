@@ -62,6 +62,7 @@ struct EventWorld {
   std::deque<Record> queue;
   int dispatching = 0;
   Capture capture;
+  uint32_t held = 0;  // the buttons down as far as dispatched events go
   Clicks clicks;
   double doubleClickInterval = kDefaultDoubleClickInterval;
   bool displayAtPump = false;
@@ -86,6 +87,8 @@ void enqueue(Record record) {
   std::lock_guard<std::mutex> lock(world().mutex);
   world().queue.push_back(std::move(record));
 }
+
+uint32_t bitOfButton(int button) { return button >= 0 && button < 5 ? 1u << button : 0; }
 
 int buttonOfBit(uint32_t bit) {
   for (int b = 0; b < 5; ++b) {
@@ -310,12 +313,24 @@ void dispatchKey(const Record& r) {
 
 void dispatch(const Record& r) {
   // Areas follow the pointer whatever the event; moves only without a button.
+  // While a button is held only the areas enabled during drags do; the
+  // others catch up once the last button is up, after its release.
+  uint32_t& held = world().held;
   if (r.kind != Kind::KeyDown && r.kind != Kind::KeyUp) {
-    updateTrackingAreasForPointer(r.screen, r.modifiers, r.kind == Kind::Move);
+    updateTrackingAreasForPointer(r.screen, r.modifiers, r.kind == Kind::Move, held != 0 || r.kind == Kind::Drag);
   }
   switch (r.kind) {
-    case Kind::Down: dispatchDown(r); break;
-    case Kind::Up:
+    case Kind::Down:
+      held |= bitOfButton(r.button);
+      dispatchDown(r);
+      break;
+    case Kind::Up: {
+      const bool wasHeld = held != 0;
+      held &= ~bitOfButton(r.button);
+      dispatchDragOrUp(r);
+      if (wasHeld && held == 0) updateTrackingAreasForPointer(r.screen, r.modifiers, false, false);
+      break;
+    }
     case Kind::Drag: dispatchDragOrUp(r); break;
     case Kind::Move: break;
     case Kind::Wheel: dispatchWheel(r); break;
@@ -356,8 +371,6 @@ bool usableWindow(id window, const char* call) {
   AxoStandinFault(call, "not a window");
   return false;
 }
-
-uint32_t bitOfButton(int button) { return button >= 0 && button < 5 ? 1u << button : 0; }
 
 void postMouse(Kind kind, id window, CGPoint topLeft, int button, uint32_t modifiers, long clickCount,
                const char* call) {
@@ -556,6 +569,7 @@ void resetEvents() {
   }
   for (const Record& r : dropped) releaseObject(r.window);
   endCapture();
+  world().held = 0;
   world().clicks = Clicks{};
   world().doubleClickInterval = kDefaultDoubleClickInterval;
   world().displayAtPump = false;

@@ -1,5 +1,6 @@
 #include "synth/editor/OxanEditor.h"
 
+#include "common/BitmapBounds.h"
 #include "lattice/controls/COptionMenu.h"
 #include "lattice/controls/CTextEdit.h"
 #include "lattice/controls/CTextLabel.h"
@@ -32,13 +33,12 @@ std::mutex sharedDescriptionLock;
 
 const char* const kDescriptionName = "corvina.uidesc";
 const char* const kMainTemplate = "view";
-// No screen is larger, and a larger size (a damaged or hostile description)
-// would have the frame allocate gigabytes: such an editor has no size.
-constexpr double kMaxEditorExtent = 16384;
-
+// The window and its offscreen are bitmaps of the editor's size, so a size
+// past the bitmap bounds (a damaged or hostile description) would take
+// gigabytes: such an editor has no size.
 bool isTooLarge(const CRect& size)
 {
-    return size.getWidth() > kMaxEditorExtent || size.getHeight() > kMaxEditorExtent;
+    return !axo::isWithinBitmapBounds(std::max(size.getWidth(), 1.0), std::max(size.getHeight(), 1.0));
 }
 
 // The number range each digit display shows.

@@ -1,3 +1,4 @@
+#include "common/BitmapBounds.h"
 #include "lattice-compact/CBitmap.h"
 #include "lattice-compact/CDrawContext.h"
 #include "tests/compact-support/Canvas.h"
@@ -78,6 +79,33 @@ TEST_F(CompactBitmap, ImagesPastTheSizeBoundsAndPipesStayUnloaded)
         EXPECT_EQ(bitmap.getWidth(), c.loads ? 16384 : 0);
     }
     alarm(0);
+}
+
+// The images one bundle loads share one bound of pixels: past what is left
+// of it an image is refused like a missing one, before it is decoded, and a
+// bitmap disposed of or loaded again gives its share back.
+TEST_F(CompactBitmap, TheBitmapsOfOneBundleShareOneBoundOfPixels)
+{
+    ASSERT_TRUE(bundle.addImage("ten.png", solidImage(10, 10, 255, 0, 0)));
+    ASSERT_TRUE(bundle.addImage("five.png", solidImage(5, 5, 255, 0, 0)));
+
+    // What the rest of the bundle holds already.
+    axo::DecodedPixelShare others;
+    ASSERT_TRUE(others.take(axo::kMaxDecodedPixels - 40));
+    CBitmap ten(ResourceDescription("ten.png"));
+    EXPECT_FALSE(ten.isLoaded());
+    EXPECT_EQ(ten.getWidth(), 0);
+    CBitmap five(ResourceDescription("five.png"));
+    EXPECT_TRUE(five.isLoaded());
+    EXPECT_FALSE(CBitmap(ResourceDescription("five.png")).isLoaded()) << "25 of 40 taken, 15 left";
+
+    five.dispose();
+    EXPECT_TRUE(ten.loadFromResource(ResourceDescription("five.png")));
+    EXPECT_TRUE(ten.loadFromResource(ResourceDescription("five.png"))) << "loading again gives the old share back";
+    others.giveBack();
+    EXPECT_TRUE(ten.loadFromResource(ResourceDescription("ten.png")));
+    ten.dispose();
+    EXPECT_EQ(axo::decodedPixelsInUse().load(), 0);
 }
 
 TEST_F(CompactBitmap, PngAlphaCompositesBmpDrawsOpaqueAndAlphaScales)

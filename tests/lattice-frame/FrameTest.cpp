@@ -1,6 +1,8 @@
 #include "FrameTestViews.h"
 
+#include "lattice/controls/CSplashScreen.h"
 #include "lattice/core/Animation.h"
+#include "lattice/core/CBitmap.h"
 #include "lattice/core/CTooltipSupport.h"
 #include "lattice/plugin-binding/LatticeEditorInterface.h"
 
@@ -451,6 +453,29 @@ TEST_F(FrameTest, OnlyOneUnattachedModalViewAtATime)
     EXPECT_FALSE(modal->isAttached());
     EXPECT_EQ(modal->referenceCount(), 1);
     modal->release();
+}
+
+// A frame its creator lets go of without closing it leaves the modal view
+// with whoever set it: a splash screen opened by a click still owns its
+// picture and frees it once, after the frame has gone.
+TEST_F(FrameTest, AFrameDestroyedWithoutCloseLeavesTheModalViewWithItsOwner)
+{
+    CBitmap* const picture = new CBitmap(40, 20);
+    CSplashScreen* const splash =
+        new CSplashScreen(CRect(10, 10, 60, 30), nullptr, 5, picture, CRect(50, 50, 90, 70));
+    frame->addView(splash);
+    splash->retain();   // outlives the frame, as a view the editor keeps does
+    mouseDown(20, 20);
+    CView* const pictureView = splash->getSplashView();
+    ASSERT_EQ(frame->modalView(), pictureView);
+
+    frame->release();
+    frame = nullptr;
+    EXPECT_FALSE(pictureView->isAttached());
+    EXPECT_EQ(pictureView->referenceCount(), 1);
+    EXPECT_EQ(splash->referenceCount(), 1);
+    splash->release();
+    picture->release();
 }
 
 TEST_F(FrameTest, AModalViewThatEndsItselfOnAPressGetsNoMoreOfIt)

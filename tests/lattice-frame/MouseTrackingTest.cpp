@@ -4,7 +4,9 @@
 
 #include <AxoStandin/RunLoop.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace LatticeTest {
 namespace {
@@ -148,6 +150,26 @@ TEST_F(MouseTrackingTest, DuringAPressTheListWaitsForTheRelease)
     mouseUp(225, 25);
     EXPECT_EQ(journal, (Journal{"leftView up 225,25", "leftView exited 225,25", "left exited 225,25",
                                 "right entered 25,25", "nested entered 15,15", "deep entered 15,15"}));
+}
+
+// A press during another (a second button, or a press the first release
+// never came for) ends the first: its view hears the release where the
+// pointer is before the new press is dispatched.
+TEST_F(MouseTrackingTest, APressDuringAnotherEndsTheFirstWithItsRelease)
+{
+    mouseDown(20, 20);
+    platform->mousePosition = CPoint(225, 25);
+    journal.clear();
+    mouseDown(225, 25, kRButton);
+    EXPECT_EQ(journal, (Journal{"leftView up 225,25", "deep down 15,15"}));
+    EXPECT_EQ(frame->mouseDownView(), right);
+    journal.clear();
+    mouseUp(225, 25, kRButton);
+    mouseUp(225, 25);
+    Journal releases;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(releases),
+                 [](const std::string& entry) { return entry.find(" up ") != std::string::npos; });
+    EXPECT_EQ(releases, (Journal{"deep up 15,15"})) << "each view hears one release";
 }
 
 TEST_F(MouseTrackingTest, AWheelDuringAPressIsNotDelivered)

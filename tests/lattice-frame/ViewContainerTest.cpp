@@ -195,17 +195,35 @@ TEST_F(ContainerTest, ThePressAnswerDecidesWhoGetsTheMovesAndTheRelease)
     }
 }
 
-TEST_F(ContainerTest, AMoveAnsweredThreeLosesThePress)
+// A view that declines a move of its press (a knob when control turns the
+// drag into a right one) loses the press, but hears its release first, so
+// the edit its press began ends.
+TEST_F(ContainerTest, AMoveTheViewDeclinesEndsThePressWithItsRelease)
 {
     LoggingView* const view = addLogging(frame, "v", CRect(10, 10, 50, 50));
-    view->movedResult = kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     view->upResult = kMouseEventNotHandled;
-    ASSERT_EQ(mouseDown(20, 20), kMouseEventHandled);
+    for (const CMouseEventResult declined :
+         {kMouseDownEventHandledButDontNeedMovedOrUpEvents, kMouseEventNotHandled, kMouseEventNotImplemented}) {
+        view->movedResult = declined;
+        ASSERT_EQ(mouseDown(20, 20), kMouseEventHandled);
+        journal.clear();
+        EXPECT_EQ(mouseMoved(21, 21, kRButton | kControlKey), kMouseEventNotHandled) << int(declined);
+        EXPECT_EQ(frame->mouseDownView(), nullptr);
+        EXPECT_EQ(journal, (Journal{"v moved 21,21", "v up 21,21"})) << int(declined);
+        EXPECT_EQ(mouseUp(22, 22), kMouseEventNotHandled);
+        mouseExited(500, 500);   // no hover moves for the next round
+    }
+
+    // Inside a container the view hears it once, from its own container.
+    CViewContainer* const box = new CViewContainer(CRect(100, 100, 200, 200));
+    frame->addView(box);
+    LoggingView* const inner = addLogging(box, "inner", CRect(0, 0, 50, 50));
+    inner->movedResult = kMouseEventNotHandled;
+    ASSERT_EQ(mouseDown(110, 110), kMouseEventHandled);
     journal.clear();
-    EXPECT_EQ(mouseMoved(21, 21, kLButton), kMouseEventNotHandled);
+    EXPECT_EQ(mouseMoved(111, 111, kRButton | kControlKey), kMouseEventNotHandled);
+    EXPECT_EQ(journal, (Journal{"inner moved 11,11", "inner up 11,11"}));
     EXPECT_EQ(frame->mouseDownView(), nullptr);
-    EXPECT_EQ(journal, (Journal{"v moved 21,21"}));
-    EXPECT_EQ(mouseUp(22, 22), kMouseEventNotHandled);
 }
 
 TEST(ViewContainerMouse, AClickInADetachedContainerNeedsNoFrame)

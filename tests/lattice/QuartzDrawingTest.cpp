@@ -1,3 +1,4 @@
+#include "common/BitmapBounds.h"
 #include "lattice/core/CBitmap.h"
 #include "lattice/core/CFontDesc.h"
 #include "lattice/core/CString.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +333,50 @@ TEST_F(Quartz, BitmapsComeOnlyFromRegularFilesInsideTheBundleAndWithinTheBounds)
     if (access)
         access->release();
 
+    CFRelease(pluginBundle);
+    pluginBundle = nullptr;
+    fs::remove_all(root);
+}
+
+// Nineteen images each within the bounds can still come to gigabytes: the
+// images one bundle loads share one bound of pixels, past which a bitmap is
+// refused like a missing one before anything is made of it, and a bitmap
+// that goes gives its share back.
+TEST_F(Quartz, TheBitmapsOfOneBundleShareOneBoundOfPixels)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("LatticeQuartzShare-" + std::to_string(getpid()));
+    const fs::path resources = root / "Test.bundle" / "Contents" / "Resources";
+    fs::create_directories(resources);
+    constexpr int kImages = 19;
+    std::vector<std::string> names;
+    for (int i = 0; i < kImages; ++i) {
+        names.push_back("picture" + std::to_string(i) + ".png");
+        ASSERT_TRUE(LatticeTest::writePNG((resources / names.back()).string(), whitePicture(10, 10)));
+    }
+    openPluginBundle((root / "Test.bundle").string());
+    ASSERT_NE(pluginBundle, nullptr);
+
+    // What the rest of the bundle holds already leaves room for two.
+    axo::DecodedPixelShare others;
+    ASSERT_TRUE(others.take(axo::kMaxDecodedPixels - 250));
+    std::vector<CBitmap*> bitmaps;
+    for (const std::string& name : names)
+        bitmaps.push_back(new CBitmap(ResourceDescription(name.c_str())));
+    const auto loaded = std::count_if(bitmaps.begin(), bitmaps.end(),
+                                      [](const CBitmap* bitmap) { return bitmap->getPlatformBitmap() != nullptr; });
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(bitmaps.back()->getPlatformBitmap(), nullptr);
+
+    bitmaps.front()->release();
+    bitmaps.front() = new CBitmap(ResourceDescription(names.back().c_str()));
+    EXPECT_NE(bitmaps.front()->getPlatformBitmap(), nullptr);
+    bitmaps.front()->getPlatformBitmap()->createPixelAccess(false)->release();   // made into pixels, still one share
+
+    for (CBitmap* bitmap : bitmaps)
+        bitmap->release();
+    others.giveBack();
+    EXPECT_EQ(axo::decodedPixelsInUse().load(), 0);
     CFRelease(pluginBundle);
     pluginBundle = nullptr;
     fs::remove_all(root);

@@ -174,6 +174,29 @@ std::vector<std::string> takeLog() {
   return lines;
 }
 
+// A tracking area added to `view`, autoreleased.
+id area(NSRect rect, NSUInteger options, id owner, id view) {
+  id a = send<id>(send<id>(cls("NSTrackingArea"), sel("alloc")), sel("initWithRect:options:owner:userInfo:"), rect,
+                  options, owner, nil);
+  send<void>(view, sel("addTrackingArea:"), send<id>(a, sel("autorelease")));
+  return a;
+}
+
+// One action and the lines it must leave in the log.
+struct LoggedStep {
+  const char* what;
+  std::function<void()> act;
+  std::vector<std::string> expected;
+};
+
+void expectSteps(const std::vector<LoggedStep>& steps) {
+  for (const LoggedStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(takeLog(), step.expected);
+  }
+}
+
 class Events : public ::testing::Test {
  protected:
   void SetUp() override { log().clear(); }
@@ -213,12 +236,7 @@ class Events : public ::testing::Test {
 
 TEST_F(Events, MouseEventsReachTheViewThatTookTheDownInItsOwnCoordinates) {
   makeTree();
-  struct Step {
-    const char* what;
-    std::function<void()> act;
-    std::vector<std::string> expected;
-  };
-  const Step steps[] = {
+  expectSteps({
       {"a down in the flipped view", [&] { standin::mouseDown(w, {20, 70}); }, {"F mouseDown: (10, 10) b0 n1"}},
       {"its drag into the unflipped child stays with it",
        [&] { standin::mouseDragged(w, {80, 100}); },
@@ -236,12 +254,7 @@ TEST_F(Events, MouseEventsReachTheViewThatTookTheDownInItsOwnCoordinates) {
       {"a drag with no down goes to the view under the pointer", [&] { standin::mouseDragged(w, {80, 100}); },
        {"U mouseDragged: (10, 10) b0 n0"}},
       {"a wheel with both deltas", [&] { standin::scrollWheel(w, {80, 100}, 1.5, -3); }, {"U scrollWheel: 1.5 -3"}},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.act();
-    EXPECT_EQ(takeLog(), step.expected);
-  }
+  });
   // Outside every view the window's default records the click.
   standin::click(w, {150, 20});
   const auto unhandled = standin::takeUnhandledEvents();
@@ -371,12 +384,6 @@ TEST_F(Events, TrackingAreasSendCrossingsMovesAndCursorUpdatesByTheirOptions) {
   makeTree();
   // V hangs out of F's right edge: only x 110..130, y 120..140 of it shows.
   id v = view("V", NSRect{{100, 60}, {50, 40}}, false, f);
-  auto area = [](NSRect rect, NSUInteger options, id owner, id view) {
-    id a = send<id>(send<id>(cls("NSTrackingArea"), sel("alloc")), sel("initWithRect:options:owner:userInfo:"), rect,
-                    options, owner, nil);
-    send<void>(view, sel("addTrackingArea:"), send<id>(a, sel("autorelease")));
-    return a;
-  };
   standin::mouseMoved(w, {1, 1});
   area(NSRect{{0, 0}, {80, 60}}, 0x1 | 0x2 | 0x40, f, f);    // x 10..90, y 60..120
   area(NSRect{{0, 0}, {50, 40}}, 0x1 | 0x100, u, u);         // assumed inside, the pointer is not
@@ -387,12 +394,7 @@ TEST_F(Events, TrackingAreasSendCrossingsMovesAndCursorUpdatesByTheirOptions) {
   EXPECT_EQ(send<NSUInteger>(cursorArea, sel("options")), 0x4u);
   takeLog();
 
-  struct Step {
-    const char* what;
-    std::function<void()> act;
-    std::vector<std::string> expected;
-  };
-  const Step steps[] = {
+  expectSteps({
       {"the first move ends what was assumed", [&] { standin::mouseMoved(w, {2, 2}); }, {"U mouseExited: (-68, 108)"}},
       {"into F's area", [&] { standin::mouseMoved(w, {20, 70}); },
        {"F mouseEntered: (10, 10)", "F mouseMoved: (10, 10)"}},
@@ -404,18 +406,13 @@ TEST_F(Events, TrackingAreasSendCrossingsMovesAndCursorUpdatesByTheirOptions) {
       {"into the part of V that shows", [&] { standin::mouseMoved(w, {125, 130}); },
        {"U mouseExited: (55, -20)", "V mouseEntered: (15, 30)"}},
       {"into the part of V that does not", [&] { standin::mouseMoved(w, {135, 130}); }, {"V mouseExited: (25, 30)"}},
-      {"a drag crosses areas without moves", [&] {
+      {"a drag that comes back crosses no area that is not enabled during drags", [&] {
          standin::mouseDown(w, {140, 30});
          standin::mouseDragged(w, {20, 70});
          standin::mouseUp(w, {140, 30});
        },
-       {"F mouseEntered: (10, 10)", "F mouseExited: (130, -30)"}},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.act();
-    EXPECT_EQ(takeLog(), step.expected);
-  }
+       {}},
+  });
 
   send<void>(u, sel("removeTrackingArea:"), cursorArea);
   EXPECT_EQ(send<NSUInteger>(send<id>(u, sel("trackingAreas")), sel("count")), 1u);
@@ -423,6 +420,31 @@ TEST_F(Events, TrackingAreasSendCrossingsMovesAndCursorUpdatesByTheirOptions) {
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"F mouseEntered: (65, 45)", "U mouseEntered: (5, 5)",
                                                  "F mouseMoved: (65, 45)"}))
       << "the cursor area is gone";
+}
+
+// While a button is held only an area enabled during drags (0x400) follows
+// the pointer; the others hold their state and catch up after the release,
+// so a view pressed and dragged out of its area hears the exit after its up.
+TEST_F(Events, DuringAPressOnlyAreasEnabledForDragsFollowAndTheRestCatchUpAfterTheRelease) {
+  makeTree();
+  standin::mouseMoved(w, {1, 1});
+  area(NSRect{{0, 0}, {120, 80}}, 0x1 | 0x2, f, f);  // all of F
+  area(NSRect{{0, 0}, {50, 40}}, 0x1 | 0x400, u, u);  // all of U, also during drags
+  takeLog();
+
+  expectSteps({
+      {"the press comes after the entry", [&] { standin::mouseDown(w, {20, 70}); },
+       {"F mouseEntered: (10, 10)", "F mouseDown: (10, 10) b0 n1"}},
+      {"into U: only its area follows", [&] { standin::mouseDragged(w, {80, 100}); },
+       {"U mouseEntered: (10, 10)", "F mouseDragged: (70, 40) b0 n1"}},
+      {"out of the window", [&] { standin::mouseDragged(w, {-30, 200}); },
+       {"U mouseExited: (-100, -90)", "F mouseDragged: (-40, 140) b0 n1"}},
+      {"back into F", [&] { standin::mouseDragged(w, {20, 70}); }, {"F mouseDragged: (10, 10) b0 n1"}},
+      {"the release outside F, then its exit", [&] { standin::mouseUp(w, {140, 30}); },
+       {"F mouseUp: (130, -30) b0 n1", "F mouseExited: (130, -30)"}},
+      {"without a button F follows again", [&] { standin::mouseMoved(w, {20, 70}); },
+       {"F mouseEntered: (10, 10)", "F mouseMoved: (10, 10)"}},
+  });
 }
 
 TEST_F(Events, UpdateTrackingAreasFollowsEnteringAWindowAndGeometryChangesOfTheViewOrAnAncestor) {
@@ -434,12 +456,7 @@ TEST_F(Events, UpdateTrackingAreasFollowsEnteringAWindowAndGeometryChangesOfTheV
   behaviours()[inner].logUpdates = true;
   behaviours()[f].logUpdates = true;
   behaviours()[u].logUpdates = true;
-  struct Step {
-    const char* what;
-    std::function<void()> act;
-    std::vector<std::string> expected;
-  };
-  const Step steps[] = {
+  expectSteps({
       {"outside a window nothing", [&] { send<void>(loose, sel("setFrame:"), NSRect{{0, 0}, {30, 30}}); }, {}},
       {"entering one, the whole subtree", [&] { send<void>(f, sel("addSubview:"), loose); },
        {"L updateTrackingAreas", "I updateTrackingAreas"}},
@@ -452,12 +469,7 @@ TEST_F(Events, UpdateTrackingAreasFollowsEnteringAWindowAndGeometryChangesOfTheV
        },
        {"F updateTrackingAreas", "U updateTrackingAreas", "L updateTrackingAreas", "I updateTrackingAreas"}},
       {"no change, no call", [&] { send<void>(f, sel("setFrame:"), NSRect{{10, 10}, {140, 80}}); }, {}},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.act();
-    EXPECT_EQ(takeLog(), step.expected);
-  }
+  });
   send<void>(loose, sel("release"));
 }
 

@@ -353,8 +353,9 @@ CFBundleRef otherBundle()
     return bundleAboveExecutable((gOtherBundle / "Contents" / "MacOS" / "Corvina").string().c_str());
 }
 
-// A size past what any screen shows (16,384 points a side) is no size, and
-// such an editor does not open, whatever the host does with its rectangle.
+// A size past what any screen shows (16,384 points a side, 64 Mpixel in all:
+// the window is a bitmap of that size) is no size, and such an editor does
+// not open, whatever the host does with its rectangle.
 TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
 {
     const struct
@@ -368,6 +369,8 @@ TEST_F(OxanEditorTest, ASizeOutOfRangeOrNoTemplateLeavesTheRectangleEmpty)
         {"too wide", fixtureDescription("40000, 100"), false},
         {"past the screen bound", fixtureDescription("20000, 20000"), false},
         {"one past the bound in height", fixtureDescription("100, 16385"), false},
+        {"both sides at the bound, past the pixels", fixtureDescription("16384, 16384"), false},
+        {"one row past the pixels", fixtureDescription("8192, 8193"), false},
         {"at the bound", fixtureDescription("16384, 100"), true, 16384, 100},
         {"negative", fixtureDescription("-5, 100"), true},
         {"no size", fixtureDescription("nothing"), true},

@@ -1,6 +1,5 @@
 #include "lattice/platform/mac/CGBitmap.h"
 
-#include "common/BitmapBounds.h"
 #include "lattice/platform/mac/MacGlobals.h"
 
 #include <Accelerate/Accelerate.h>
@@ -128,7 +127,8 @@ bool CGBitmap::setImageSource(CGImageSourceRef source)
             found.x = value;
         CFRelease(properties);
         // Neither the size nor the source of an image past the bounds is kept.
-        if ((found.x != 0 && found.y != 0) && !isUsableBitmapSize(found))
+        if ((found.x != 0 && found.y != 0) &&
+            (!isUsableBitmapSize(found) || !decoded.take(int64_t(found.x) * int64_t(found.y))))
             return false;
         bitmapSize = found;
         CFRetain(source);

@@ -3,6 +3,7 @@
 // is drawn into or read pixel by pixel.
 #pragma once
 
+#include "common/BitmapBounds.h"
 #include "lattice/core/IPlatformBitmap.h"
 
 #include <CoreGraphics/CoreGraphics.h>
@@ -30,7 +31,8 @@ public:
     IPlatformBitmapPixelAccess* createPixelAccess(bool alreadyPremultiplied) override;
 
     // Takes the size from the source's properties and keeps the source; true
-    // when both width and height are known. A size past the bounds above is
+    // when both width and height are known. A size past the bounds above, or
+    // one that would take the bundle's decoded pixels past their bound, is
     // refused: false, nothing kept. Null only tests the current size.
     bool setImageSource(CGImageSourceRef source);
     // Made on demand from the source or the buffer; not retained for the caller.
@@ -57,6 +59,7 @@ private:
     CGImageRef image_ = nullptr;              // owned
     CGImageSourceRef imageSource = nullptr;   // owned until the image is made
     uint8_t* pixels = nullptr;                // owned, rowBytes x height bytes
+    axo::DecodedPixelShare decoded;           // for the source's image
     bool dirty = false;
     int32 rowBytes = 0;
 };

@@ -71,7 +71,10 @@
 //   mouseExited: and mouseEntered: as the pointer crosses the area (0x1),
 //   cursorUpdate: on entry (0x4 only), and mouseMoved: inside it, also on
 //   entry, for a move with no button held (0x2); exits first, then entries,
-//   then moves, each in tree order. An area's first state is where the
+//   then moves, each in tree order. After a down and until the last button
+//   is up only areas enabled during drags (0x400) follow; the others keep
+//   their state and catch up right after that up is sent, as the window
+//   system sends them after the release. An area's first state is where the
 //   pointer is when it is added in a window (or at the first event after
 //   its view enters one); with assume-inside (0x100) it starts inside. With
 //   in-visible-rectangle (0x200) its rectangle is ignored and the view's
