@@ -359,8 +359,10 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
 {
+    // Another thread holds the engine (a request while suspended): the events
+    // are not taken, and the answer says so.
     if (!enterEngine())
-        return 1;
+        return 0;
     if (events != nullptr) {
         // More than the queue holds: the rest reach the voices now, still at their offsets.
         blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });

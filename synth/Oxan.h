@@ -256,14 +256,18 @@ private:
 
     // The state blocks handed out, per asking thread and form, under
     // requestLock: each stays whole until its thread asks for the same form
-    // again, or the instance closes.
+    // again, the instance closes, or kStateBlockThreads other threads have
+    // asked since.
+    static constexpr size_t kStateBlockThreads = 16;
     struct StateBlocks
     {
         std::thread::id thread;
         uint8_t* bank;      // kOxanBankBufferSize bytes, owned
         uint8_t* program;   // kOxanRecordSize bytes, owned
+        uint64_t lastAsked; // stateRequests when the thread last asked
     };
     std::vector<StateBlocks> stateBlocks;
+    uint64_t stateRequests = 0;
 
     // Request side, under requestLock: the generation of the model's bank,
     // counted up by every bank it hands over.

@@ -527,9 +527,18 @@ int32_t Oxan::getStateData(void** data, bool oneProgram)
     const std::thread::id caller = std::this_thread::get_id();
     auto blocks = std::find_if(stateBlocks.begin(), stateBlocks.end(),
                                [caller](const StateBlocks& entry) { return entry.thread == caller; });
-    if (blocks == stateBlocks.end())
+    if (blocks == stateBlocks.end() && stateBlocks.size() < kStateBlockThreads) {
         blocks = stateBlocks.insert(stateBlocks.end(), {caller, new uint8_t[kOxanBankBufferSize](),
-                                                        new uint8_t[kOxanRecordSize]()});
+                                                        new uint8_t[kOxanRecordSize](), 0});
+    } else if (blocks == stateBlocks.end()) {
+        // A host that saves from ever new threads (one per save, say) would
+        // otherwise grow the table for good: the thread that asked longest
+        // ago gives its blocks up.
+        blocks = std::min_element(stateBlocks.begin(), stateBlocks.end(),
+                                  [](const StateBlocks& a, const StateBlocks& b) { return a.lastAsked < b.lastAsked; });
+        blocks->thread = caller;
+    }
+    blocks->lastAsked = ++stateRequests;
     if (oneProgram) {
         *data = blocks->program;
         return model->bank->writeProgramRecord(blocks->program, -1);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -600,6 +601,44 @@ TEST(CorvinaThreads, AStateBlockStaysWholeUntilItsThreadAsksAgain)
         expectLoadsAsSaved(copyOf(first), !bankFirst, values);
         expectLoadsAsSaved(copyOf(second), bankFirst, values);
     }
+}
+
+// A host that saves from ever new threads (a task per autosave, on threads
+// that live on): the blocks handed out are reused rather than kept for good,
+// and a thread's block stays whole while fewer than sixteen others ask.
+TEST(CorvinaThreads, SavesFromEverNewThreadsReuseTheirBlocks)
+{
+    Harness host;
+    const std::vector<float> values = hostValues(host);
+    constexpr int32_t kThreads = 40;
+    std::vector<HandedBlock> handed(kThreads);
+    std::vector<uint8_t> firstAfterFifteen;
+    std::atomic<int32_t> turn{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (turn.load() != t)
+                std::this_thread::yield();
+            handed[t] = askForState(host, false);
+            if (t == 15)
+                firstAfterFifteen = copyOf(handed[0]);
+            turn.store(t + 1);
+            // Alive until all have asked, so that no two share a thread id.
+            while (!done.load())
+                std::this_thread::yield();
+        });
+    }
+    while (turn.load() != kThreads)
+        std::this_thread::yield();
+    done.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<const uint8_t*> blocks;
+    for (const HandedBlock& block : handed)
+        blocks.insert(block.data);
+    EXPECT_LE(blocks.size(), 16u);
+    expectLoadsAsSaved(firstAfterFifteen, false, values);
 }
 
 // An autosave beside a preset browser, while the host sets parameters.
