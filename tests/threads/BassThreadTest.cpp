@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -18,24 +17,13 @@
 #include <vector>
 
 #include "BassHarness.h"
+#include "InstrumentEvents.h"
 #include "ThreadDriver.h"
 #include "bass/editor/Rq7qzEditor.h"
 #include "extension-controls/CFxParamDisplay.h"
 #include "lattice-compact/CFontDesc.h"
 
 namespace {
-
-int32_t bassEvents(int32_t block, AxoMidiEvent* events)
-{
-    int32_t n = 0;
-    events[n++] = AudioThreadDriver::midi(0, 0xB0, 104, block * 5);  // Shape
-    events[n++] = AudioThreadDriver::midi(4, 0xB0, 100 + block % 4, block * 3);
-    if (block % 3 == 0)
-        events[n++] = AudioThreadDriver::midi(8, 0x90, 28 + block % 30, 100);
-    if (block % 3 == 2)
-        events[n++] = AudioThreadDriver::midi(60, 0x80, 28 + (block - 2) % 30, 0);
-    return n;
-}
 
 // RQ-7 resumed, and an audio thread that plays it with bassEvents (or the
 // events put in before start) from start until finish; or its driver plays
@@ -284,79 +272,4 @@ TEST(BassThreads, RateAndBlockSizeRequestsWhileResumedApplyAtTheNextBlock)
     ASSERT_NE(bass.newestVoice(), nullptr);
     ASSERT_NE(given.newestVoice(), nullptr);
     EXPECT_EQ(bass.newestVoice()->loopLength, given.newestVoice()->loopLength);
-}
-
-namespace {
-
-// A host that suspends and resumes (request 12) from its user-interface
-// thread while its audio thread renders notes and controllers, at intervals
-// from under a block to several blocks. One row per instrument.
-struct InstrumentRow
-{
-    const char* name;
-    AxoEffectRecord* (*create)();
-    int32_t outputCount;
-    int32_t (*eventsFor)(int32_t block, AxoMidiEvent* events);
-};
-
-AxoEffectRecord* createBass()
-{
-    return AXOPluginMain(bassTestHost);
-}
-
-// One note through the record, four blocks of it: the loudest sample.
-float peakOfANote(AxoEffectRecord* record, int32_t outputCount)
-{
-    AxoMidiEvent note = AudioThreadDriver::midi(0, 0x90, 40, 100);
-    AxoEventList list{};
-    list.count = 1;
-    list.events[0] = reinterpret_cast<AxoEvent*>(&note);
-    record->requestEntry(record, kAxoRequestProcessEvents, 0, 0, &list, 0.0f);
-    std::vector<std::vector<float>> buffers(size_t(outputCount), std::vector<float>(AudioThreadDriver::kFrames));
-    std::vector<float*> outputs;
-    for (auto& buffer : buffers)
-        outputs.push_back(buffer.data());
-    float peak = 0.0f;
-    for (int32_t block = 0; block < 4; ++block) {
-        record->processEntry(record, nullptr, outputs.data(), AudioThreadDriver::kFrames);
-        for (const auto& buffer : buffers)
-            for (float sample : buffer)
-                peak = std::max(peak, std::fabs(sample));
-    }
-    return peak;
-}
-
-}  // namespace
-
-TEST(InstrumentThreads, SuspendAndResumeFromAnotherThreadWhileTheAudioThreadPlays)
-{
-    const InstrumentRow rows[] = {
-        {"RQ-7", createBass, 2, bassEvents},
-    };
-    const int32_t pauses[] = {0, 500, 2000, 5000};   // microseconds between requests
-    for (const InstrumentRow& row : rows) {
-        AudioThreadDriver driver;
-        driver.record = row.create();
-        ASSERT_NE(driver.record, nullptr) << row.name;
-        driver.outputCount = row.outputCount;
-        driver.eventsFor = row.eventsFor;
-        auto request = [&](int32_t code, intptr_t value) {
-            return driver.record->requestEntry(driver.record, code, 0, value, nullptr, 0.0f);
-        };
-        request(kAxoRequestSetActive, 1);
-        std::thread audio([&driver] { driver.run(200); });
-        for (int32_t pair = 0; pair < 160; ++pair) {
-            const auto pause = std::chrono::microseconds(pauses[pair % 4]);
-            request(kAxoRequestSetActive, 0);
-            std::this_thread::sleep_for(pause);
-            request(kAxoRequestSetActive, 1);
-            std::this_thread::sleep_for(pause);
-        }
-        driver.stop.store(true);
-        audio.join();
-        EXPECT_TRUE(driver.allFinite.load()) << row.name;
-
-        EXPECT_GT(peakOfANote(driver.record, row.outputCount), 0.01f) << row.name << ": a note after the last resume";
-        request(kAxoRequestClose, 0);
-    }
 }

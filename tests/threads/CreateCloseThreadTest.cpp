@@ -8,7 +8,6 @@
 // still play what a lone instance plays in a process of its own.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin-interface/AxoEffectRecord.h"
+#include "LoadedBundle.h"
 
 namespace {
 
@@ -34,11 +33,6 @@ constexpr int32_t kInstancesPerThread = 2;
 constexpr int32_t kInstancesPerThread = 20;
 #endif
 
-intptr_t host(AxoEffectRecord*, int32_t code, int32_t, intptr_t, void*, float)
-{
-    return code == kAxoHostVersion ? kAxoInterfaceVersion : 0;
-}
-
 struct Instrument
 {
     const char* name;
@@ -46,52 +40,6 @@ struct Instrument
 };
 
 std::ostream& operator<<(std::ostream& stream, const Instrument& instrument) { return stream << instrument.name; }
-
-class LoadedBundle
-{
-public:
-    explicit LoadedBundle(const std::string& name)
-    {
-        const std::string binary = std::string(AXO_BUNDLE_DIR) + "/" + name + ".bundle/Contents/MacOS/" + name;
-        handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr)
-            entry = reinterpret_cast<AxoPluginMainFunction>(dlsym(handle, AXO_PLUGIN_MAIN_NAME));
-    }
-    ~LoadedBundle()
-    {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
-    LoadedBundle(const LoadedBundle&) = delete;
-    LoadedBundle& operator=(const LoadedBundle&) = delete;
-
-    void* handle = nullptr;
-    AxoPluginMainFunction entry = nullptr;
-};
-
-intptr_t request(AxoEffectRecord* record, int32_t code, intptr_t value = 0, float option = 0.0f)
-{
-    return record->requestEntry(record, code, 0, value, nullptr, option);
-}
-
-// Created as a host creates an instance: entry point, open, rate, block size, resume.
-AxoEffectRecord* createInstance(AxoPluginMainFunction entry)
-{
-    AxoEffectRecord* const record = entry(host);
-    if (record == nullptr)
-        return nullptr;
-    request(record, kAxoRequestOpen);
-    request(record, kAxoRequestSetSampleRate, 0, 44100.0f);
-    request(record, kAxoRequestSetBlockSize, kFrames);
-    request(record, kAxoRequestSetActive, 1);
-    return record;
-}
-
-void closeInstance(AxoEffectRecord* record)
-{
-    request(record, kAxoRequestSetActive, 0);
-    request(record, kAxoRequestClose);
-}
 
 // The first output of `blocks` blocks, a note held from the first one.
 std::vector<float> play(AxoEffectRecord* record, int32_t outputs, int32_t blocks)
@@ -132,7 +80,7 @@ std::vector<float> playAlone(const Instrument& instrument, int32_t blocks)
     if (child == 0) {
         close(ends[0]);
         LoadedBundle bundle(instrument.name);
-        AxoEffectRecord* const record = bundle.entry ? createInstance(bundle.entry) : nullptr;
+        AxoEffectRecord* const record = bundle.entry ? createInstance(bundle.entry, kFrames) : nullptr;
         if (record == nullptr)
             _exit(1);
         const std::vector<float> samples = play(record, instrument.outputs, blocks);
@@ -228,7 +176,7 @@ TEST_P(CreateAndCloseOnManyThreads, EveryInstanceWholeAndALaterOnePlaysAsBefore)
         threads.emplace_back([&] {
             start.arriveAndWait();
             for (int32_t i = 0; i < kInstancesPerThread; ++i) {
-                AxoEffectRecord* const record = createInstance(bundle.entry);
+                AxoEffectRecord* const record = createInstance(bundle.entry, kFrames);
                 if (record == nullptr) {
                     ++refused;
                     continue;
@@ -243,7 +191,7 @@ TEST_P(CreateAndCloseOnManyThreads, EveryInstanceWholeAndALaterOnePlaysAsBefore)
         thread.join();
     EXPECT_EQ(refused.load(), 0);
 
-    AxoEffectRecord* const later = createInstance(bundle.entry);
+    AxoEffectRecord* const later = createInstance(bundle.entry, kFrames);
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(firstDifference(play(later, test.instrument.outputs, 4), expected), -1);
     closeInstance(later);

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "SynthHarness.h"
+#include "InstrumentEvents.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
@@ -26,24 +26,6 @@ using namespace Quillmark;
 using SynthTest::Harness;
 
 namespace {
-
-int32_t corvinaEvents(int32_t block, AxoMidiEvent* events)
-{
-    const int32_t channel = block % 4;
-    int32_t n = 0;
-    events[n++] = AudioThreadDriver::midi(0, 0x90 | channel, 36 + block % 48, 100);
-    events[n++] = AudioThreadDriver::midi(8, 0x80 | ((channel + 2) % 4), 36 + (block + 46) % 48, 0);
-    events[n++] = AudioThreadDriver::midi(16, 0xB0 | channel, 74, block);              // Cutoff
-    events[n++] = AudioThreadDriver::midi(24, 0xB0 | channel, 37, block * 3);          // VcfAttck
-    events[n++] = AudioThreadDriver::midi(32, 0xB0 | channel, 126, (block / 5) % 2 ? 100 : 0);  // Mono
-    events[n++] = AudioThreadDriver::midi(40, 0xB0 | channel, 7, 60 + block % 60);     // volume
-    events[n++] = AudioThreadDriver::midi(48, 0xE0 | channel, 0, block);
-    if (block % 8 == 0)
-        events[n++] = AudioThreadDriver::midi(56, 0xC0 | channel, block / 8, 0);
-    if (block % 64 == 63)
-        events[n++] = AudioThreadDriver::midi(100, 0xB0 | channel, 123, 0);  // all notes off
-    return n;
-}
 
 float stored(int32_t index, float value)
 {
@@ -474,73 +456,6 @@ TEST(CorvinaThreads, ProcessingThatMovesBetweenTwoThreadsBesideEachCallFamily)
         ASSERT_EQ(host.loadState(initialBank), 65828);
         host.process(AudioThreadDriver::kFrames);
         expectModelIsEngine(host);
-    }
-}
-
-namespace {
-
-// An instrument as a host holds it, for tests that any instrument passes.
-struct HostedInstrument
-{
-    virtual ~HostedInstrument() = default;
-    virtual AxoEffectRecord* record() = 0;
-    virtual int32_t outputCount() = 0;
-};
-
-struct HostedCorvina : HostedInstrument
-{
-    Harness host{AudioThreadDriver::kFrames};
-    AxoEffectRecord* record() override { return host.record(); }
-    int32_t outputCount() override { return Harness::kOutputs; }
-};
-
-struct InstrumentRow
-{
-    const char* name;
-    std::function<std::unique_ptr<HostedInstrument>()> open;    // created and resumed
-    int32_t (*events)(int32_t block, AxoMidiEvent* events);    // notes and controllers
-};
-
-const InstrumentRow kInstrumentRows[] = {
-    {"Corvina", [] { return std::unique_ptr<HostedInstrument>(new HostedCorvina); }, corvinaEvents},
-};
-
-}  // namespace
-
-// A host that bypasses or goes offline by suspending from its user-interface
-// thread while its audio thread still renders (or lags behind).
-TEST(InstrumentThreads, SuspendAndResumeFromAnotherThreadWhileTheAudioThreadPlays)
-{
-    for (const InstrumentRow& row : kInstrumentRows) {
-        SCOPED_TRACE(row.name);
-        const std::unique_ptr<HostedInstrument> instrument = row.open();
-        AxoEffectRecord* const record = instrument->record();
-        AudioThreadDriver driver;
-        driver.record = record;
-        driver.outputCount = instrument->outputCount();
-        driver.eventsFor = row.events;
-        std::thread audio([&driver] { driver.run(100); });
-        const auto setActive = [record](intptr_t on) {
-            record->requestEntry(record, kAxoRequestSetActive, 0, on, nullptr, 0.0f);
-        };
-        // Pauses from none to 2 ms, so that calls fall inside blocks and between them.
-        const std::chrono::microseconds pauses[] = {std::chrono::microseconds(0), std::chrono::microseconds(50),
-                                                    std::chrono::microseconds(300), std::chrono::microseconds(2000)};
-        for (int32_t i = 0; i < 400; ++i) {
-            setActive(0);
-            std::this_thread::sleep_for(pauses[i % 4]);
-            setActive(1);
-            std::this_thread::sleep_for(pauses[(i / 4) % 4]);
-        }
-        driver.stop.store(true);
-        audio.join();
-        EXPECT_TRUE(driver.allFinite.load());
-        EXPECT_GE(driver.blocks.load(), 100);
-
-        // The instrument still plays.
-        AudioThreadDriver::Block block(instrument->outputCount());
-        for (int32_t b = 0; b < 4; ++b)
-            EXPECT_TRUE(block.play(record, row.events, b));
     }
 }
 

@@ -3,6 +3,7 @@
 // two threads, checking every sample.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -69,6 +70,16 @@ struct AudioThreadDriver
                     if (!std::isfinite(sample))
                         return false;
             return true;
+        }
+
+        // The loudest sample of the last block on any output.
+        float peak() const
+        {
+            float loudest = 0.0f;
+            for (const auto& buffer : buffers)
+                for (float sample : buffer)
+                    loudest = std::max(loudest, std::fabs(sample));
+            return loudest;
         }
 
     private:
