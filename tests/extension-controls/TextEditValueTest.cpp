@@ -23,8 +23,9 @@ TEST(TextEditValue, FormatsHeldValuesAndReadsIntegers)
     for (const Case& c : cases) {
         edit.setValue(c.value);
         EXPECT_STREQ(edit.getTextRef(), c.text) << c.value;
-        if (c.held != 5.0f)
+        if (c.held != 5.0f) {
             EXPECT_EQ(edit.getValue(), c.held) << c.value;
+        }
     }
     edit.setValue(7.0f);
     edit.setDirty(false);

@@ -114,8 +114,9 @@ TEST_F(CompactControls, DegenerateConstructionsDrawAndClickWithoutFaults)
             c.control->onMouseMoved(where, kLButton);
             c.control->onMouseUp(where, kLButton);
         }
-        if (dynamic_cast<CMultiPositionSwitch*>(c.control))
+        if (dynamic_cast<CMultiPositionSwitch*>(c.control)) {
             EXPECT_EQ(c.control->getValue(), 0.0f) << c.what;  // no second position to reach
+        }
         c.control->onWheel(where, 1.0f, 0);
         c.control->draw(&surface);
         c.control->release();
