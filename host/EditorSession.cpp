@@ -5,16 +5,6 @@
 
 #include <cctype>
 
-// The encoder is third-party code; its warnings are not ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include <AxoStandin/Clock.h>
 #include <AxoStandin/Display.h>
 #include <AxoStandin/Modal.h>
@@ -133,18 +123,9 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
         return false;
     }
     display();
-    // Straight RGBA by the encoder the goldens are written with, so that a
-    // snapshot and the golden it matches are the same bytes.
-    size_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = axo::standin::windowPixelsRGBA(hostWindow, &width, &height);
-    std::vector<uint8_t> png;
-    const auto append = [](void* target, void* data, int size) {
-        auto* const bytes = static_cast<uint8_t*>(data);
-        static_cast<std::vector<uint8_t>*>(target)->insert(static_cast<std::vector<uint8_t>*>(target)->end(),
-                                                            bytes, bytes + size);
-    };
-    if (pixels.empty() || stbi_write_png_to_func(append, &png, int(width), int(height), 4, pixels.data(),
-                                                 int(width) * 4) == 0) {
+    // Encoded in memory, so that a failed write can say why.
+    const std::vector<uint8_t> png = axo::standin::windowPNG(hostWindow);
+    if (png.empty()) {
         error = "cannot encode the snapshot '" + printableScriptText(path) + "'";
         return false;
     }

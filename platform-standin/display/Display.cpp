@@ -7,9 +7,18 @@
 #include <AxoStandin/AppKit.h>
 #include <AxoStandin/Display.h>
 #include <AxoStandin/ObjC.h>
-#include <AxoStandin/PNG.h>
 
 #include <CoreText/CoreText.h>
+
+// The encoder is third-party code; its warnings are not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace axo::standin::objc {
 
@@ -110,11 +119,6 @@ CGContextRef windowContext(id window) {
   return objc::windowBackingContext(window);
 }
 
-bool writeWindowPNG(id window, const std::string& path) {
-  CGContextRef context = windowContext(window);
-  return context != nullptr && AxoCGContextWritePNG(context, path.c_str());
-}
-
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height) {
   if (width != nullptr) *width = 0;
   if (height != nullptr) *height = 0;
@@ -127,6 +131,21 @@ std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height) 
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = w == 0 ? 0 : words.size() / w;
   return rgba;
+}
+
+std::vector<uint8_t> windowPNG(id window) {
+  size_t width = 0, height = 0;
+  const std::vector<uint8_t> pixels = windowPixelsRGBA(window, &width, &height);
+  std::vector<uint8_t> png;
+  if (pixels.empty()) return png;
+  const auto append = [](void* target, void* data, int size) {
+    auto* const bytes = static_cast<uint8_t*>(data);
+    auto* const file = static_cast<std::vector<uint8_t>*>(target);
+    file->insert(file->end(), bytes, bytes + size);
+  };
+  if (stbi_write_png_to_func(append, &png, int(width), int(height), 4, pixels.data(), int(width) * 4) == 0)
+    png.clear();
+  return png;
 }
 
 }  // namespace axo::standin

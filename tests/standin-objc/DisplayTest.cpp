@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +134,14 @@ TEST_F(Display, NestedFlippedAndUnflippedViewsDrawWhereAUserSeesThem) {
   image.width = int(width);
   image.height = int(height);
   EXPECT_TRUE(LatticeTest::matchesGolden(image, AXO_SOURCE_DIR "/tests/standin-objc/golden/view-tree.png", 2));
+
+  // The window as a PNG file: those pixels, the same bytes the goldens' writer makes of them.
+  const std::vector<uint8_t> png = axo::standin::windowPNG(window);
+  ASSERT_FALSE(png.empty());
+  ASSERT_TRUE(LatticeTest::writePNG("view-tree.expected.png", image));
+  std::ifstream expected("view-tree.expected.png", std::ios::binary);
+  EXPECT_EQ(png, std::vector<uint8_t>(std::istreambuf_iterator<char>(expected), {}));
+  EXPECT_TRUE(axo::standin::windowPNG(nil).empty());
 }
 
 TEST_F(Display, APartialRedrawDrawsAndListsOnlyTheDirtyRectangles) {

@@ -311,10 +311,13 @@ void displayWindow(id window);
 // counters, the golden comparisons and PNG snapshots); NULL for nil or an
 // empty window. Owned by the window.
 CGContextRef windowContext(id window);
-bool writeWindowPNG(id window, const std::string& path);
 // The window's pixels as straight R, G, B, A bytes, rows from the top;
 // empty for nil or an empty window.
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
+// Those pixels as the bytes of an RGBA PNG file, by the encoder the goldens
+// are written with, so that a snapshot and the golden it matches are the
+// same bytes; empty for nil or an empty window.
+std::vector<uint8_t> windowPNG(id window);
 
 // ---------------------------------------------------------------------------
 // Text fields, OpenGL views and snapshots of windows and the screen.
