@@ -13,13 +13,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LoadedBundle.h"
+#include "ThreadDriver.h"
 
 namespace {
 
@@ -44,13 +44,7 @@ std::ostream& operator<<(std::ostream& stream, const Instrument& instrument) { r
 // The first output of `blocks` blocks, a note held from the first one.
 std::vector<float> play(AxoEffectRecord* record, int32_t outputs, int32_t blocks)
 {
-    AxoMidiEvent note;
-    std::memset(&note, 0, sizeof(note));
-    note.type = kAxoEventMidi;
-    note.byteSize = sizeof(note);
-    note.midiData[0] = 0x90;
-    note.midiData[1] = 40;
-    note.midiData[2] = 110;
+    AxoMidiEvent note = AudioThreadDriver::midi(0, 0x90, 40, 110);
     AxoFixedEventList<1> events;
     events.count = 1;
     events.events[0] = reinterpret_cast<AxoEvent*>(&note);
