@@ -194,7 +194,8 @@ void OxanEditor::close()
 
 void OxanEditor::idle()
 {
-    // The changes first, so that this idle's redraw already shows them.
+    // The redraw first: what this idle takes from the effect is drawn at the next one.
+    AEffGUIEditor::idle();
     if (Oxan* const synth = oxan()) {
         for (int32 channel = 0; channel < kLightCount; ++channel) {
             const int32 activity = synth->channelActivity[channel].load(std::memory_order_relaxed);
@@ -207,7 +208,6 @@ void OxanEditor::idle()
         if (synth->parametersChanged.exchange(0))
             updateControls();
     }
-    AEffGUIEditor::idle();
 }
 
 void OxanEditor::showProgramName()
