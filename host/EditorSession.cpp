@@ -122,6 +122,9 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
         error = "a snapshot is a PNG file, so its name must end .png, not '" + printableScriptText(path) + "'";
         return false;
     }
+    // An editor may draw at one idle what it took from the instrument at the
+    // one before, so the picture follows two.
+    idle();
     display();
     // Encoded in memory, so that a failed write can say why.
     const std::vector<uint8_t> png = axo::standin::windowPNG(hostWindow);

@@ -44,7 +44,7 @@ public:
     void idle();
     // Idles the editor, then runs the window's display pass.
     void display();
-    // Idles, displays and writes the window's pixels to a PNG file; false with
+    // Idles twice, displays and writes the window's pixels to a PNG file; false with
     // a reason (a name not ending .png, a folder that cannot take it). The
     // picture goes beside the target and is renamed over it, as audio is.
     bool writeSnapshot(const std::string& path, std::string& error);

@@ -198,6 +198,12 @@ UINode* UIDescription::getOrCreateTopLevelNode(const std::string& name)
     return section;
 }
 
+void UIDescription::addLookupSections()
+{
+    for (const char* const name : {"bitmaps", "fonts", "colors", "control-tags"})
+        getOrCreateTopLevelNode(name);
+}
+
 CBitmap* UIDescription::getBitmap(UTF8StringPtr name)
 {
     UINode* const section = getOrCreateTopLevelNode("bitmaps");

@@ -72,6 +72,10 @@ public:
 
     // The first section of that name, appended empty when missing; null without a root.
     UINode* getOrCreateTopLevelNode(const std::string& name);
+    // Appends every section a lookup would append, so that no lookup changes
+    // the tree afterwards: a description that other threads read while one
+    // builds views from it is completed before it is shared.
+    void addLookupSections();
     // The attributes of the named template, or null.
     UIAttributes* getTemplateAttributes(const std::string& name) const;
     // The view tree of a template, one reference for the caller; null for an

@@ -28,7 +28,9 @@ namespace {
 // Instances are made and closed on any threads at once. The description's
 // own count is plain, so taking, making (and reading), dropping and
 // deleting the shared one happen under this lock; an editor that holds a
-// reference uses it without.
+// reference uses it without. New instances read the template's size while
+// an open editor builds views from the same tree, which the lookups would
+// grow: the first editor completes it before it lets the lock go.
 std::mutex sharedDescriptionLock;
 
 const char* const kDescriptionName = "corvina.uidesc";
@@ -92,6 +94,7 @@ OxanEditor::OxanEditor(Oxan* effect) : AEffGUIEditor(effect)
         sharedDescription = new UIDescription(ResourceDescription(kDescriptionName));
         // A description that fails to read is empty, or keeps what was read.
         sharedDescription->parse();
+        sharedDescription->addLookupSections();
     }
     if (UIAttributes* const attributes = sharedDescription->getTemplateAttributes(kMainTemplate)) {
         CPoint extent;
@@ -194,7 +197,8 @@ void OxanEditor::close()
 
 void OxanEditor::idle()
 {
-    // The changes first, so that this idle's redraw already shows them.
+    // The redraw first: what this idle takes from the effect is drawn at the next one.
+    AEffGUIEditor::idle();
     if (Oxan* const synth = oxan()) {
         for (int32 channel = 0; channel < kLightCount; ++channel) {
             const int32 activity = synth->channelActivity[channel].load(std::memory_order_relaxed);
@@ -207,7 +211,6 @@ void OxanEditor::idle()
         if (synth->parametersChanged.exchange(0))
             updateControls();
     }
-    AEffGUIEditor::idle();
 }
 
 void OxanEditor::showProgramName()

@@ -2,7 +2,8 @@
 // frame, binds its controls to the editor channel's parameters by control
 // tag in both directions, edits the channel's program through a menu, a
 // name field and step buttons, and shows sixteen channel lights. Every
-// change the effect flags reaches the controls at the next idle.
+// change the effect flags reaches the controls at the next idle, and the
+// window at the idle after it.
 //
 // Tags: 0-46 parameters of the editor channel (38, 42, 43, 46 digit
 // displays), 1000-1009 step buttons, 2000 the program name, 2001 the

@@ -186,29 +186,55 @@ TEST_F(CorvinaWindow, TheProgramStepButtonsMoveTheDigitAndTheName)
     EXPECT_TRUE(edits(*hosted.instrument).empty()) << "the editor's program is no host parameter";
 }
 
-// A host change shows at the next idle, and only on the editor channel's knob.
-TEST_F(CorvinaWindow, AHostSetShowsOnItsKnobAfterTheNextIdle)
+// The window's part of a snapshot file, or an empty picture.
+Picture partOfPNG(const std::string& path, const Box& box)
 {
+    LatticeTest::RGBAImage image;
+    Picture part;
+    if (!LatticeTest::readPNG(path, image))
+        return part;
+    for (int y = box.y; y < box.y + box.h && y < image.height; ++y)
+        for (int x = box.x; x < box.x + box.w && x < image.width; ++x)
+            part.rgba.insert(part.rgba.end(), image.at(x, y), image.at(x, y) + 4);
+    return part;
+}
+
+// A host change is taken at the next idle and drawn at the one after (each
+// idle redraws first), and only the editor channel's knob shows it.
+TEST_F(CorvinaWindow, AHostSetShowsOnItsKnobAtTheSecondIdle)
+{
+    const auto idles = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            hosted.editor.idle();
+    };
     hosted.editor.display();
     const Picture before = shown(hosted.editor, kCutoffKnob);
 
     hosted.instrument->setParameter(kCutoff + kParametersPerChannel, 1.0f);
-    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    idles(2);
     EXPECT_EQ(shown(hosted.editor, kCutoffKnob), before) << "another channel's cutoff";
 
     hosted.instrument->setParameter(kCutoff, 1.0f);
-    EXPECT_EQ(shown(hosted.editor, kCutoffKnob), before) << "not before the idle";
-    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    EXPECT_EQ(shown(hosted.editor, kCutoffKnob), before) << "not before an idle";
+    idles(1);
+    EXPECT_EQ(shown(hosted.editor, kCutoffKnob), before) << "the idle that takes it draws what came before";
+    idles(1);
     const Picture atMaximum = shown(hosted.editor, kCutoffKnob);
     EXPECT_NE(atMaximum, before);
 
     // The drag's knob at its maximum is the same picture as the host's.
     hosted.instrument->setParameter(kCutoff, 0.0f);
-    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    axo::standin::runFor(2 * EditorSession::kIdlePeriodMilliseconds);
     EXPECT_NE(shown(hosted.editor, kCutoffKnob), atMaximum);
     hosted.instrument->setParameter(kCutoff, 1.0f);
-    axo::standin::runFor(EditorSession::kIdlePeriodMilliseconds);
+    axo::standin::runFor(2 * EditorSession::kIdlePeriodMilliseconds);
     EXPECT_EQ(shown(hosted.editor, kCutoffKnob), atMaximum);
+
+    // A snapshot of 'axohost editor' shows a value its script set just before.
+    ScratchFolder scratch;
+    const ProgramRun run = runEditorScript(scratch, kCorvina, "param", "param 16 1\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(partOfPNG(scratch.file("param.png"), kCutoffKnob), atMaximum);
 }
 
 TEST_F(CorvinaWindow, OpensClosesAndOpensAgain)

@@ -23,9 +23,11 @@ const std::string kCorvina = AXO_BUNDLE_DIR "/Corvina.bundle";
 const std::string kRq7Golden = AXO_SOURCE_DIR "/tests/host/golden/rq7-editor.png";
 const std::string kCorvinaGolden = AXO_SOURCE_DIR "/tests/synth-editor/golden/corvina-panel.png";
 
-// What the window shows now, after an idle and a display pass.
+// What the window shows after two idles and a display pass, as a snapshot
+// shows it: Corvina draws at one idle what it took at the one before.
 LatticeTest::RGBAImage picture(HostedEditor& hosted)
 {
+    hosted.editor.idle();
     hosted.editor.display();
     size_t width = 0;
     size_t height = 0;

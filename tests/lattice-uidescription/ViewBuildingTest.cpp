@@ -243,6 +243,34 @@ TEST_F(Building, LookupsAddTheSectionsTheyMiss)
     empty->release();
 }
 
+// What a description shared between threads is given before it is shared.
+TEST_F(Building, WithItsLookupSectionsAddedNoLookupOrBuildChangesTheTopLevel)
+{
+    TextDescription description(wrap("<template name=\"t\"><view ask-tag=\"gain\"/></template><nonsense/>"));
+    EXPECT_FALSE(description.parse());
+    description->addLookupSections();
+    const std::string complete = "lattice-ui-description[template[view] bitmaps fonts colors control-tags]";
+    EXPECT_EQ(summary(description->getRootNode()), complete);
+    CColor color;
+    description->getColor("none", color);
+    description->getBitmap("none");
+    description->getFont("none");
+    description->getTagForName("none");
+    description->lookupColorName(color);
+    description->lookupControlTagName(1);
+    CView* const view = description->createView("t", &controller);
+    ASSERT_NE(view, nullptr);
+    view->release();
+    EXPECT_EQ(controller.answeredTags, std::vector<int32>{77});   // asked while building
+    description->addLookupSections();
+    EXPECT_EQ(summary(description->getRootNode()), complete);
+
+    UIDescription* const empty = new UIDescription("never-read");
+    empty->addLookupSections();
+    EXPECT_EQ(empty->getRootNode(), nullptr);
+    empty->release();
+}
+
 TEST_F(Building, ReverseLookups)
 {
     LatticeTest::FakePlatformScope platform;

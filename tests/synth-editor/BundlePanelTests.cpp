@@ -232,6 +232,20 @@ TEST_F(PanelTest, TheBuiltBundleDrawsThePanel)
         matchesGolden(image, std::string(AXO_SOURCE_DIR) + "/tests/synth-editor/golden/corvina-panel.png"));
 }
 
+// New instances read the shared description's top level (the template's
+// size) on other threads while an open editor builds its views from it:
+// opening and drawing leave that level as the first editor's making left it.
+TEST_F(PanelTest, OpeningLeavesTheSharedDescriptionsSectionsAsTheyWere)
+{
+    makeEditor();
+    const UINode* const root = Quillmark::OxanEditor::getSharedDescription()->getRootNode();
+    ASSERT_NE(root, nullptr);
+    const std::vector<UINode*> sections(root->getChildren().begin(), root->getChildren().end());
+    ASSERT_EQ(harness.request(kAxoRequestEditorOpen, 0, 0, window()), 1);
+    draw();
+    EXPECT_EQ(std::vector<UINode*>(root->getChildren().begin(), root->getChildren().end()), sections);
+}
+
 TEST_F(PanelTest, TheCutoffKnobShowsItsEndAndCentreFrames)
 {
     openEditor();

@@ -12,13 +12,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LoadedBundle.h"
+#include "StartLine.h"
 #include "ThreadDriver.h"
 
 namespace {
@@ -108,26 +107,6 @@ std::vector<float> playAlone(const Instrument& instrument, int32_t blocks)
         return {};
     return samples;
 }
-
-// The threads wait here until all of them are ready, then start at once.
-class StartLine
-{
-public:
-    explicit StartLine(int32_t count) : waiting(count) {}
-    void arriveAndWait()
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        if (--waiting == 0)
-            allThere.notify_all();
-        else
-            allThere.wait(hold, [this] { return waiting == 0; });
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable allThere;
-    int32_t waiting;
-};
 
 struct Case
 {
