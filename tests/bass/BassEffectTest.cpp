@@ -224,12 +224,8 @@ TEST(BassEffectTest, ValueTextsBothWays)
 TEST(BassEffectTest, TextRequestsWithoutATextLeaveTheHostsBuffer)
 {
     BassHarness bass;
-    const struct
-    {
-        int32_t request;
-        int32_t index;
-        const char* expected;  // null: the buffer is left as it was
-    } cases[] = {
+    const auto send = [&](int32_t request, int32_t index, char* text) { bass.request(request, index, 0, text); };
+    AxoTest::expectTextRequests(send, {
         {kAxoRequestGetParameterValueText, kPickUp, "75"},
         {kAxoRequestGetParameterValueText, kVolume, "-1.9"},
         {kAxoRequestGetParameterValueText, 6, nullptr},
@@ -239,12 +235,7 @@ TEST(BassEffectTest, TextRequestsWithoutATextLeaveTheHostsBuffer)
         {kAxoRequestGetProgramNameAt, 15, "Synth Bass 3"},
         {kAxoRequestGetProgramNameAt, 16, nullptr},
         {kAxoRequestGetProgramNameAt, -1, nullptr},
-    };
-    for (const auto& c : cases) {
-        AxoTest::PatternedText text;
-        bass.request(c.request, c.index, 0, text.bytes);
-        EXPECT_TRUE(text.holds(c.expected)) << "request " << c.request << " index " << c.index;
-    }
+    });
 }
 
 TEST(BassEffectTest, OutOfRangeHostInputIsIgnored)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace AxoTest {
@@ -36,5 +38,25 @@ struct PatternedText
         return ::testing::AssertionSuccess();
     }
 };
+
+// One text request and what it leaves in a patterned buffer.
+struct TextRequestCase
+{
+    int32_t request;
+    int32_t index;
+    const char* expected;  // null: the buffer is left as it was
+};
+
+// Sends each request through `send(request, index, buffer)` into a fresh
+// patterned buffer and checks what it left there.
+template <typename Send>
+void expectTextRequests(Send send, std::initializer_list<TextRequestCase> cases)
+{
+    for (const TextRequestCase& c : cases) {
+        PatternedText text;
+        send(c.request, c.index, text.bytes);
+        EXPECT_TRUE(text.holds(c.expected)) << "request " << c.request << " index " << c.index;
+    }
+}
 
 } // namespace AxoTest

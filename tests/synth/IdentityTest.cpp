@@ -74,13 +74,8 @@ TEST(SynthIdentity, NamesAndTexts)
 TEST(SynthIdentity, TextRequestsWriteOnlyTheTextsTheyHave)
 {
     Harness host;
-    struct Case
-    {
-        int32_t request;
-        int32_t index;
-        const char* expected;  // null: the buffer is left as it was
-    };
-    const Case cases[] = {
+    const auto send = [&](int32_t request, int32_t index, char* text) { host.request(request, index, 0, text); };
+    AxoTest::expectTextRequests(send, {
         {kAxoRequestGetParameterName, 0, "  Tune  "},
         {kAxoRequestGetParameterName, 37, "  Tune  "},
         {kAxoRequestGetParameterName, 16, " Cutoff "},
@@ -94,12 +89,7 @@ TEST(SynthIdentity, TextRequestsWriteOnlyTheTextsTheyHave)
         {kAxoRequestGetProgramNameAt, 0, "Default"},
         {kAxoRequestGetProgramNameAt, 128, nullptr},
         {kAxoRequestGetProgramNameAt, -1, nullptr},
-    };
-    for (const Case& c : cases) {
-        AxoTest::PatternedText text;
-        host.request(c.request, c.index, 0, text.bytes);
-        EXPECT_TRUE(text.holds(c.expected)) << "request " << c.request << " index " << c.index;
-    }
+    });
 }
 
 TEST(SynthIdentity, CapabilitiesAndOutputs)
