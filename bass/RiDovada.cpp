@@ -433,7 +433,8 @@ void RiDovada::getParameterName(int32_t index, char* text)
 
 void RiDovada::getParameterValueText(int32_t index, char* text)
 {
-    if (!text)
+    // No value text, and no cut either: the host's buffer keeps what it held.
+    if (!text || !isParameter(index))
         return;
     const float value = getParameter(index);
     const int32_t percent = static_cast<int32_t>(value * 100.0f);
@@ -450,8 +451,6 @@ void RiDovada::getParameterValueText(int32_t index, char* text)
         break;
     case kVolume:
         formatDecibels(value, text, kDecibelTextLength);
-        break;
-    default:
         break;
     }
     text[kValueTextMax] = 0;

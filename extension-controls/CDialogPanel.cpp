@@ -15,12 +15,20 @@
 
 namespace Lattice {
 
+CBitmap* CDialogPanel::bitmapFor(int64_t id)
+{
+    if (id < 0)
+        return nullptr;
+    // An id beyond the resource ids names no resource, rather than another one once cut.
+    if (id > std::numeric_limits<int32_t>::max())
+        return new CBitmap();
+    return new CBitmap(ResourceDescription(int32_t(id)));
+}
+
 CBitmap* CDialogPanel::load(int64_t id)
 {
-    if (id < 0 || id > std::numeric_limits<int32_t>::max())
-        return nullptr;
-    auto* bitmap = new CBitmap(ResourceDescription(int32_t(id)));
-    if (!bitmap->isLoaded()) {
+    CBitmap* bitmap = bitmapFor(id);
+    if (bitmap && !bitmap->isLoaded()) {
         bitmap->release();
         return nullptr;
     }
@@ -31,9 +39,9 @@ CDialogPanel::CDialogPanel(const CRect& size, CControlListener* owner, CFrame* f
                            bool modal)
     : CViewContainer(size, frame, nullptr), owner(owner), modal(modal)
 {
-    if (backgroundId > 0)
-        panelPicture = load(backgroundId);
-    if (panelPicture) {
+    if (backgroundId > 0) {
+        // Kept even when it names no resource: the panel is then sized to nothing.
+        panelPicture = bitmapFor(backgroundId);
         const CCoord w = panelPicture->getWidth();
         const CCoord h = panelPicture->getHeight();
         setViewSize(CRect(size.left, size.top, size.left + w, size.top + h), true);
@@ -71,7 +79,8 @@ COnOffButton* CDialogPanel::addOnOffButton(CRect& rect, int64_t tag, int64_t bit
 {
     if (closesDialog)
         closingTag = tag;
-    CBitmap* bitmap = load(bitmapId);
+    // A picture that names no resource makes a button of no size.
+    CBitmap* bitmap = bitmapFor(bitmapId);
     if (!bitmap)
         return nullptr;
     rect.right = rect.left + bitmap->getWidth();

@@ -20,7 +20,8 @@ class CVerticalSlider;
 class CDialogPanel : public CViewContainer, public CControlListener
 {
 public:
-    // Ids above 0 load the panel's picture and size the panel to it.
+    // Ids above 0 load the panel's picture and size the panel to it (to
+    // nothing when the id names no resource).
     CDialogPanel(const CRect& size, CControlListener* owner, CFrame* frame, int64_t backgroundId, bool modal);
     // Without any background. The fourth argument is not used; it takes any
     // pointer (null too), so that an id of 0 still picks the form above.
@@ -34,8 +35,8 @@ public:
 
     void valueChanged(CControl* control) override;
 
-    // Negative ids mean no bitmap. The rect of an on/off button becomes the
-    // size of one of its two states.
+    // Negative ids mean no bitmap (and no on/off button). The rect of an
+    // on/off button becomes the size of one of its two states.
     virtual COnOffButton* addOnOffButton(CRect& rect, int64_t tag, int64_t bitmapId, int64_t unused,
                                          bool closesDialog);
     virtual CTextEditValue* addTextEditValue(const CRect& rect, int64_t tag);
@@ -50,7 +51,10 @@ public:
     void setOffset(const CPoint& point) { offset = point; }
 
 private:
-    // One reference, or null when the id is negative or names no picture.
+    // One reference; null for a negative id, an empty bitmap for an id that
+    // names no resource.
+    static CBitmap* bitmapFor(int64_t id);
+    // The same, but null also for an id that names no resource.
     static CBitmap* load(int64_t id);
     // The frame while this panel is its modal view, else null.
     CFrame* modalFrame() const;

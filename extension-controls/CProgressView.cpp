@@ -38,15 +38,32 @@ void CProgressView::setMaximum(int64_t newMaximum) { setMax(float(newMaximum)); 
 void CProgressView::setProgress(int64_t newProgress) { value = float(newProgress); }
 int32_t CProgressView::progress() const { return int32_t(truncateTo32Bits(value)); }
 
+namespace {
+
+// (value - minimum) x scale / (maximum - minimum), 0 for an empty range. In
+// double, and scaled before the division, so that a whole share of a whole
+// range comes out whole (29 of 100 is 29 %, not 28.999...).
+double shareOfRange(float value, float minimum, float maximum, double scale)
+{
+    const double range = double(maximum) - double(minimum);
+    if (range == 0.0 || std::isnan(range))
+        return 0.0;
+    const double share = (double(value) - double(minimum)) * scale / range;
+    return std::isnan(share) ? 0.0 : share;
+}
+
+} // namespace
+
 float CProgressView::fraction() const
 {
-    const float range = maximum - minimum;
-    if (range == 0.0f || std::isnan(range))
-        return 0.0f;
-    const float f = (value - minimum) / range;
-    if (std::isnan(f))
-        return 0.0f;
+    const float f = float(shareOfRange(value, minimum, maximum, 1.0));
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+void CProgressView::percentageText(char* text, size_t capacity) const
+{
+    const long long percent = truncateToInteger(shareOfRange(value, minimum, maximum, 100.0));
+    std::snprintf(text, capacity, "%lld %%", percent);
 }
 
 void CProgressView::shortenForDisplay(const char* text, char* shown, size_t capacity)
@@ -96,8 +113,8 @@ void CProgressView::draw(CDrawContext* context)
     surface.setFillColor(CColor(0, 0, 255, 255));
     if (fill.right > fill.left)
         surface.drawRect(fill, kDrawFilled);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%d %%", int(truncateToInteger(double(f) * 100.0)));
+    char percent[kPercentageCapacity];
+    percentageText(percent, sizeof percent);
     surface.setFontColor(CColor(255, 255, 255, 255));
     surface.drawString(percent, bar, int16_t(0), kCenterText);
 

@@ -45,6 +45,11 @@ public:
     const CRect& cancelRect() const { return cancelArea; }
     // The bar's filled share, 0..1; 0 for an empty range.
     float fraction() const;
+    // The text drawn in the bar: the share of the range x 100, not held to
+    // the bar's ends, truncated toward zero ("150 %", "-5 %"); "0 %" for an
+    // empty range.
+    static constexpr size_t kPercentageCapacity = 32;  // any 64-bit number, " %" and the terminator
+    void percentageText(char* text, size_t capacity) const;
 
     // A line as drawn: 45 characters or more keep their first 22, "..", and
     // the 21 before the last.

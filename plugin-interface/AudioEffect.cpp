@@ -67,6 +67,9 @@ constexpr int32_t kDefaultInputCount = 1;
 constexpr int32_t kDefaultOutputCount = 2;
 constexpr int32_t kDefaultVersion = 1;
 
+// Any byte but the terminator: what matters is that a text ends with one.
+constexpr unsigned char kUnwrittenByte = 0xFF;
+
 void writeEmptyText(char* text)
 {
     if (text != nullptr)
@@ -78,9 +81,14 @@ void writeEmptyText(char* text)
 // ===========================================================================
 // Texts for the host
 // ===========================================================================
+AudioEffect::HostText::HostText()
+{
+    std::memset(text, kUnwrittenByte, sizeof(text));
+}
+
 void AudioEffect::HostText::handTo(char* hostText, int32_t hostBufferSize) const
 {
-    if (hostText == nullptr || hostBufferSize <= 0)
+    if (hostText == nullptr || hostBufferSize <= 0 || std::memchr(text, '\0', sizeof(text)) == nullptr)
         return;
     const size_t kept = strnlen(text, static_cast<size_t>(hostBufferSize) - 1);
     std::memcpy(hostText, text, kept);
@@ -160,8 +168,9 @@ intptr_t AudioEffect::handleRequest(int32_t code, int32_t index, intptr_t value,
         if (text != nullptr)
             setCurrentProgramName(text);
         return 0;
-    // Text answers: a host that passes no buffer gets nothing written, and
-    // no effect's text runs past the buffer size the host provides.
+    // Text answers: a host that passes no buffer, or asks for a text the
+    // effect does not write, gets nothing written, and no effect's text runs
+    // past the buffer size the host provides.
     case kAxoRequestGetProgramName:
     case kAxoRequestGetParameterUnit:
     case kAxoRequestGetParameterValueText:

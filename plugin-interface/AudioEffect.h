@@ -95,11 +95,14 @@ public:
 
 protected:
     // An effect writes a text answer here first; only what fits the host's
-    // buffer (terminator included) is then handed on.
+    // buffer (terminator included) is then handed on. The scratch starts with
+    // no terminator in it, so an effect that wrote no text is seen to have
+    // written none, and the host's buffer is left as it was.
     struct HostText
     {
         static constexpr int kSize = 256;
-        char text[kSize] = {};
+        char text[kSize];
+        HostText();
         void handTo(char* hostText, int32_t hostBufferSize) const;
     };
 

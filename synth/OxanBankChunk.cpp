@@ -92,8 +92,8 @@ bool OxanVoices::isValidProgramRecord(const uint8_t* record)
 {
     if (record == nullptr)
         return false;
-    // A name that fills its 64 bytes without a terminator (other writers do
-    // that) is no fault of the record: the reader cuts it to 63 characters.
+    // A name that fills its 64 bytes without a terminator is no fault of the
+    // record: it loads, cut to 63 characters.
     for (int32_t i = 0; i < kProgramFloatCount; ++i)
         if (!std::isfinite(getF32(record + 4 * i)))
             return false;

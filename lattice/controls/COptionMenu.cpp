@@ -147,9 +147,8 @@ CMenuItem* COptionMenu::addEntry(CMenuItem* item, int32 index)
 {
     if (!item)
         return nullptr;
-    // Every list entry owns one reference: a second listing of an item needs its own.
-    if (std::find(menuItems.begin(), menuItems.end(), item) != menuItems.end())
-        item->retain();
+    // The caller's reference becomes the list entry's: an item listed twice
+    // comes with a second reference from the caller.
     const int32 count = getNbEntries();
     if (index == -1 || index >= count)
         menuItems.push_back(item);
@@ -239,10 +238,10 @@ bool COptionMenu::removeEntry(int32 index)
     CMenuItem* const item = getEntry(index);
     if (!item)
         return false;
-    const auto listed = std::count(menuItems.begin(), menuItems.end(), item);
+    // Every listing goes, the item is released once: the references of any
+    // further listings stay with whoever added them.
     menuItems.erase(std::remove(menuItems.begin(), menuItems.end(), item), menuItems.end());
-    for (auto i = 0; i < listed; ++i)
-        item->release();
+    item->release();
     return true;
 }
 

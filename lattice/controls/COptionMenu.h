@@ -124,7 +124,8 @@ public:
     // The last entry's index, -1 when empty.
     float getMax() const override { return float(getNbEntries() - 1); }
 
-    // -1 appends; past the end appends; other negative indexes insert at the front.
+    // Takes over the caller's reference. -1 appends; past the end appends;
+    // other negative indexes insert at the front.
     virtual CMenuItem* addEntry(CMenuItem* item, int32 index = -1);
     virtual CMenuItem* addSubmenuEntry(COptionMenu* submenu, UTF8StringPtr title);
     // "-" adds a separator.
@@ -137,7 +138,9 @@ public:
     virtual CMenuItem* getEntry(int32 index) const;
     virtual int32 getNbEntries() const { return int32(menuItems.size()); }
     virtual bool setCurrent(int32 index, bool countSeparators = true);
+    // Takes out every listing of the item at index and releases it once.
     virtual bool removeEntry(int32 index);
+    // Releases once per listing.
     virtual bool removeAllEntries();
     virtual bool checkEntry(int32 index, bool state);
     virtual bool checkEntryAlone(int32 index);

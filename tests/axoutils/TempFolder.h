@@ -27,10 +27,11 @@ inline std::vector<unsigned char> readBytes(const std::string& path)
 class TempFolder
 {
 public:
-    TempFolder()
+    // Named /tmp/<prefix>-XXXXXX.
+    explicit TempFolder(const std::string& prefix = "axoutils")
     {
-        char pattern[] = "/tmp/axoutils-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         root = made ? made : "";
     }
     ~TempFolder()

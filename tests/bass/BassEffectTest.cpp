@@ -1,4 +1,5 @@
 #include "BassHarness.h"
+#include "tests/support/PatternedText.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,25 @@ TEST(BassEffectTest, ValueTextsBothWays)
         }
     }
     EXPECT_TRUE(bass.effect().setParameterFromText(kPickUp, nullptr));
+}
+
+// Where RQ-7 has no text to give, the host's buffer keeps what it held; where
+// it has one, only the text and its terminator are written.
+TEST(BassEffectTest, TextRequestsWithoutATextLeaveTheHostsBuffer)
+{
+    BassHarness bass;
+    const auto send = [&](int32_t request, int32_t index, char* text) { bass.request(request, index, 0, text); };
+    AxoTest::expectTextRequests(send, {
+        {kAxoRequestGetParameterValueText, kPickUp, "75"},
+        {kAxoRequestGetParameterValueText, kVolume, "-1.9"},
+        {kAxoRequestGetParameterValueText, 6, nullptr},
+        {kAxoRequestGetParameterValueText, -1, nullptr},
+        {kAxoRequestGetParameterValueText, INT32_MIN, nullptr},
+        {kAxoRequestGetParameterName, 6, ""},
+        {kAxoRequestGetProgramNameAt, 15, "Synth Bass 3"},
+        {kAxoRequestGetProgramNameAt, 16, nullptr},
+        {kAxoRequestGetProgramNameAt, -1, nullptr},
+    });
 }
 
 TEST(BassEffectTest, OutOfRangeHostInputIsIgnored)

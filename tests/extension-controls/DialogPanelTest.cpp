@@ -1,4 +1,5 @@
 #include "extension-controls/CAnimatedFader.h"
+#include "extension-controls/CBitmapView.h"
 #include "extension-controls/CDialogPanel.h"
 #include "extension-controls/CTextEditValue.h"
 #include "lattice-compact/CBitmap.h"
@@ -63,6 +64,59 @@ TEST_F(DialogPanelTest, PictureSizesThePanelAndShowsThrough)
     EXPECT_EQ(p.k, 11);
     EXPECT_EQ(p.x, 7);
     EXPECT_EQ(p.y, 5);
+}
+
+// Any id from 0 on names a picture for a button, any id above 0 one for the
+// panel; a picture that names no resource is an empty bitmap, which sizes
+// what it is given to to nothing but is made and added all the same.
+TEST_F(DialogPanelTest, PictureIdsThatLoadNothingStillMakeTheButtonAndTheBitmapView)
+{
+    const int64_t beyondAnyResource = int64_t(1) << 32 | 300;  // not cut to 300
+    struct Case
+    {
+        int64_t id;
+        bool buttonMade;
+        CRect buttonRect;    // from (5, 5, 6, 6)
+        bool panelPicture;   // and its bitmap view
+        CRect panelSize;     // from (20, 30, 120, 80)
+        CCoord pictureWidth;
+    };
+    const Case cases[] = {
+        {-1, false, CRect(5, 5, 6, 6), false, CRect(20, 30, 120, 80), 0},
+        {0, true, CRect(5, 5, 5, 5), false, CRect(20, 30, 120, 80), 0},
+        {301, true, CRect(5, 5, 35, 25), true, CRect(20, 30, 50, 70), 30},
+        {399, true, CRect(5, 5, 5, 5), true, CRect(20, 30, 20, 30), 0},
+        {beyondAnyResource, true, CRect(5, 5, 5, 5), true, CRect(20, 30, 20, 30), 0},
+    };
+    for (const Case& c : cases) {
+        auto* holder = new CDialogPanel(CRect(0, 0, 300, 200), nullptr, frame, -1, false);
+        CRect rect(5, 5, 6, 6);
+        COnOffButton* const button = holder->addOnOffButton(rect, 1, c.id, 0, false);
+        EXPECT_EQ(button != nullptr, c.buttonMade) << c.id;
+        EXPECT_EQ(rect, c.buttonRect) << c.id;
+        EXPECT_EQ(holder->childCount(), c.buttonMade ? 1 : 0) << c.id;
+        if (button) {
+            EXPECT_EQ(holder->childAt(0), button) << c.id;
+            EXPECT_EQ(button->getViewSizeRef(), c.buttonRect) << c.id;
+            ASSERT_NE(button->backgroundBitmap(), nullptr) << c.id;
+            EXPECT_EQ(button->backgroundBitmap()->isLoaded(), c.id == 301) << c.id;
+            EXPECT_EQ(button->backgroundBitmap()->getNbReference(), 1) << "the button's own reference";
+        }
+        holder->release();
+
+        auto* panel = new CDialogPanel(CRect(20, 30, 120, 80), nullptr, frame, c.id, false);
+        EXPECT_EQ(panel->picture() != nullptr, c.panelPicture) << c.id;
+        EXPECT_EQ(panel->getViewSizeRef(), c.panelSize) << c.id;
+        EXPECT_EQ(panel->childCount(), c.panelPicture ? 1 : 0) << c.id;
+        if (panel->picture() && panel->childCount() == 1) {
+            auto* const view = dynamic_cast<CBitmapView*>(panel->childAt(0));
+            ASSERT_NE(view, nullptr) << c.id;
+            EXPECT_EQ(view->getViewSizeRef(), CRect(0, 0, c.pictureWidth, c.panelSize.height())) << c.id;
+            EXPECT_EQ(view->backgroundBitmap(), panel->picture()) << c.id;
+            EXPECT_EQ(panel->picture()->getWidth(), c.pictureWidth) << c.id;
+        }
+        panel->release();
+    }
 }
 
 // The form without a background: the fourth argument goes unused (a null or

@@ -79,6 +79,37 @@ TEST(ProgressView, FillsTheBarByTheValueWithinItsRange)
     EXPECT_EQ(empty.fraction(), 0.0f);
 }
 
+// The bar stops at its ends; the percentage drawn in it does not.
+TEST(ProgressView, ThePercentageIsTheShareOfTheRangeTruncatedTowardZero)
+{
+    struct Case
+    {
+        int64_t minimum, maximum, value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 100, 25, "25 %"},
+        {0, 100, 29, "29 %"},    // whole, not 28.999...
+        {0, 100, 150, "150 %"},
+        {0, 100, -5, "-5 %"},
+        {0, 1000, -1, "0 %"},    // -0.1 truncated toward zero
+        {0, 3, 2, "66 %"},
+        {-100, 0, -150, "-50 %"},
+        {100, 0, 25, "75 %"},    // a range given the other way round
+        {50, 50, 50, "0 %"},     // empty range
+        {0, 1, INT64_MAX, "9223372036854775807 %"},
+    };
+    for (const Case& c : cases) {
+        CProgressView view(CRect(7, 5, 0, 0), "Copying", nullptr);
+        view.setMinimum(c.minimum);
+        view.setMaximum(c.maximum);
+        view.setProgress(c.value);
+        char text[CProgressView::kPercentageCapacity];
+        view.percentageText(text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.value << " of " << c.minimum << ".." << c.maximum;
+    }
+}
+
 TEST(ProgressView, LongLinesAreShortenedAndBuffersBounded)
 {
     const std::string s44(44, 'a');

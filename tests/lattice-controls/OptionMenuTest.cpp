@@ -217,27 +217,42 @@ TEST_F(OptionMenuTest, ChoiceInASubmenu)
     submenu->release();
 }
 
-TEST_F(OptionMenuTest, ItemsListedTwiceOwnOneReferencePerEntry)
+// The menu takes over the caller's reference with each addEntry, so an item
+// listed twice comes with a second reference from the caller. removeEntry
+// takes out every listing of the item and releases it once; the destructor
+// releases once per listing.
+TEST_F(OptionMenuTest, AnItemListedTwiceTakesTwoOfTheCallersReferences)
 {
     COptionMenu* const menu = addMenu({"A"});
     CMenuItem* const item = new CMenuItem("twice");
-    item->retain();   // the test's own reference
+    item->retain();   // the second listing's reference
+    item->retain();   // the test's own, to watch the count
     menu->addEntry(item);
     menu->addEntry(item);
-    EXPECT_EQ(item->referenceCount(), 3);
+    EXPECT_EQ(item->referenceCount(), 3) << "nothing retained by the menu";
+    EXPECT_EQ(menu->getNbEntries(), 3);
     EXPECT_TRUE(menu->removeEntry(1));
-    EXPECT_EQ(menu->getNbEntries(), 1);
-    EXPECT_EQ(item->referenceCount(), 1);
+    EXPECT_EQ(menu->getNbEntries(), 1) << "both listings gone";
+    EXPECT_EQ(item->referenceCount(), 2) << "released once";
+    item->release();  // the reference that removeEntry leaves with the caller
 
+    item->retain();
     menu->addEntry(item, 0);
-    menu->addEntry(item, 0);   // now the menu holds the test's reference and one of its own
+    menu->addEntry(item, 0);
+    EXPECT_EQ(item->referenceCount(), 2);
     COptionMenu* const copy = static_cast<COptionMenu*>(menu->clone());
-    EXPECT_EQ(item->referenceCount(), 4);
+    EXPECT_EQ(item->referenceCount(), 4) << "the copy retains once per listing";
     copy->release();
     EXPECT_EQ(item->referenceCount(), 2);
     item->retain();
+    item->retain();
+    EXPECT_TRUE(menu->removeAllEntries());
+    EXPECT_EQ(item->referenceCount(), 2) << "released once per listing";
+    menu->addEntry(item);
+    menu->addEntry(item);
+    item->retain();
     detach(menu);   // destroys the menu
-    EXPECT_EQ(item->referenceCount(), 1);
+    EXPECT_EQ(item->referenceCount(), 1) << "released once per listing";
     item->release();
     EXPECT_FALSE(COptionMenu().removeEntry(0));
 }

@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "tests/support/PatternedText.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,35 @@ TEST(Requests, TextAnswersFitTheHostBuffer)
         const size_t written = c.answer != 0 || c.code < kAxoRequestProcessEvents ? c.expected.size() + 1 : 0;
         for (size_t i = written; i < 80; ++i)
             ASSERT_EQ(text[i], 'x') << "code " << c.code << " wrote byte " << i;
+    }
+}
+
+// Has no text to give, though it answers true where an answer is asked.
+struct SilentEffect : BareEffect
+{
+    void getCurrentProgramName(char*) override {}
+    void getParameterUnit(int32_t, char*) override {}
+    void getParameterValueText(int32_t, char*) override {}
+    void getParameterName(int32_t, char*) override {}
+    bool getProgramNameAt(int32_t, int32_t, char*) override { return true; }
+    bool getPluginName(char*) override { return true; }
+    bool getMakerName(char*) override { return true; }
+    bool getProductTitle(char*) override { return true; }
+};
+
+TEST(Requests, AnEffectThatWritesNoTextLeavesTheHostsBuffer)
+{
+    const struct { int32_t code; intptr_t answer; } cases[] = {
+        {kAxoRequestGetProgramName, 0},  {kAxoRequestGetParameterUnit, 0}, {kAxoRequestGetParameterValueText, 0},
+        {kAxoRequestGetParameterName, 0}, {kAxoRequestGetProgramNameAt, 1}, {kAxoRequestGetPluginName, 1},
+        {kAxoRequestGetMakerName, 1},    {kAxoRequestGetProductTitle, 1},
+    };
+    for (const auto& c : cases) {
+        SilentEffect effect;
+        AxoEffectRecord* const record = effect.getHostRecord();
+        AxoTest::PatternedText text;
+        EXPECT_EQ(record->requestEntry(record, c.code, 0, 0, text.bytes, 0.0f), c.answer) << "code " << c.code;
+        EXPECT_TRUE(text.holds(nullptr)) << "code " << c.code;
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace axotest {
 
-GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, int tolerance) {
+GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, int tolerance, bool keepActual) {
   const int width = int(CGImageGetWidth(image)), height = int(CGImageGetHeight(image));
   if (width <= 0 || height <= 0) return GoldenResult{false, "the picture is empty"};
 
@@ -25,14 +25,14 @@ GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, 
 
   const LatticeTest::RGBAImage actual = LatticeTest::imageFromPremultipliedARGB(pixels.data(), width, height, rowBytes);
   const ::testing::AssertionResult match =
-      LatticeTest::matchesGolden(actual, std::string(AXO_SOURCE_DIR) + "/" + goldenPath, tolerance);
+      LatticeTest::matchesGolden(actual, std::string(AXO_SOURCE_DIR) + "/" + goldenPath, tolerance, keepActual);
   return GoldenResult{bool(match), match.message()};
 }
 
-GoldenResult compareWithGolden(CGContextRef context, const std::string& goldenPath, int tolerance) {
+GoldenResult compareWithGolden(CGContextRef context, const std::string& goldenPath, int tolerance, bool keepActual) {
   CGImageRef image = CGBitmapContextCreateImage(context);
   if (!image) return GoldenResult{false, "not a bitmap context"};
-  GoldenResult result = compareWithGolden(image, goldenPath, tolerance);
+  GoldenResult result = compareWithGolden(image, goldenPath, tolerance, keepActual);
   CGImageRelease(image);
   return result;
 }

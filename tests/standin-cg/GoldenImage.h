@@ -16,8 +16,12 @@ struct GoldenResult {
 
 // `goldenPath` is relative to the source tree (e.g. "tests/standin-cg/golden/scene.png").
 // `tolerance` is the largest allowed difference of one channel (0..255) of the
-// straight (not premultiplied) colours.
-GoldenResult compareWithGolden(CGContextRef context, const std::string& goldenPath, int tolerance = 2);
-GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, int tolerance = 2);
+// straight (not premultiplied) colours. A mismatch writes the actual picture
+// where its message says, unless `keepActual` is false (a comparison that is
+// meant to fail).
+GoldenResult compareWithGolden(CGContextRef context, const std::string& goldenPath, int tolerance = 2,
+                               bool keepActual = true);
+GoldenResult compareWithGolden(CGImageRef image, const std::string& goldenPath, int tolerance = 2,
+                               bool keepActual = true);
 
 }  // namespace axotest

@@ -3,6 +3,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreText/CoreText.h>
+#include <unistd.h>
 
 #include "Canvas.h"
 #include "GoldenImage.h"
@@ -147,9 +148,13 @@ TEST(GoldenScene, ComparisonNoticesAChange) {
   Canvas canvas(160, 100, true);
   drawScene(canvas.context());
   canvas.set(80, 50, Pixel{255, 255, 0, 255});
-  const GoldenResult result = compareWithGolden(canvas.context(), "tests/standin-cg/golden/combined-scene.png");
+  const bool leftBefore = access("combined-scene.actual.png", F_OK) == 0;  // by a failure of the test above
+  const GoldenResult result =
+      compareWithGolden(canvas.context(), "tests/standin-cg/golden/combined-scene.png", 2, false);
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.message.find("at 80,50"), std::string::npos) << result.message;
+  EXPECT_TRUE(leftBefore || access("combined-scene.actual.png", F_OK) != 0)
+      << "a mismatch meant to be found leaves no picture";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "tests/axoutils/TempFolder.h"
 
 namespace axotest {
 namespace {
@@ -105,7 +106,8 @@ TEST(WindowContext, DrawsInCairosWordAndIsNoBitmapContext) {
   EXPECT_EQ(CGBitmapContextGetData(c), nullptr);
   EXPECT_EQ(CGBitmapContextGetWidth(c), 0u);
   EXPECT_EQ(CGBitmapContextCreateImage(c), nullptr);
-  EXPECT_TRUE(AxoCGContextWritePNG(c, "window_context.png"));
+  const TempFolder folder("standin-cg");
+  EXPECT_TRUE(AxoCGContextWritePNG(c, folder.file("window_context.png").c_str()));
   CGContextRelease(c);
 }
 
@@ -113,8 +115,10 @@ TEST(Png, WrittenFileReadsBackStraightColours) {
   Canvas canvas(3, 2, true);
   CGContextSetRGBFillColor(canvas.context(), 1, 0, 0, 0.5);
   CGContextFillRect(canvas.context(), CGRectMake(0, 0, 1, 1));
-  ASSERT_TRUE(AxoCGContextWritePNG(canvas.context(), "png_roundtrip.png"));
-  cairo_surface_t* back = cairo_image_surface_create_from_png("png_roundtrip.png");
+  const TempFolder folder("standin-cg");
+  const std::string written = folder.file("png_roundtrip.png");
+  ASSERT_TRUE(AxoCGContextWritePNG(canvas.context(), written.c_str()));
+  cairo_surface_t* back = cairo_image_surface_create_from_png(written.c_str());
   ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(back), 3);
   EXPECT_EQ(cairo_image_surface_get_height(back), 2);
@@ -566,8 +570,10 @@ TEST(Lifetimes, NullContextIsIgnoredEverywhere) {
 
 TEST(Images, ImageWritesAsPng) {
   QuadImage quad;
-  ASSERT_TRUE(AxoCGImageWritePNG(quad.image, "quad.png"));
-  cairo_surface_t* back = cairo_image_surface_create_from_png("quad.png");
+  const TempFolder folder("standin-cg");
+  const std::string written = folder.file("quad.png");
+  ASSERT_TRUE(AxoCGImageWritePNG(quad.image, written.c_str()));
+  cairo_surface_t* back = cairo_image_surface_create_from_png(written.c_str());
   ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
   uint32_t topRight;
   std::memcpy(&topRight, cairo_image_surface_get_data(back) + 4, 4);

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,9 +136,7 @@ TEST_F(Display, NestedFlippedAndUnflippedViewsDrawWhereAUserSeesThem) {
   // The window as a PNG file: those pixels, the same bytes the goldens' writer makes of them.
   const std::vector<uint8_t> png = axo::standin::windowPNG(window);
   ASSERT_FALSE(png.empty());
-  ASSERT_TRUE(LatticeTest::writePNG("view-tree.expected.png", image));
-  std::ifstream expected("view-tree.expected.png", std::ios::binary);
-  EXPECT_EQ(png, std::vector<uint8_t>(std::istreambuf_iterator<char>(expected), {}));
+  EXPECT_EQ(png, LatticeTest::encodePNG(image));
   EXPECT_TRUE(axo::standin::windowPNG(nil).empty());
 }
 

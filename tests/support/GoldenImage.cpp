@@ -1,7 +1,10 @@
 #include "tests/support/GoldenImage.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 // The decoder and encoder are third-party code; their warnings are not ours.
 #pragma GCC diagnostic push
@@ -52,9 +55,29 @@ bool readPNG(const std::string& path, RGBAImage& image)
     return true;
 }
 
+std::vector<uint8_t> encodePNG(const RGBAImage& image)
+{
+    std::vector<uint8_t> png;
+    const auto append = [](void* target, void* data, int size) {
+        auto* const bytes = static_cast<uint8_t*>(data);
+        auto* const out = static_cast<std::vector<uint8_t>*>(target);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0)
+        png.clear();
+    return png;
+}
+
 bool writePNG(const std::string& path, const RGBAImage& image)
 {
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) != 0;
+    const std::vector<uint8_t> png = encodePNG(image);
+    if (png.empty())
+        return false;
+    FILE* const file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool writeImageFile(const std::string& path, const RGBAImage& image)
@@ -67,7 +90,8 @@ bool writeImageFile(const std::string& path, const RGBAImage& image)
     return writePNG(path, image);
 }
 
-::testing::AssertionResult matchesGolden(const RGBAImage& actual, const std::string& goldenPath, int tolerance)
+::testing::AssertionResult matchesGolden(const RGBAImage& actual, const std::string& goldenPath, int tolerance,
+                                         bool keepActual)
 {
     const char* const update = std::getenv("AXO_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
@@ -75,19 +99,29 @@ bool writeImageFile(const std::string& path, const RGBAImage& image)
             return ::testing::AssertionFailure() << "cannot write " << goldenPath;
         return ::testing::AssertionSuccess() << "wrote " << goldenPath;
     }
-    const std::string name = goldenPath.substr(goldenPath.find_last_of('/') + 1);
-    const std::string actualPath = name.substr(0, name.size() - 4) + ".actual.png";
+    // The actual picture is written only for a failure, and the message says where.
+    const auto failure = [&](const std::string& what) {
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << what;
+        if (!keepActual)
+            return result;
+        const std::string name = goldenPath.substr(goldenPath.find_last_of('/') + 1);
+        std::string actualPath = name.substr(0, name.size() - 4) + ".actual.png";
+        if (char* const folder = getcwd(nullptr, 0)) {
+            actualPath = std::string(folder) + "/" + actualPath;
+            std::free(folder);
+        }
+        if (writePNG(actualPath, actual))
+            result << "; actual written to " << actualPath;
+        else
+            result << "; the actual picture could not be written to " << actualPath;
+        return result;
+    };
     RGBAImage golden;
-    if (!readPNG(goldenPath, golden)) {
-        writePNG(actualPath, actual);
-        return ::testing::AssertionFailure() << "no golden " << goldenPath << " (actual written to " << actualPath
-                                             << "; AXO_UPDATE_GOLDEN=1 makes it)";
-    }
-    if (golden.width != actual.width || golden.height != actual.height) {
-        writePNG(actualPath, actual);
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", golden "
-                                             << golden.width << "x" << golden.height;
-    }
+    if (!readPNG(goldenPath, golden))
+        return failure("no golden " + goldenPath + " (AXO_UPDATE_GOLDEN=1 makes it)");
+    if (golden.width != actual.width || golden.height != actual.height)
+        return failure("size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", golden " +
+                       std::to_string(golden.width) + "x" + std::to_string(golden.height));
     int mismatches = 0;
     int firstX = -1, firstY = -1, worst = 0;
     for (int y = 0; y < actual.height; ++y) {
@@ -110,10 +144,9 @@ bool writeImageFile(const std::string& path, const RGBAImage& image)
     }
     if (mismatches == 0)
         return ::testing::AssertionSuccess();
-    writePNG(actualPath, actual);
-    return ::testing::AssertionFailure() << mismatches << " pixels differ from " << goldenPath << " (first at "
-                                         << firstX << "," << firstY << ", worst channel difference " << worst
-                                         << "); actual written to " << actualPath;
+    return failure(std::to_string(mismatches) + " pixels differ from " + goldenPath + " (first at " +
+                   std::to_string(firstX) + "," + std::to_string(firstY) + ", worst channel difference " +
+                   std::to_string(worst) + ")");
 }
 
 } // namespace LatticeTest

@@ -24,14 +24,17 @@ struct RGBAImage
 RGBAImage imageFromPremultipliedARGB(const uint8_t* data, int width, int height, int bytesPerRow);
 
 bool readPNG(const std::string& path, RGBAImage& image);
+// The PNG bytes of the image, as writePNG writes them; empty on failure.
+std::vector<uint8_t> encodePNG(const RGBAImage& image);
 bool writePNG(const std::string& path, const RGBAImage& image);
 // By the path's extension: png, bmp or jpg (for resources of those kinds).
 bool writeImageFile(const std::string& path, const RGBAImage& image);
 
 // Every channel of every pixel within `tolerance` of the golden. On a
-// mismatch the actual image is written beside the working directory as
-// <name>.actual.png for inspection.
+// mismatch the actual image is written into the working directory as
+// <name>.actual.png for inspection, and the message names it; a comparison
+// expected to fail passes keepActual false and writes nothing.
 ::testing::AssertionResult matchesGolden(const RGBAImage& actual, const std::string& goldenPath,
-                                         int tolerance = 3);
+                                         int tolerance = 3, bool keepActual = true);
 
 } // namespace LatticeTest

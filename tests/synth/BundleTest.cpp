@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "plugin-interface/AxoEffectRecord.h"
+#include "tests/axoutils/TempFolder.h"
 
 namespace {
 
@@ -135,13 +136,12 @@ TEST(CorvinaBundle, TwoInstancesSideBySide)
 #if defined(AXOHOST_PATH)
 TEST(CorvinaBundle, AxohostPlaysAndRendersIt)
 {
-    // Private names: another checkout may run the same test at the same time.
-    const std::string folder = ::testing::TempDir() + std::to_string(getpid()) + "-";
-    const std::string demo = folder + "corvina-demo.wav";
-    const std::string midiFile = folder + "corvina-note.mid";
-    const std::string rendered = folder + "corvina-note.wav";
-    std::remove(demo.c_str());
-    std::remove(rendered.c_str());
+    // A folder of its own, removed with what was written into it.
+    const TempFolder folder("synth-bundle");
+    ASSERT_FALSE(folder.root.empty());
+    const std::string demo = folder.file("corvina-demo.wav");
+    const std::string midiFile = folder.file("corvina-note.mid");
+    const std::string rendered = folder.file("corvina-note.wav");
     writeMidiFile(midiFile);
     const std::string play = std::string(AXOHOST_PATH) + " play '" + kBundle + "' --out '" + demo + "' > /dev/null";
     EXPECT_EQ(std::system(play.c_str()), 0) << play;

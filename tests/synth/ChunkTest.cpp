@@ -175,8 +175,8 @@ TEST(SynthChunk, HostileBlocksAreRefusedWithoutChange)
     EXPECT_EQ(host.request(kAxoRequestSetStateData, 0, -5, const_cast<uint8_t*>(good.data())), 0);
 }
 
-// Other writers fill a name's 64 bytes without a terminator: the block loads
-// and the name is cut to 63 characters.
+// A name that fills its 64 bytes without a terminator loads, cut to 63
+// characters.
 TEST(SynthChunk, FullWidthNamesLoadCutTo63Characters)
 {
     Harness reference;

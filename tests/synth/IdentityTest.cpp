@@ -6,6 +6,7 @@
 
 #include "SynthHarness.h"
 #include "synth/OxanVoices.h"
+#include "tests/support/PatternedText.h"
 
 using SynthTest::Harness;
 
@@ -67,24 +68,28 @@ TEST(SynthIdentity, NamesAndTexts)
     EXPECT_STREQ(unit, " ");
 }
 
-TEST(SynthIdentity, ParameterNamesRepeatPerChannel)
+// A host's buffer keeps what it held wherever the synthesizer has no text to
+// give: request 8 for the parameters without a display name (35 and 36 of
+// each channel) and for negative indices, request 29 outside the bank.
+TEST(SynthIdentity, TextRequestsWriteOnlyTheTextsTheyHave)
 {
     Harness host;
-    struct Case
-    {
-        int32_t index;
-        const char* expected;  // "" for the parameters without a display name
-    };
-    const Case cases[] = {
-        {0, "  Tune  "},     {37, "  Tune  "},    {16, " Cutoff "}, {37 * 15 + 34, "Release "},
-        {27, "BendRnge"},    {35, ""},            {36, ""},         {37 * 3 + 36, ""},
-        {-1, ""},
-    };
-    for (const Case& c : cases) {
-        char text[9] = "unset!!";
-        host.request(kAxoRequestGetParameterName, c.index, 0, text);
-        EXPECT_STREQ(text, c.expected) << c.index;
-    }
+    const auto send = [&](int32_t request, int32_t index, char* text) { host.request(request, index, 0, text); };
+    AxoTest::expectTextRequests(send, {
+        {kAxoRequestGetParameterName, 0, "  Tune  "},
+        {kAxoRequestGetParameterName, 37, "  Tune  "},
+        {kAxoRequestGetParameterName, 16, " Cutoff "},
+        {kAxoRequestGetParameterName, 34, "Release "},
+        {kAxoRequestGetParameterName, 37 * 15 + 34, "Release "},
+        {kAxoRequestGetParameterName, 27, "BendRnge"},
+        {kAxoRequestGetParameterName, 35, nullptr},
+        {kAxoRequestGetParameterName, 36, nullptr},
+        {kAxoRequestGetParameterName, 37 * 3 + 36, nullptr},
+        {kAxoRequestGetParameterName, -1, nullptr},
+        {kAxoRequestGetProgramNameAt, 0, "Default"},
+        {kAxoRequestGetProgramNameAt, 128, nullptr},
+        {kAxoRequestGetProgramNameAt, -1, nullptr},
+    });
 }
 
 TEST(SynthIdentity, CapabilitiesAndOutputs)

@@ -15,6 +15,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/axoutils/TempFolder.h"
+
 namespace {
 
 std::string fromEnvironment(const char* name, const std::string& fallback)
@@ -153,10 +155,11 @@ uint64_t render(const std::string& arguments, const std::string& out)
 
 TEST(RenderChecksums, SingleThreadedRendersAreUnchanged)
 {
-    // Private names: another checkout may run the same test at the same time.
-    const std::string folder = ::testing::TempDir() + std::to_string(getpid()) + "-";
-    const std::string corvinaMidi = folder + "checksum-corvina.mid";
-    const std::string bassMidi = folder + "checksum-bass.mid";
+    // A folder of its own, removed with what was written into it.
+    const TempFolder folder("render-checksums");
+    ASSERT_FALSE(folder.root.empty());
+    const std::string corvinaMidi = folder.file("checksum-corvina.mid");
+    const std::string bassMidi = folder.file("checksum-bass.mid");
     writeCorvinaPhrase(corvinaMidi);
     writeBassPhrase(bassMidi);
     struct Case
@@ -175,7 +178,7 @@ TEST(RenderChecksums, SingleThreadedRendersAreUnchanged)
         {"RQ-7 MIDI file", "render '" + bundle("RQ-7") + "' --midi '" + bassMidi + "' --block 128", 0x29db8938edd86831ull},
     };
     for (const Case& c : cases) {
-        const uint64_t actual = render(c.arguments, folder + "checksum.wav");
+        const uint64_t actual = render(c.arguments, folder.file("checksum.wav"));
         EXPECT_NE(actual, 0u) << c.what;
         EXPECT_EQ(actual, c.expected) << c.what << ": 0x" << std::hex << actual;
     }

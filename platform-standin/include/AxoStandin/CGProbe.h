@@ -1,5 +1,8 @@
-// Test-side view into Quartz contexts: call counters and the state that a
-// caller's edge cases are stated in. Not part of the platform's API.
+// Test-side view into Quartz contexts: how many times each kind of call was
+// made on a context, its graphics-state depth, its current fill and stroke
+// colours, alpha, line width and antialiasing, and what the last stroke was
+// painted with; and a context over a window's backing store. Not part of the
+// platform's API.
 #pragma once
 
 #include <CoreGraphics/CoreGraphics.h>
