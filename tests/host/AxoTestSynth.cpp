@@ -13,6 +13,11 @@
 //   AXO_TEST_SYNTH_QUITS_ON_LOAD    an initialiser calls _exit(101)
 //   AXO_TEST_SYNTH_ENTRY_CRASHES    createPluginEffect crashes
 //   AXO_TEST_SYNTH_ENTRY_HANGS      createPluginEffect never returns
+//   AXO_TEST_SYNTH_OPEN_CRASHES     crashes when it is opened (request 0)
+//   AXO_TEST_SYNTH_CRASHES_ON_UNLOAD  a finaliser crashes whatever unloads it
+//   AXO_TEST_SYNTH_FORKS_ON_LOAD    an initialiser starts a process that sleeps for
+//                                   a minute, once: the first to create the file
+//                                   AXO_TEST_FORKED_PID_FILE names writes its number there
 #include "plugin-interface/AudioEffectX.h"
 
 #ifdef AXO_TEST_SYNTH_EDITOR
@@ -25,6 +30,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 #if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD) || defined(AXO_TEST_SYNTH_HANGS_ON_LOAD) || \
@@ -42,6 +48,36 @@ __attribute__((constructor)) static void misbehaveWhileLoading()
     for (;;)
         pause();
 #endif
+}
+#endif
+
+#if defined(AXO_TEST_SYNTH_CRASHES_ON_UNLOAD)
+__attribute__((destructor)) static void crashWhileUnloading()
+{
+    std::raise(SIGSEGV);
+}
+#endif
+
+#if defined(AXO_TEST_SYNTH_FORKS_ON_LOAD)
+__attribute__((constructor)) static void startAProcessWhileLoading()
+{
+    const char* const pidFile = std::getenv("AXO_TEST_FORKED_PID_FILE");
+    if (pidFile == nullptr)
+        return;
+    const int fd = ::open(pidFile, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return;
+    const pid_t started = fork();
+    if (started == 0) {
+        ::close(fd);
+        sleep(60);
+        _exit(0);
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof(text), "%d\n", int(started));
+    if (::write(fd, text, size_t(length)) != length)
+        std::raise(SIGSEGV);
+    ::close(fd);
 }
 #endif
 
@@ -113,6 +149,13 @@ public:
 #endif
 #ifdef AXO_TEST_SYNTH_EDITOR
         setEditor(makeTestSynthEditor(this));
+#endif
+    }
+
+    void open() override
+    {
+#if defined(AXO_TEST_SYNTH_OPEN_CRASHES)
+        std::raise(SIGSEGV);
 #endif
     }
 
