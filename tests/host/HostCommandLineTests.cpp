@@ -1001,6 +1001,88 @@ private:
     std::string previous;
 };
 
+// Bundles whose effect record or answers claim more than there is or than
+// this host takes, met through every command the claim reaches: each is one
+// line and status 1, the host prints nothing and writes no file, not even
+// its temporary one.
+TEST_F(Axohost, ABundleWhoseRecordLiesIsRefusedInOneLineAndLeavesNothing)
+{
+    const std::string values = scratch.file("values.txt");
+    ASSERT_TRUE(writeText(values, "axohost-parameters 1\nunique-id 0x41785470\nprogram 0\n"));
+    const std::vector<std::string> entries = folderEntries(scratch.folder());
+    const std::string out = scratch.file("out");
+    const auto argumentsFor = [&](const std::string& command, const std::string& path) {
+        if (command == "render")
+            return std::vector<std::string> {"render", path, "--midi", midiPath, "--out", out + ".wav"};
+        if (command == "play")
+            return std::vector<std::string> {"play", path, "--out", out + ".wav"};
+        if (command == "save")
+            return std::vector<std::string> {"state", path, "--save", out + ".state"};
+        if (command == "load")
+            return std::vector<std::string> {"state", path, "--load", values};
+        if (command == "editor")
+            return std::vector<std::string> {"editor", path, "--snapshot", out + ".png"};
+        return std::vector<std::string> {command, path};
+    };
+    struct Case
+    {
+        const char* bundle;
+        std::vector<const char*> commands;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AxoTestManyPrograms", {"info", "save"},
+         "the instrument's effect record gives 2147483647 programs (this host takes 0 to 1048576)"},
+        {"AxoTestManyParameters", {"info", "save"},
+         "the instrument's effect record gives 2147483647 parameters (this host takes 0 to 1048576)"},
+        {"AxoTestNegativeParameters", {"info", "load"}, "the instrument's effect record gives -1 parameters"},
+        {"AxoTestManyInputs", {"info", "render", "play"},
+         "the instrument's effect record gives 2147483647 inputs (this host takes 0 to 1024)"},
+        {"AxoTestManyOutputs", {"info", "render", "play"}, "gives 2147483647 outputs (this host takes 0 to 1024)"},
+        {"AxoTestManyOutputsOnceOpen", {"info", "render", "play"}, "gives 2147483647 outputs"},
+        {"AxoTestHugeState", {"save"},
+         "the instrument's state block is 2147483647 bytes, more than the 64 MiB a state file holds"},
+        {"AxoTestShortState", {"save"}, "the instrument's state block of 4096 bytes is not all there to read"},
+        {"AxoTestEditorHuge", {"editor"},
+         "the instrument's editor is 32767 x 32767, larger than a window this host opens (16384 a side, "
+         "67108864 points in all)"},
+        {"AxoTestEditorWidest", {"editor"}, "the instrument's editor is 65535 x 65535, larger than a window"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : c.commands) {
+            SCOPED_TRACE(std::string(c.bundle) + " " + command);
+            // A host that runs away is ended, and the case fails.
+            RunningProgram running(kAxohost, argumentsFor(command, bundle(c.bundle)));
+            const ProgramRun run = running.finish(500);
+            ASSERT_TRUE(run.exitedNormally) << "the host crashed or ran away (signal " << run.signal << ")";
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_EQ(folderEntries(scratch.folder()), entries);
+        }
+    }
+}
+
+// What a bundle asks within the bounds may still be more than the machine
+// gives: 1,024 outputs of 65,536-frame blocks want 256 MiB at a time. Under a
+// memory limit that is one line, and the temporary file the render had
+// started is removed.
+TEST_F(Axohost, ACommandThatRunsOutOfMemoryEndsInOneLineAndLeavesNoFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime needs more address space than the limit leaves";
+#endif
+    const ProgramRun run =
+        runProgram("/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" \"$@\"", kAxohost, "render",
+                               bundle("AxoTestMostOutputs"), "--midi", midiPath, "--out", scratch.file("out.wav"),
+                               "--block", "65536"});
+    ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "axohost: out of memory\n");
+    EXPECT_EQ(folderEntries(scratch.folder()), std::vector<std::string> {"note.mid"});
+}
+
 // A process an initialiser starts during the trial is in the trial's process
 // group and ends with it, not outliving axohost (the initialiser runs again
 // in axohost itself, but starts nothing there: its first run made the file).
