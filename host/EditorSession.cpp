@@ -1,5 +1,6 @@
 #include "host/EditorSession.h"
 
+#include "common/BitmapBounds.h"
 #include "common/objc/Cocoa.h"
 #include "host/FileBytes.h"
 
@@ -39,6 +40,13 @@ bool EditorSession::open(HostedInstrument& hosted, std::string& error)
     const int h = int(rect->bottom) - int(rect->top);
     if (w <= 0 || h <= 0) {
         error = "the instrument's editor is empty (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+        return false;
+    }
+    // The window's pixels are allocated by this size, held to what any bitmap may take.
+    if (!axo::isWithinBitmapBounds(w, h)) {
+        error = "the instrument's editor is " + std::to_string(w) + " x " + std::to_string(h) +
+                ", larger than a window this host opens (" + std::to_string(axo::kMaxBitmapSide) +
+                " a side, " + std::to_string(axo::kMaxBitmapPixels) + " points in all)";
         return false;
     }
 

@@ -102,6 +102,7 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
         }
         const pid_t child = gDependentChild.load();
         if (child > 0) {
+            kill(-child, SIGKILL);
             kill(child, SIGKILL);
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
@@ -168,8 +169,13 @@ pid_t forkDependentChild()
 {
     const TerminationHeld held;
     const pid_t child = fork();
-    if (child > 0)
+    // Both sides make the group, so that it exists whichever runs first.
+    if (child == 0)
+        setpgid(0, 0);
+    if (child > 0) {
+        setpgid(child, child);
         gDependentChild.store(child);
+    }
     return child;
 }
 

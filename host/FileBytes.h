@@ -57,17 +57,19 @@ private:
 };
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// file of every ReplacementFile not yet committed, kill and reap the dependent
-// child, end an open terminal line, and then end the process by the same
-// signal, so that its parent sees the usual status (130, 143, 129 in a shell).
+// file of every ReplacementFile not yet committed, kill the dependent child's
+// process group and reap the child, end an open terminal line, and then end
+// the process by the same signal, so that its parent sees the usual status
+// (130, 143, 129 in a shell).
 // A signal that was ignored when this is called stays ignored. SIGXFSZ is
 // ignored from then on, so that a file size limit fails the write instead.
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
 
 // fork(), the child recorded before any terminating signal can come, so that
-// the handlers above kill it; forgetDependentChild() once it is reaped. The
-// child returns with the signal mask it had.
+// the handlers above kill it and every process in the group of its own that it
+// leads; forgetDependentChild() once it is reaped. The child returns with the
+// signal mask it had.
 pid_t forkDependentChild();
 void forgetDependentChild();
 

@@ -33,6 +33,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,7 +255,8 @@ bool startSession(Session& session, const std::string& bundlePath, std::string& 
     if (!session.instrument)
         return false;
     session.instrument->open();
-    return true;
+    error = session.instrument->recordProblem();
+    return error.empty();
 }
 
 void prepareForAudio(HostedInstrument& instrument, int32_t sampleRate, int32_t blockSize)
@@ -889,5 +892,12 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
     }
     if (!parsedOk)
         return usageError(err, command->name, error);
-    return command->run(parsed, out, err);
+    // A size too large to allocate ends the command like any failure: what it
+    // started to write is removed as the stack unwinds.
+    try {
+        return command->run(parsed, out, err);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return fail(err, "out of memory");
 }

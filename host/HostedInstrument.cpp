@@ -1,5 +1,9 @@
 #include "host/HostedInstrument.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -70,6 +74,44 @@ intptr_t answerWithoutInstance(int32_t code)
     return code == kAxoHostVersion ? kAxoInterfaceVersion : 0;
 }
 
+std::string countProblem(int32_t count, int32_t most, const char* what)
+{
+    if (count >= 0 && count <= most)
+        return std::string();
+    return "the instrument's effect record gives " + std::to_string(count) + " " + what + " (this host takes 0 to " +
+           std::to_string(most) + ")";
+}
+
+std::string countsProblem(const AxoEffectRecord& record)
+{
+    std::string problem = countProblem(record.programCount, HostedInstrument::kMostPrograms, "programs");
+    if (problem.empty())
+        problem = countProblem(record.parameterCount, HostedInstrument::kMostParameters, "parameters");
+    if (problem.empty())
+        problem = countProblem(record.inputCount, HostedInstrument::kMostPins, "inputs");
+    if (problem.empty())
+        problem = countProblem(record.outputCount, HostedInstrument::kMostPins, "outputs");
+    return problem;
+}
+
+// Copies bytes an instrument points to, which may be fewer than it says: the
+// kernel reads them, so memory that is not there fails the copy instead of
+// ending the host.
+bool copyInstrumentBytes(const void* source, size_t size, std::vector<uint8_t>& target)
+{
+    target.resize(size);
+    iovec local {target.data(), size};
+    iovec remote {const_cast<void*>(source), size};
+    errno = 0;
+    const ssize_t copied = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (copied < 0 && (errno == ENOSYS || errno == EPERM)) {
+        // Where the system refuses the call, the bytes are taken on trust.
+        std::memcpy(target.data(), source, size);
+        return true;
+    }
+    return copied == ssize_t(size);
+}
+
 } // namespace
 
 std::string fourCharText(int32_t code)
@@ -120,6 +162,11 @@ std::unique_ptr<HostedInstrument> HostedInstrument::create(AxoPluginMainFunction
         error = "the instrument's effect record lacks entry functions";
         return nullptr;
     }
+    error = countsProblem(*created);
+    if (!error.empty()) {
+        created->requestEntry(created, kAxoRequestClose, 0, 0, nullptr, 0.0f);
+        return nullptr;
+    }
     if ((created->flags & kAxoFlagBlockProcess) == 0) {
         // Without replacing processing the only way left would add into the buffers.
         error = "the instrument does not offer replacing processing";
@@ -135,6 +182,11 @@ HostedInstrument::~HostedInstrument()
 {
     close();
     unregisterInstance(this);
+}
+
+std::string HostedInstrument::recordProblem() const
+{
+    return effect != nullptr ? countsProblem(*effect) : std::string();
 }
 
 intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
@@ -310,15 +362,25 @@ void HostedInstrument::setParameter(int32_t index, float value)
     effect->setParameterEntry(effect, index, value);
 }
 
-bool HostedInstrument::saveStateData(std::vector<uint8_t>& block, bool oneProgram)
+bool HostedInstrument::saveStateData(std::vector<uint8_t>& block, std::string& error, bool oneProgram)
 {
     block.clear();
     void* data = nullptr;
     const intptr_t size = request(kAxoRequestGetStateData, oneProgram ? 1 : 0, 0, &data);
-    if (size <= 0 || data == nullptr)
+    if (size <= 0 || data == nullptr) {
+        error = "the instrument handed over no state";
         return false;
-    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
-    block.assign(bytes, bytes + size);
+    }
+    if (uintptr_t(size) > kLargestStateBytes) {
+        error = "the instrument's state block is " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(kLargestStateBytes >> 20) + " MiB a state file holds";
+        return false;
+    }
+    if (!copyInstrumentBytes(data, size_t(size), block)) {
+        block.clear();
+        error = "the instrument's state block of " + std::to_string(size) + " bytes is not all there to read";
+        return false;
+    }
     return true;
 }
 

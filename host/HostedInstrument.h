@@ -49,8 +49,18 @@ public:
     static constexpr const char* kHostVendor = "Axo";
     static constexpr int32_t kHostVersion = 1;
 
+    // The most this host takes from an instrument. A parameter state file of
+    // that many values still fits the state file's 64 MiB; an audio file
+    // holds at most 1,024 channels, and the host hands over as many inputs.
+    static constexpr int32_t kMostPrograms = 1 << 20;
+    static constexpr int32_t kMostParameters = 1 << 20;
+    static constexpr int32_t kMostPins = 1024;
+    // A state block is saved to a file that must load again.
+    static constexpr size_t kLargestStateBytes = size_t(64) << 20;
+
     // Calls the entry with the host callback. Null (with `error`) when the
-    // entry refuses or answers something that is not an effect record.
+    // entry refuses or answers something that is not an effect record, or a
+    // record whose counts this host cannot take.
     static std::unique_ptr<HostedInstrument> create(AxoPluginMainFunction entry, std::string& error);
     ~HostedInstrument();
     HostedInstrument(const HostedInstrument&) = delete;
@@ -76,6 +86,9 @@ public:
     int32_t flags() const { return effect->flags; }
     bool hasStateData() const { return (effect->flags & kAxoFlagStateData) != 0; }
     bool isInstrument() const { return (effect->flags & kAxoFlagInstrument) != 0; }
+    // Why the record's counts are more than this host takes (or negative),
+    // empty when they are not. A record may change as the effect opens.
+    std::string recordProblem() const;
 
     std::string pluginName();
     std::string makerName();
@@ -99,8 +112,10 @@ public:
     void setParameter(int32_t index, float value);
 
     // --- state ----------------------------------------------------------
-    // The instrument's state block (request 23); false when it answers none.
-    bool saveStateData(std::vector<uint8_t>& block, bool oneProgram = false);
+    // The instrument's state block (request 23); false with the reason when it
+    // answers none, one larger than kLargestStateBytes, or one that is not
+    // all there to read.
+    bool saveStateData(std::vector<uint8_t>& block, std::string& error, bool oneProgram = false);
     // Request 24; false when the instrument rejects the block.
     bool loadStateData(const std::vector<uint8_t>& block, bool oneProgram = false);
 

@@ -26,8 +26,14 @@
 
 namespace {
 
-// What a trial process reports on its pipe, one byte, before it exits.
-constexpr char kTrialCreated = 'C';   // AXOPluginMain gave an effect record, closed again
+// What a trial process reports on its pipe: each stage as it begins, so
+// that a process that ends inside one tells where, and one answer byte last.
+constexpr char kStageLoading = 'l';
+constexpr char kStageEntry = 'e';
+constexpr char kStageOpening = 'o';
+constexpr char kStageClosing = 'c';
+constexpr char kStageUnloading = 'u';
+constexpr char kTrialCreated = 'C';   // AXOPluginMain gave an effect record, opened and closed again
 constexpr char kTrialRefused = 'R';   // it gave none: the host's own call says why
 constexpr char kTrialNotLoaded = 'L'; // dlopen answered null: the host gets the same answer, safely
 constexpr char kTrialNoEntry = 'E';
@@ -46,10 +52,17 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The child: the load, the lookup and one instance made and closed, its
-// output discarded (a bundle's initialisers would print twice) and no core
-// file left behind. Only its own report on the pipe counts as success, so an
-// initialiser that ends the process, however it does, is a failure.
+void report(int reportFd, char byte)
+{
+    while (::write(reportFd, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// The child: the load, the lookup, one instance made, opened and closed, and
+// the unload that runs the bundle's finalisers, its output discarded (a
+// bundle's initialisers would print twice) and no core file left behind.
+// Only its own report on the pipe counts as success, so an initialiser that
+// ends the process, however it does, is a failure.
 [[noreturn]] void runTrialLoad(const char* binary, pid_t parent, int reportFd)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -57,28 +70,56 @@ bool isRegularFile(const std::string& path)
         _exit(1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    const int quiet = ::open("/dev/null", O_WRONLY);
+    // Standard input too: a process group not in the terminal's foreground
+    // would be stopped if it read from it.
+    const int quiet = ::open("/dev/null", O_RDWR);
     if (quiet >= 0) {
+        dup2(quiet, STDIN_FILENO);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
     char answer = kTrialNotLoaded;
+    report(reportFd, kStageLoading);
     void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr) {
         void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
         answer = kTrialNoEntry;
         if (symbol != nullptr) {
+            report(reportFd, kStageEntry);
             std::string error;
             std::unique_ptr<HostedInstrument> instrument =
                 HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
             answer = instrument ? kTrialCreated : kTrialRefused;
-            if (instrument)
+            if (instrument) {
+                report(reportFd, kStageOpening);
+                instrument->open();
+                report(reportFd, kStageClosing);
                 instrument->close();
+            }
         }
+        report(reportFd, kStageUnloading);
+        dlclose(handle);
     }
-    while (::write(reportFd, &answer, 1) < 0 && errno == EINTR) {
-    }
+    report(reportFd, answer);
     _exit(0);
+}
+
+// Where a trial that ended without its answer stood, and for the binary's
+// own stages who is to blame, with `what` they did ("fail", "hang").
+std::string describeTrialStage(char stage, const char* what)
+{
+    switch (stage) {
+    case kStageEntry:
+        return "in " AXO_PLUGIN_MAIN_NAME;
+    case kStageOpening:
+        return "while the instrument opened (request 0)";
+    case kStageClosing:
+        return "while the instrument closed (request 1)";
+    case kStageUnloading:
+        return std::string("while the binary unloaded: it is damaged or its finalisers ") + what;
+    default:
+        return std::string("while the binary loaded: it is damaged or its initialisers ") + what;
+    }
 }
 
 double millisecondsSince(const timespec& start)
@@ -94,8 +135,33 @@ std::string describeMilliseconds(int milliseconds)
                                     : std::to_string(milliseconds) + " ms";
 }
 
-// Empty when loading `binary` and calling its AXOPluginMain in a child process
-// came back with a report (the host then finds out the same safely); otherwise why not.
+// Reads what the trial process has written so far; false once the pipe is
+// at its end or broken. The pipe never blocks, so a process the bundle
+// started that keeps it open cannot hold the host.
+bool readTrialReport(int fd, char& stage, char& answer)
+{
+    char bytes[16];
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes, sizeof(bytes));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (got == 0)
+            return false;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char byte = bytes[i];
+            if (byte == kTrialCreated || byte == kTrialRefused || byte == kTrialNotLoaded || byte == kTrialNoEntry)
+                answer = answer == 0 ? byte : answer;
+            else
+                stage = byte;
+        }
+    }
+}
+
+// Empty when loading `binary`, making, opening and closing an instance and
+// unloading it again in a child process came back with a report (the host
+// then finds out the same safely); otherwise why not.
 std::string trialLoadProblem(const std::string& binary, int timeLimitMilliseconds)
 {
     int report[2];
@@ -114,62 +180,67 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         runTrialLoad(binary.c_str(), parent, report[1]);
     }
     ::close(report[1]);
+    fcntl(report[0], F_SETFL, fcntl(report[0], F_GETFL) | O_NONBLOCK);
 
     // Polled, since the host may not own SIGCHLD; the first looks come soon.
+    // The child is only seen to end here and reaped after its group is gone,
+    // so that the group's number is not reused meanwhile.
     constexpr int kLongestPauseMilliseconds = 20;
     timespec start {};
     clock_gettime(CLOCK_MONOTONIC, &start);
     pollfd reader {report[0], POLLIN, 0};
+    char stage = 0;
     char answer = 0;
     int pause = 0;
-    int status = 0;
-    bool reaped = false;
+    bool ended = false;
     int lost = 0;  // why the child could not be waited for
-    while (!reaped) {
+    while (!ended) {
         const double left = timeLimitMilliseconds - millisecondsSince(start);
         if (left <= 0)
             break;
         // A closed pipe stays readable: after the end only the pause is waited.
-        if (poll(&reader, 1, std::min(pause, int(std::ceil(left)))) > 0 && reader.fd >= 0) {
-            char byte = 0;
-            const ssize_t got = ::read(reader.fd, &byte, 1);
-            if (got == 1 && answer == 0)
-                answer = byte;
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-                reader.fd = -1;
-        }
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        reaped = done == child;
-        if (done < 0 && errno != EINTR) {
+        if (poll(&reader, 1, std::min(pause, int(std::ceil(left)))) > 0 && reader.fd >= 0 &&
+            !readTrialReport(reader.fd, stage, answer))
+            reader.fd = -1;
+        siginfo_t info {};
+        if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR)
+                continue;
             lost = errno;
             break;
         }
+        ended = info.si_pid == child;
         pause = std::min(pause * 2 + 1, kLongestPauseMilliseconds);
     }
-    ::close(report[0]);
-    if (!reaped && lost == 0) {
+    int status = 0;
+    if (lost == 0) {
+        // Whatever the bundle started in the trial's process group ends with it.
+        kill(-child, SIGKILL);
         kill(child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
     forgetDependentChild();
+    // All the child wrote is in the pipe once it has ended, even when it
+    // ended between the last look at the pipe and the look at the child.
+    if (ended && reader.fd >= 0)
+        readTrialReport(reader.fd, stage, answer);
+    ::close(report[0]);
     if (lost != 0)
         return std::string("lost its trial process: ") + std::strerror(lost);
-    if (!reaped)
+    if (!ended)
         return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
-               " (its initialisers or " AXO_PLUGIN_MAIN_NAME " hang)";
+               ", stuck " + describeTrialStage(stage, "hang");
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exitedCleanly && (answer == kTrialCreated || answer == kTrialRefused || answer == kTrialNotLoaded ||
-                          answer == kTrialNoEntry))
+    if (exitedCleanly && answer != 0)
         return std::string();
     if (WIFSIGNALED(status))
         return "the trial load crashed with signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + "): the binary is damaged, or its initialisers or " AXO_PLUGIN_MAIN_NAME
-               " fail";
+               strsignal(WTERMSIG(status)) + ") " + describeTrialStage(stage, "fail");
     // The loader ends a process itself (status 127) on some damage it finds;
     // an initialiser may call exit.
-    return "the trial load exited with status " + std::to_string(WEXITSTATUS(status)) +
-           " before it answered: the binary is damaged or its initialisers end the process";
+    return "the trial load exited with status " + std::to_string(WEXITSTATUS(status)) + " before it answered, " +
+           describeTrialStage(stage, "end the process");
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Loading an instrument bundle: the executable that Contents/Info.plist names
 // (CFBundleExecutable) in Contents/MacOS is checked, then loaded once in a
-// short-lived child process that also makes and closes one instance through
-// AXOPluginMain (the loader, the bundle's initialisers or its entry may crash,
-// hang or end that process instead of the host), then opened by absolute path
-// and its AXOPluginMain looked up. The bundle stays loaded until the object is
+// short-lived child process, in a process group of its own, that also makes,
+// opens and closes one instance through AXOPluginMain and unloads the binary
+// again (the loader, the bundle's initialisers or finalisers, its entry or the
+// instance's open and close may crash, hang or end that process instead of the
+// host), then opened by absolute path and its AXOPluginMain looked up. The bundle stays loaded until the object is
 // destroyed, so every instrument made from it must be closed first.
 #pragma once
 

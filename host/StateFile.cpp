@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kParameterStateHeader[] = "axohost-parameters";
 constexpr int kParameterStateVersion = 1;
-constexpr size_t kMaximumStateFileSize = 64u << 20;
+constexpr size_t kMaximumStateFileSize = HostedInstrument::kLargestStateBytes;
 
 // The words of text[begin, end), split at white space as a stream reads them.
 void splitWords(const std::string& text, size_t begin, size_t end, std::vector<std::string>& words)
@@ -217,10 +217,8 @@ bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, 
 {
     if (instrument.hasStateData()) {
         std::vector<uint8_t> block;
-        if (!instrument.saveStateData(block)) {
-            error = "the instrument handed over no state";
+        if (!instrument.saveStateData(block, error))
             return false;
-        }
         return writeWholeFile(path, block, error);
     }
     const std::string text = formatParameterState(instrument);

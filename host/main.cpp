@@ -1,9 +1,14 @@
 #include "host/FileBytes.h"
 #include "host/HostCommands.h"
 
+#include <signal.h>
+
 int main(int argc, char** argv)
 {
     // The program, not the library the tests link, owns the process's signals.
     removeTemporaryFilesOnTermination();
+    // Ignored by whoever started the host, SIGCHLD would have the system reap
+    // the trial process before the host learns how it ended.
+    signal(SIGCHLD, SIG_DFL);
     return runAxohost(argc, argv, stdout, stderr);
 }

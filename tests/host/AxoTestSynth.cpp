@@ -13,6 +13,19 @@
 //   AXO_TEST_SYNTH_QUITS_ON_LOAD    an initialiser calls _exit(101)
 //   AXO_TEST_SYNTH_ENTRY_CRASHES    createPluginEffect crashes
 //   AXO_TEST_SYNTH_ENTRY_HANGS      createPluginEffect never returns
+//   AXO_TEST_SYNTH_OPEN_CRASHES     crashes when it is opened (request 0)
+//   AXO_TEST_SYNTH_CRASHES_ON_UNLOAD  a finaliser crashes whatever unloads it
+//   AXO_TEST_SYNTH_FORKS_ON_LOAD    an initialiser starts a process that sleeps for
+//                                   a minute, once: the first to create the file
+//                                   AXO_TEST_FORKED_PID_FILE names writes its number there
+// Bundles whose record or answers lie:
+//   AXO_TEST_SYNTH_CLAIMS_PROGRAMS=N, _PARAMETERS=N, _INPUTS=N, _OUTPUTS=N
+//                                   the record gives N of them (from the start,
+//                                   or only once opened with AXO_TEST_SYNTH_CLAIMS_AT_OPEN)
+//   AXO_TEST_SYNTH_CLAIMS_STATE_BYTES=N  the state answer gives its 16 bytes as N
+//   AXO_TEST_SYNTH_STATE_BEFORE_GAP the state answer gives 4096 bytes of which only its
+//                                   16 are there: an unmapped page follows them
+//   AXO_TEST_SYNTH_EDITOR_RECT=T,L,B,R  the editor's rectangle (TestSynthEditor.cpp)
 #include "plugin-interface/AudioEffectX.h"
 
 #ifdef AXO_TEST_SYNTH_EDITOR
@@ -25,6 +38,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(AXO_TEST_SYNTH_CRASHES_ON_LOAD) || defined(AXO_TEST_SYNTH_HANGS_ON_LOAD) || \
@@ -42,6 +57,36 @@ __attribute__((constructor)) static void misbehaveWhileLoading()
     for (;;)
         pause();
 #endif
+}
+#endif
+
+#if defined(AXO_TEST_SYNTH_CRASHES_ON_UNLOAD)
+__attribute__((destructor)) static void crashWhileUnloading()
+{
+    std::raise(SIGSEGV);
+}
+#endif
+
+#if defined(AXO_TEST_SYNTH_FORKS_ON_LOAD)
+__attribute__((constructor)) static void startAProcessWhileLoading()
+{
+    const char* const pidFile = std::getenv("AXO_TEST_FORKED_PID_FILE");
+    if (pidFile == nullptr)
+        return;
+    const int fd = ::open(pidFile, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return;
+    const pid_t started = fork();
+    if (started == 0) {
+        ::close(fd);
+        sleep(60);
+        _exit(0);
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof(text), "%d\n", int(started));
+    if (::write(fd, text, size_t(length)) != length)
+        std::raise(SIGSEGV);
+    ::close(fd);
 }
 #endif
 
@@ -113,6 +158,36 @@ public:
 #endif
 #ifdef AXO_TEST_SYNTH_EDITOR
         setEditor(makeTestSynthEditor(this));
+#endif
+#ifndef AXO_TEST_SYNTH_CLAIMS_AT_OPEN
+        claimCounts();
+#endif
+    }
+
+    void open() override
+    {
+#if defined(AXO_TEST_SYNTH_OPEN_CRASHES)
+        std::raise(SIGSEGV);
+#elif defined(AXO_TEST_SYNTH_CLAIMS_AT_OPEN)
+        claimCounts();
+#endif
+    }
+
+    void claimCounts()
+    {
+        AxoEffectRecord& record = *getHostRecord();
+        (void)record;
+#ifdef AXO_TEST_SYNTH_CLAIMS_PROGRAMS
+        record.programCount = AXO_TEST_SYNTH_CLAIMS_PROGRAMS;
+#endif
+#ifdef AXO_TEST_SYNTH_CLAIMS_PARAMETERS
+        record.parameterCount = AXO_TEST_SYNTH_CLAIMS_PARAMETERS;
+#endif
+#ifdef AXO_TEST_SYNTH_CLAIMS_INPUTS
+        record.inputCount = AXO_TEST_SYNTH_CLAIMS_INPUTS;
+#endif
+#ifdef AXO_TEST_SYNTH_CLAIMS_OUTPUTS
+        record.outputCount = AXO_TEST_SYNTH_CLAIMS_OUTPUTS;
 #endif
     }
 
@@ -226,7 +301,21 @@ public:
         (void)oneProgram;
         state = {kStateMagic, kStateVersion, volume, balance};
         *data = &state;
+#if defined(AXO_TEST_SYNTH_CLAIMS_STATE_BYTES)
+        return AXO_TEST_SYNTH_CLAIMS_STATE_BYTES;
+#elif defined(AXO_TEST_SYNTH_STATE_BEFORE_GAP)
+        const long page = sysconf(_SC_PAGESIZE);
+        void* const pages = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            return 0;
+        mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE);
+        void* const last = static_cast<char*>(pages) + page - sizeof(state);
+        std::memcpy(last, &state, sizeof(state));
+        *data = last;
+        return 4096;
+#else
         return int32_t(sizeof(state));
+#endif
     }
 
     int32_t setStateData(void* data, int32_t size, bool oneProgram) override

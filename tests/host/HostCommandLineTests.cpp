@@ -926,34 +926,221 @@ TEST_F(Axohost, ABundleThatCrashesTheLoaderIsRefusedAndTheHostLives)
 }
 
 // Only the trial's own report is success: a process ended by an initialiser,
-// however it ends, and an entry that crashes are refusals.
+// however it ends, an entry that crashes, and an instrument that crashes as
+// it opens or a binary as it unloads (both of which the host meets later)
+// are refusals that say where the trial stood.
 TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
 {
     struct Case
     {
         const char* bundle;
+        std::vector<const char*> commands;
         const char* message;
+        const char* stage;
     };
     const Case cases[] = {
-        {"AxoTestExitOnLoad", "the trial load exited with status 0 before it answered"},
-        {"AxoTestQuitOnLoad", "the trial load exited with status 101 before it answered"},
-        {"AxoTestEntryCrashes", "the trial load crashed with signal "},
+        {"AxoTestExitOnLoad", {"info", "render"}, "the trial load exited with status 0 before it answered",
+         "while the binary loaded: it is damaged or its initialisers end the process"},
+        {"AxoTestQuitOnLoad", {"info", "render"}, "the trial load exited with status 101 before it answered",
+         "while the binary loaded"},
+        {"AxoTestEntryCrashes", {"info", "render"}, "the trial load crashed with signal ", "in AXOPluginMain"},
+        {"AxoTestOpenCrashes", {"info", "render", "state", "editor"}, "the trial load crashed with signal ",
+         "while the instrument opened (request 0)"},
+        {"AxoTestCrashOnUnload", {"info", "editor"}, "the trial load crashed with signal ",
+         "while the binary unloaded: it is damaged or its finalisers fail"},
     };
     for (const Case& c : cases) {
-        for (const char* command : {"info", "render"}) {
+        for (const char* command : c.commands) {
             SCOPED_TRACE(std::string(c.bundle) + " " + command);
-            const std::string out = scratch.file("out.wav");
+            const std::string out = scratch.file("out");
             std::vector<std::string> arguments = {command, bundle(c.bundle)};
             if (std::string(command) == "render")
-                arguments.insert(arguments.end(), {"--midi", midiPath, "--out", out});
+                arguments.insert(arguments.end(), {"--midi", midiPath, "--out", out + ".wav"});
+            if (std::string(command) == "state")
+                arguments.insert(arguments.end(), {"--save", out + ".state"});
+            if (std::string(command) == "editor")
+                arguments.insert(arguments.end(), {"--snapshot", out + ".png"});
             const ProgramRun run = axohost(arguments);
             ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.stage), std::string::npos) << run.err;
             EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
-            EXPECT_FALSE(fileExists(out));
+            EXPECT_EQ(folderEntries(scratch.folder()), std::vector<std::string> {"note.mid"});
         }
+    }
+}
+
+// The value of an environment variable for the programs a test starts, put
+// back as it was afterwards.
+class EnvironmentSetting
+{
+public:
+    EnvironmentSetting(const char* name, const std::string& value) : name(name)
+    {
+        const char* const current = std::getenv(name);
+        hadValue = current != nullptr;
+        if (hadValue)
+            previous = current;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name;
+    bool hadValue = false;
+    std::string previous;
+};
+
+// Bundles whose effect record or answers claim more than there is or than
+// this host takes, met through every command the claim reaches: each is one
+// line and status 1, the host prints nothing and writes no file, not even
+// its temporary one.
+TEST_F(Axohost, ABundleWhoseRecordLiesIsRefusedInOneLineAndLeavesNothing)
+{
+    const std::string values = scratch.file("values.txt");
+    ASSERT_TRUE(writeText(values, "axohost-parameters 1\nunique-id 0x41785470\nprogram 0\n"));
+    const std::vector<std::string> entries = folderEntries(scratch.folder());
+    const std::string out = scratch.file("out");
+    const auto argumentsFor = [&](const std::string& command, const std::string& path) {
+        if (command == "render")
+            return std::vector<std::string> {"render", path, "--midi", midiPath, "--out", out + ".wav"};
+        if (command == "play")
+            return std::vector<std::string> {"play", path, "--out", out + ".wav"};
+        if (command == "save")
+            return std::vector<std::string> {"state", path, "--save", out + ".state"};
+        if (command == "load")
+            return std::vector<std::string> {"state", path, "--load", values};
+        if (command == "editor")
+            return std::vector<std::string> {"editor", path, "--snapshot", out + ".png"};
+        return std::vector<std::string> {command, path};
+    };
+    struct Case
+    {
+        const char* bundle;
+        std::vector<const char*> commands;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AxoTestManyPrograms", {"info", "save"},
+         "the instrument's effect record gives 2147483647 programs (this host takes 0 to 1048576)"},
+        {"AxoTestManyParameters", {"info", "save"},
+         "the instrument's effect record gives 2147483647 parameters (this host takes 0 to 1048576)"},
+        {"AxoTestNegativeParameters", {"info", "load"}, "the instrument's effect record gives -1 parameters"},
+        {"AxoTestManyInputs", {"info", "render", "play"},
+         "the instrument's effect record gives 2147483647 inputs (this host takes 0 to 1024)"},
+        {"AxoTestManyOutputs", {"info", "render", "play"}, "gives 2147483647 outputs (this host takes 0 to 1024)"},
+        {"AxoTestManyOutputsOnceOpen", {"info", "render", "play"}, "gives 2147483647 outputs"},
+        {"AxoTestHugeState", {"save"},
+         "the instrument's state block is 2147483647 bytes, more than the 64 MiB a state file holds"},
+        {"AxoTestShortState", {"save"}, "the instrument's state block of 4096 bytes is not all there to read"},
+        {"AxoTestEditorHuge", {"editor"},
+         "the instrument's editor is 32767 x 32767, larger than a window this host opens (16384 a side, "
+         "67108864 points in all)"},
+        {"AxoTestEditorWidest", {"editor"}, "the instrument's editor is 65535 x 65535, larger than a window"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : c.commands) {
+            SCOPED_TRACE(std::string(c.bundle) + " " + command);
+            // A host that runs away is ended, and the case fails.
+            RunningProgram running(kAxohost, argumentsFor(command, bundle(c.bundle)));
+            const ProgramRun run = running.finish(500);
+            ASSERT_TRUE(run.exitedNormally) << "the host crashed or ran away (signal " << run.signal << ")";
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_EQ(folderEntries(scratch.folder()), entries);
+        }
+    }
+}
+
+// What a bundle asks within the bounds may still be more than the machine
+// gives: 1,024 outputs of 65,536-frame blocks want 256 MiB at a time. Under a
+// memory limit that is one line, and the temporary file the render had
+// started is removed.
+TEST_F(Axohost, ACommandThatRunsOutOfMemoryEndsInOneLineAndLeavesNoFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime needs more address space than the limit leaves";
+#endif
+    const ProgramRun run =
+        runProgram("/bin/sh", {"-c", "ulimit -v 300000 && exec \"$0\" \"$@\"", kAxohost, "render",
+                               bundle("AxoTestMostOutputs"), "--midi", midiPath, "--out", scratch.file("out.wav"),
+                               "--block", "65536"});
+    ASSERT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "axohost: out of memory\n");
+    EXPECT_EQ(folderEntries(scratch.folder()), std::vector<std::string> {"note.mid"});
+}
+
+// A process an initialiser starts during the trial is in the trial's process
+// group and ends with it, not outliving axohost (the initialiser runs again
+// in axohost itself, but starts nothing there: its first run made the file).
+TEST_F(Axohost, AProcessABundleStartsInItsTrialEndsWithTheTrial)
+{
+    const std::string pidFile = scratch.file("forked.pid");
+    ProgramRun run;
+    {
+        const EnvironmentSetting named("AXO_TEST_FORKED_PID_FILE", pidFile);
+        run = axohost({"info", bundle("AxoTestForkOnLoad")});
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int forked = std::atoi(textOf(readBytes(pidFile)).c_str());
+    ASSERT_GT(forked, 0);
+    // Gone, or a zombie that its new parent has yet to reap.
+    const auto runs = [forked] {
+        const std::string stat = textOf(readBytes("/proc/" + std::to_string(forked) + "/stat"));
+        const size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+    };
+    bool running = runs();
+    for (int look = 0; look < 100 && running; ++look) {
+        usleep(10000);
+        running = runs();
+    }
+    EXPECT_FALSE(running) << "the process " << forked << " that the trial's initialiser started still runs";
+    if (running)
+        kill(forked, SIGKILL);
+}
+
+// A shell may start axohost with SIGCHLD ignored, which would have the system
+// reap the trial process unseen.
+TEST_F(Axohost, AHostStartedWithChildSignalsIgnoredLoadsBundles)
+{
+    const ProgramRun run =
+        runProgram("/usr/bin/env", {"--ignore-signal=CHLD", kAxohost, "info", bundle("AxoTestSynth")});
+    if (run.status == 125)
+        GTEST_SKIP() << "this system's env cannot start a program with a signal ignored: " << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("name: AxoTestSynth\n"), std::string::npos) << run.out;
+}
+
+// The trial process answers and ends while the host is held between its look
+// at the pipe and its look at the process, as on a loaded machine: a library
+// preloaded into axohost holds every look at a child process until the child
+// has ended, without touching the host's code. The answer is still read.
+TEST_F(Axohost, ATrialThatAnswersAndEndsWhileTheHostIsHeldStillLoads)
+{
+    const EnvironmentSetting preload("LD_PRELOAD", AXO_TEST_HOLD_WAIT);
+    // A sanitizer build's runtime checks that it is loaded first.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const EnvironmentSetting sanitizer(
+        "ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const ProgramRun run = axohost({"info", bundle("AxoTestSynth")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("name: AxoTestSynth\n"), std::string::npos);
     }
 }
 

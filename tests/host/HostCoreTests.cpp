@@ -2,6 +2,7 @@
 // test stands behind a hand-made effect record and records what the host does.
 #include "host/AudioFileWriter.h"
 #include "host/BlockRenderer.h"
+#include "host/EditorSession.h"
 #include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <sndfile.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,9 @@ struct Probe
     bool leaveGap = false;  // never writes the last frame of output 2
     int64_t framesDone = 0;
     int32_t automationPerBlock = 0;  // host automation calls made from inside process
+    void* stateData = nullptr;       // what request 23 answers
+    intptr_t stateSize = 0;
+    AxoEditorRect editorRect {};     // what request 13 answers; request 14 adds no view
 };
 
 Probe* probe = nullptr;
@@ -91,6 +96,14 @@ intptr_t probeRequest(AxoEffectRecord* record, int32_t code, int32_t index, intp
     case kAxoRequestSetActive:
         p.calls.push_back(value != 0 ? "activate" : "deactivate");
         return 0;
+    case kAxoRequestGetStateData:
+        *static_cast<void**>(pointer) = p.stateData;
+        return p.stateSize;
+    case kAxoRequestEditorGetRect:
+        *static_cast<AxoEditorRect**>(pointer) = &p.editorRect;
+        return 1;
+    case kAxoRequestEditorOpen:
+        return 1;
     case kAxoRequestProcessEvents: {
         const AxoEventList* const list = static_cast<const AxoEventList*>(pointer);
         for (int32_t i = 0; i < axoEventCount(list); ++i) {
@@ -294,6 +307,137 @@ TEST_F(HostCore, RefusedOrForeignRecordsGiveAClearError)
     error.clear();
     EXPECT_FALSE(HostedInstrument::create(foreignEntry, error));
     EXPECT_NE(error.find("not an effect record"), std::string::npos) << error;
+}
+
+// Counts at the most this host takes are taken; one more, or a negative one,
+// refuses the record, which is closed again. So does one that the record
+// gives only once it is open.
+TEST_F(HostCore, RecordCountsAreTakenUpToTheHostsBounds)
+{
+    struct Case
+    {
+        int32_t AxoEffectRecord::*count;
+        int32_t value;
+        const char* refusal;  // null when taken
+    };
+    const Case cases[] = {
+        {&AxoEffectRecord::programCount, 1 << 20, nullptr},
+        {&AxoEffectRecord::programCount, (1 << 20) + 1, "gives 1048577 programs (this host takes 0 to 1048576)"},
+        {&AxoEffectRecord::parameterCount, 1 << 20, nullptr},
+        {&AxoEffectRecord::parameterCount, (1 << 20) + 1, "gives 1048577 parameters"},
+        {&AxoEffectRecord::parameterCount, -1, "gives -1 parameters"},
+        {&AxoEffectRecord::inputCount, 1024, nullptr},
+        {&AxoEffectRecord::inputCount, 1025, "gives 1025 inputs (this host takes 0 to 1024)"},
+        {&AxoEffectRecord::outputCount, 0, nullptr},
+        {&AxoEffectRecord::outputCount, 1024, nullptr},
+        {&AxoEffectRecord::outputCount, 1025, "gives 1025 outputs"},
+        {&AxoEffectRecord::outputCount, int32_t(0x80000000u), "gives -2147483648 outputs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value));
+        state = Probe();
+        SetUp();
+        state.record.*c.count = c.value;
+        std::string error;
+        std::unique_ptr<HostedInstrument> instrument = HostedInstrument::create(probeEntry, error);
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(instrument) << error;
+            EXPECT_EQ(instrument->recordProblem(), "");
+            continue;
+        }
+        EXPECT_FALSE(instrument);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(state.calls, std::vector<std::string> {"close"});
+
+        // The same count given only once the record is open.
+        state = Probe();
+        SetUp();
+        instrument = HostedInstrument::create(probeEntry, error);
+        ASSERT_TRUE(instrument) << error;
+        instrument->open();
+        state.record.*c.count = c.value;
+        EXPECT_NE(instrument->recordProblem().find(c.refusal), std::string::npos) << instrument->recordProblem();
+    }
+}
+
+// A state block is copied up to what a state file holds, and only when all
+// the bytes the instrument gives are there.
+TEST_F(HostCore, StateBlocksAreTakenOnlyWithinBoundsAndWhereTheirBytesAre)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
+    ASSERT_TRUE(instrument);
+    std::vector<uint8_t> largest(HostedInstrument::kLargestStateBytes, 0x5A);
+    largest.back() = 0xA5;
+    const long page = sysconf(_SC_PAGESIZE);
+    uint8_t* const pages = static_cast<uint8_t*>(
+        mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + page, size_t(page), PROT_NONE), 0);
+    uint8_t* const beforeGap = pages + page - 16;
+    std::memset(beforeGap, 7, 16);
+    struct Case
+    {
+        void* data;
+        intptr_t size;
+        const char* refusal;  // null when taken
+    };
+    const Case cases[] = {
+        {beforeGap, 16, nullptr},
+        {largest.data(), intptr_t(largest.size()), nullptr},
+        {largest.data(), intptr_t(largest.size()) + 1, "is 67108865 bytes, more than the 64 MiB a state file holds"},
+        {beforeGap, 17, "the instrument's state block of 17 bytes is not all there to read"},
+        {nullptr, 16, "the instrument handed over no state"},
+        {beforeGap, 0, "the instrument handed over no state"},
+        {beforeGap, -16, "the instrument handed over no state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size));
+        state.stateData = c.data;
+        state.stateSize = c.size;
+        std::vector<uint8_t> block;
+        std::string error;
+        const bool taken = instrument->saveStateData(block, error);
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(taken) << error;
+            ASSERT_EQ(block.size(), size_t(c.size));
+            EXPECT_EQ(std::memcmp(block.data(), c.data, block.size()), 0);
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_TRUE(block.empty());
+        }
+    }
+    munmap(pages, size_t(page) * 2);
+}
+
+// The editor's window is held to the bitmap bounds: 16,384 points a side and
+// 64 Mi (67,108,864) in all, so 8,192 x 8,192 opens and 8,193 x 8,192 does not.
+TEST_F(HostCore, AnEditorOpensUpToTheBitmapBoundsAndNoLarger)
+{
+    const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
+    ASSERT_TRUE(instrument);
+    state.record.flags |= kAxoFlagHasEditor;
+    const struct
+    {
+        int16_t width;
+        int16_t height;
+        bool opens;
+    } cases[] = {
+        {8192, 8192, true}, {8193, 8192, false}, {8192, 8193, false},
+        {16384, 1, true},   {16385, 1, false},   {1, 16385, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        state.editorRect = {0, 0, c.height, c.width};
+        EditorSession editor;
+        std::string error;
+        EXPECT_EQ(editor.open(*instrument, error), c.opens) << error;
+        if (!c.opens) {
+            EXPECT_NE(error.find(", larger than a window this host opens (16384 a side, 67108864 points in all)"),
+                      std::string::npos)
+                << error;
+        }
+    }
 }
 
 TEST_F(HostCore, DrivesTheLifecycleInOrderAndClosesOnDestruction)

@@ -105,7 +105,12 @@ public:
 
 private:
     AudioEffectX* const owner;
+#ifdef AXO_TEST_SYNTH_EDITOR_RECT
+    // top, left, bottom, right as a lying bundle gives them
+    AxoEditorRect rect {AXO_TEST_SYNTH_EDITOR_RECT};
+#else
     AxoEditorRect rect {0, 0, kHeight, kWidth};
+#endif
     id view = nil;  // owned by the parent view
     bool stale = false;
     bool dragging = false;
