@@ -794,6 +794,61 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     EXPECT_EQ(hostLineCount(demo.err), 1u) << demo.err;
 }
 
+// What a bundle names and what the user names reach the terminal escaped, as
+// one line each: no terminal control, no line break, no invisible mark.
+TEST_F(Axohost, NamesWithControlBytesAreShownEscaped)
+{
+    const auto expectPlainLines = [](const std::string& text) {
+        for (const char byte : text) {
+            const unsigned char value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(value == '\n' || (value >= 0x20 && value < 0x7F)) << "byte " << int(value) << " in " << text;
+        }
+    };
+    const ProgramRun info = axohost({"info", bundle("AxoTestControlNames")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    expectPlainLines(info.out);
+    for (const char* line : {"\nname: Odd\\x1B[2JName\n", "\nmaker: Axo\\x0ATests\n",
+                             "\nproduct: \\xEF\\xBB\\xBFProduct\\x0D\n", "\noutput 1: Out\\x09\\x7F\n",
+                             "\nprogram 0: Prog\\x07\\xFF (current)\n",
+                             "\nparameter 0: name \"\\x1B[5mGn\", value 1, text \"1\\x0A2\", unit \"d\\xC2\\x9BB\"\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+
+    // File names: in the lines that say what was written, and in messages.
+    const std::string odd = "a\nb\x1B[31m";
+    const std::string shown = "a\\x0Ab\\x1B[31m";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;  // found in each
+        size_t errLines = 1;
+    };
+    const std::string synth = bundle("AxoTestSynth");
+    const Case cases[] = {
+        {{"play", synth, "--out", odd + ".wav"}, 0, "to " + shown + ".wav\n", "wrote " + shown + ".wav: "},
+        {{"state", synth, "--save", odd + ".state"}, 0, "to " + shown + ".state\n", "", 0},
+        {{"state", synth, "--load", odd + ".state"}, 0, "from " + shown + ".state\n", "", 0},
+        {{"state", synth, "--load", odd + ".none"}, 1, "", "'" + shown + ".none'"},
+        {{"render", synth, "--midi", odd + ".mid", "--out", "x.wav"}, 1, "", "'" + shown + ".mid'"},
+        {{"render", synth, "--midi", "note.mid", "--out", odd}, 2, "", "'" + shown + "' has no audio file extension"},
+        {{"render", synth, "--midi", "note.mid", "--out", "none/" + odd + ".wav"}, 1, "", "'none/" + shown + ".wav'"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", "x.png", "--script", odd}, 1, "", "'" + shown + "'"},
+        {{"info", synth, "--" + odd}, 2, "", "unknown option '--" + shown + "'"},
+        {{odd}, 2, "", "unknown command '" + shown + "'"},
+        {{"info", "\xEF\xBB\xBF" + odd}, 1, "", "\\xEF\\xBB\\xBF" + shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramRun run = axohost(c.arguments, scratch.folder());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), c.errLines) << run.err;
+        expectPlainLines(run.out);
+        expectPlainLines(run.err);
+    }
+}
+
 TEST_F(Axohost, SnapshotsArePngFilesAndAFailedOneSaysWhy)
 {
     const std::string editor = bundle("AxoTestEditor");
@@ -1043,6 +1098,19 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         {header + "parameter 0 0x1p-2\n", 1, "line 3: parameter value must be a number"},
         {header + "parameter 0 0.25\nparameter 1 0.5" + std::string(1, '\0') + "7\n", 1,
          "line 4: a NUL byte at column 16"},
+        // The unique-id as written: 0x and at most eight hexadecimal digits.
+        {"axohost-parameters 1\nunique-id 0x141785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id -0xBE87AB90\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 41785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0X41785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0x\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0x41785470\nparameter 0 0.25\n", 0, "loaded"},
+        // What the file holds is shown escaped: no terminal control, no
+        // second line, no invisible mark.
+        {header + "colour\x1B[31m 3\n", 1, "line 3: unknown entry 'colour\\x1B[31m'"},
+        {header + "program 0 \xFF\n", 1, "line 3: extra field '\\xFF' after 'program NUMBER'"},
+        {header + "\xEF\xBB\xBFprogram 0\n", 1, "line 3: unknown entry '\\xEF\\xBB\\xBFprogram'"},
+        {header + "program 0 \x9B\x07\n", 1, "line 3: extra field '\\x9B\\x07'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -1054,6 +1122,9 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.message), std::string::npos) << run.out << run.err;
         if (c.status == 0) {
             EXPECT_NE(textOf(readBytes(saved)).find("parameter 0 0.25\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
         }
     }
 }
