@@ -348,7 +348,8 @@ std::string describePeak(float peak)
     return text;
 }
 
-// One line on standard error: file, length, format, peak, and what clipped.
+// One line on standard error: file, length, format, peak, what clipped, and
+// which samples were NaN or infinite.
 void printRenderSummary(const AudioFileWriter& writer, const std::string& outPath, int32_t sampleRate, FILE* err)
 {
     const int64_t frames = writer.framesWritten();
@@ -359,6 +360,11 @@ void printRenderSummary(const AudioFileWriter& writer, const std::string& outPat
     if (writer.holdsIntegers() && clipped > 0)
         std::fprintf(err, "; %lld %s clipped at full scale (float output keeps them: .wav or .aiff without --bits)",
                      static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples");
+    const int64_t nonFinite = writer.nonFiniteSamples();
+    if (nonFinite > 0)
+        std::fprintf(err, "; %lld %s not a number or infinite, %s", static_cast<long long>(nonFinite),
+                     nonFinite == 1 ? "sample" : "samples",
+                     writer.holdsIntegers() ? "written as 0" : "kept in the float file");
     std::fprintf(err, "\n");
 }
 

@@ -523,10 +523,10 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
     EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
 }
 
-// Under a file size limit (a shell's ulimit -f, in KiB; it binds the captured
-// standard error too) each write fails with its reason and leaves the folder
-// as it was; a leaf name as long as the
-// folder takes is written like any other.
+// Under a file size limit (a shell's ulimit -f, in KiB) each write fails with
+// its reason and leaves the folder as it was; a leaf name as long as the
+// folder takes is written like any other. The messages come out through a
+// pipe (a command substitution), which the limit does not bind.
 TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
 {
     const std::string precious = "precious";
@@ -539,8 +539,12 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
     };
     const std::string synth = bundle("AxoTestSynth");
     const Case cases[] = {
-        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': System error : File too large"},
-        {"play " + synth + " --out out.flac", "out.flac", "4", "File too large"},
+        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "4", "cannot write 'out.flac': File too large"},
+        // Each type when not even its header fits.
+        {"play " + synth + " --out out.wav", "out.wav", "0", "cannot write 'out.wav': File too large"},
+        {"play " + synth + " --out out.aiff", "out.aiff", "0", "cannot write 'out.aiff': File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "0", "cannot write 'out.flac': File too large"},
         {"editor " + bundle("AxoTestEditor") + " --snapshot out.png", "out.png", "1",
          "cannot write the snapshot 'out.png': File too large"},
     };
@@ -549,7 +553,9 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
         const ScratchFolder folder;
         ASSERT_TRUE(writeText(folder.file(c.file), precious));
         const ProgramRun run = runProgram(
-            "/bin/sh", {"-c", std::string("ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command},
+            "/bin/sh",
+            {"-c", std::string("err=$( (ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command +
+                       ") 2>&1 ); status=$?; printf '%s\\n' \"$err\" >&2; exit $status"},
             folder.folder());
         ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
         EXPECT_EQ(run.status, 1) << run.err;
@@ -792,6 +798,110 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.err.rfind("axohost: wrote demo.wav: ", 0), 0u) << demo.err;
     EXPECT_EQ(hostLineCount(demo.err), 1u) << demo.err;
+}
+
+// The samples of an integer file at its extreme codes, read back as 32-bit
+// integers (the file's code in the high bits).
+int64_t extremeCodesIn(const std::string& path)
+{
+    SF_INFO info {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    const int bits = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16 : 24;
+    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
+    sf_readf_int(file, samples.data(), info.frames);
+    sf_close(file);
+    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
+    return std::count_if(samples.begin(), samples.end(),
+                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
+}
+
+// The count on a summary line, 0 when it names none.
+int64_t clippedCountIn(const std::string& summary)
+{
+    const size_t end = summary.find(" samples clipped at full scale");
+    if (end == std::string::npos)
+        return summary.find(" sample clipped at full scale") == std::string::npos ? 0 : 1;
+    const size_t start = summary.rfind("; ", end);
+    return start == std::string::npos ? -1 : std::atoll(summary.c_str() + start + 2);
+}
+
+// Three seconds of the lowest note at full scale, its peaks slow enough that
+// many samples lie within a code of the extremes, some on either side of
+// where a file's rounding puts them: each file holds at its extreme codes what
+// its summary counts.
+TEST_F(Axohost, TheClipCountOfARenderIsWhatTheFileHoldsAtItsExtremeCodes)
+{
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack low;
+    low.event(0, {0x90, 0, 127}).event(5760, {0x80, 0, 0}).endOfTrack();
+    const std::string song = scratch.file("low.mid");
+    ASSERT_TRUE(writeBytes(song, smfFile(1, 480, {tempo, low})));
+    const std::string loud = scratch.file("loud.state");
+    ASSERT_TRUE(writeBytes(loud, testSynthState(1.0f, 0.5f)));
+    for (const char* name : {"a.wav", "a.aiff", "a.flac", "b.wav", "b.aiff", "b.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string out = scratch.file(name);
+        const ProgramRun run = axohost({"render", bundle("AxoTestSynth"), "--midi", song, "--out", out, "--bits",
+                                        name[0] == 'a' ? "16" : "24", "--state", loud, "--tail", "0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const int64_t counted = clippedCountIn(run.err);
+        EXPECT_GT(counted, 10) << run.err;
+        EXPECT_EQ(counted, extremeCodesIn(out)) << run.err;
+    }
+}
+
+// The instrument writes 0.5, NaN, 0.25 and then silence on its one output.
+TEST_F(Axohost, ANaNIsCountedOnTheSummaryAndIntegerFilesHoldItAsZero)
+{
+    const std::string frames = ": 0.16 s (" + std::to_string(kNoteOffFrame + kTailFrames) + " frames at 48000 Hz), ";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* format;
+        const char* found;
+    };
+    const char* const asZero = "; 1 sample not a number or infinite, written as 0\n";
+    const Case cases[] = {
+        {"float.wav", {}, "WAV, 1 channel of 32-bit float", "; 1 sample not a number or infinite, kept in the float file\n"},
+        {"float.aiff", {}, "AIFF, 1 channel of 32-bit float", "; 1 sample not a number or infinite, kept in the float file\n"},
+        {"sixteen.wav", {"--bits", "16"}, "WAV, 1 channel of 16-bit", asZero},
+        {"twenty-four.wav", {"--bits", "24"}, "WAV, 1 channel of 24-bit", asZero},
+        {"sixteen.aiff", {"--bits", "16"}, "AIFF, 1 channel of 16-bit", asZero},
+        {"twenty-four.aiff", {"--bits", "24"}, "AIFF, 1 channel of 24-bit", asZero},
+        {"sixteen.flac", {"--bits", "16"}, "FLAC, 1 channel of 16-bit", asZero},
+        {"default.flac", {}, "FLAC, 1 channel of 24-bit", asZero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = scratch.file(c.name);
+        std::vector<std::string> arguments = {"render", bundle("AxoTestNaN"), "--midi", midiPath, "--out", out,
+                                              "--rate", "48000", "--tail", "0.1"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const ProgramRun run = axohost(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "axohost: wrote " + out + frames + c.format + ", peak -6.0 dBFS" + c.found);
+        const AudioFileContents file = readAudioFile(out);
+        ASSERT_TRUE(file.readable);
+        ASSERT_GE(file.frames(), 3);
+        EXPECT_EQ(file.channelSamples[0][0], 0.5f);
+        EXPECT_EQ(file.channelSamples[0][2], 0.25f);
+        if (c.extra.empty() && std::string(c.name).find("float") == 0) {
+            EXPECT_TRUE(std::isnan(file.channelSamples[0][1]));
+        } else {
+            EXPECT_EQ(file.channelSamples[0][1], 0.0f) << "not a full-scale click";
+        }
+    }
+
+    // The garbage check tells a NaN written from a sample left unwritten.
+    const ProgramRun checked = axohost({"render", bundle("AxoTestNaN"), "--midi", midiPath, "--out",
+                                        scratch.file("checked.wav"), "--garbage"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err, "axohost: the instrument wrote a NaN (not a number) to output 1 at frame 1\n");
+    EXPECT_FALSE(fileExists(scratch.file("checked.wav")));
 }
 
 // What a bundle names and what the user names reach the terminal escaped, as
