@@ -152,14 +152,15 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // input would differ in their headers.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     fileFormat = format;
-    const int bits = bytesPerSample(format) * 8;
-    codeScale = float(1 << (bits - 1));
-    highestCode = (1 << (bits - 1)) - 1;
-    codeShift = 32 - bits;
     capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
     interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
-    if (holdsIntegers())
+    if (holdsIntegers()) {
+        const int bits = bytesPerSample(format) * 8;
+        codeScale = float(1 << (bits - 1));
+        highestCode = (1 << (bits - 1)) - 1;
+        codeShift = 32 - bits;
         codes.assign(interleaved.size(), 0);
+    }
     written = 0;
     peakMagnitude = 0.0f;
     clipped = 0;
