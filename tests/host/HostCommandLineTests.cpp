@@ -800,23 +800,6 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     EXPECT_EQ(hostLineCount(demo.err), 1u) << demo.err;
 }
 
-// The samples of an integer file at its extreme codes, read back as 32-bit
-// integers (the file's code in the high bits).
-int64_t extremeCodesIn(const std::string& path)
-{
-    SF_INFO info {};
-    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return -1;
-    const int bits = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16 : 24;
-    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
-    sf_readf_int(file, samples.data(), info.frames);
-    sf_close(file);
-    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
-    return std::count_if(samples.begin(), samples.end(),
-                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
-}
-
 // The count on a summary line, 0 when it names none.
 int64_t clippedCountIn(const std::string& summary)
 {

@@ -813,22 +813,6 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
-// The samples of an integer file at its full scale, read as 32-bit integers
-// (the file's code in the high bits).
-int64_t fullScaleSamplesIn(const std::string& path, int bits)
-{
-    SF_INFO info {};
-    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return -1;
-    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
-    sf_readf_int(file, samples.data(), info.frames);
-    sf_close(file);
-    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
-    return std::count_if(samples.begin(), samples.end(),
-                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
-}
-
 // What the count of clipped samples is: the samples the file holds at its
 // extreme codes, whether they passed full scale or rounded there from just
 // below it (-0.9999848 and -0.99999994 at 16 bits, 0.9999573 at 16 bits and
@@ -847,13 +831,12 @@ TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtItsExtremeCodes)
     {
         const char* name;
         SampleEncoding encoding;
-        int bits;
         int64_t clipped;
     };
     const Case cases[] = {
-        {"a.wav", SampleEncoding::kPcm16, 16, 11}, {"a.flac", SampleEncoding::kPcm16, 16, 11},
-        {"a.aiff", SampleEncoding::kPcm16, 16, 11}, {"b.wav", SampleEncoding::kPcm24, 24, 7},
-        {"b.flac", SampleEncoding::kPcm24, 24, 7},  {"b.aiff", SampleEncoding::kPcm24, 24, 7},
+        {"a.wav", SampleEncoding::kPcm16, 11}, {"a.flac", SampleEncoding::kPcm16, 11},
+        {"a.aiff", SampleEncoding::kPcm16, 11}, {"b.wav", SampleEncoding::kPcm24, 7},
+        {"b.flac", SampleEncoding::kPcm24, 7},  {"b.aiff", SampleEncoding::kPcm24, 7},
     };
     ScratchFolder scratch;
     for (const Case& c : cases) {
@@ -867,7 +850,7 @@ TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtItsExtremeCodes)
         ASSERT_TRUE(writer.consume(outputs, 1, frames, error)) << error;
         ASSERT_TRUE(writer.close(error)) << error;
         EXPECT_EQ(writer.clippedSamples(), c.clipped);
-        EXPECT_EQ(fullScaleSamplesIn(scratch.file(c.name), c.bits), c.clipped);
+        EXPECT_EQ(extremeCodesIn(scratch.file(c.name)), c.clipped);
         EXPECT_EQ(writer.nonFiniteSamples(), 3);
         const AudioFileContents file = readAudioFile(scratch.file(c.name));
         ASSERT_EQ(file.frames(), frames);
