@@ -2,10 +2,13 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,40 +129,57 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     }
     if (!replacement.create(path, error))
         return false;
-    file = sf_open_fd(replacement.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    filePath = path;
+    // The library gets a descriptor of its own: it closes the one it was
+    // given when it fails to start a file, and the temporary file's stays
+    // open until it is renamed or removed.
+    const int libraryDescriptor = fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (libraryDescriptor < 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        replacement.abandon();
+        return false;
+    }
+    file = sf_open_fd(libraryDescriptor, SFM_WRITE, &info, SF_TRUE);
     if (file == nullptr) {
-        error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        error = "cannot write '" + path + "': " + failureReason(sf_strerror(nullptr));
         replacement.abandon();
         return false;
     }
     // Should the render end up shorter than planned, a small file is plain WAV.
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
         sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-    // Integer files clip instead of wrapping round when a sample exceeds full scale.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     // The peak chunk carries the time of writing, so two renders of the same
     // input would differ in their headers.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    filePath = path;
     fileFormat = format;
-    // libsndfile scales by 2^(bits-1) in float and clamps what is at or above
-    // the largest code, or at or below the smallest.
-    const int bits = bytesPerSample(format) * 8;
-    if (holdsIntegers()) {
-        clipScale = float(1 << (bits - 1));
-        clipHighest = clipScale - 1.0f;
-        clipLowest = -clipScale;
-    } else {
-        clipScale = 1.0f;
-        clipHighest = std::nextafter(1.0f, 2.0f);
-        clipLowest = -clipHighest;
-    }
     capacityFrames = maximumFrames > 0 ? maximumFrames : 1;
     interleaved.assign(size_t(capacityFrames) * size_t(channels), 0.0f);
+    if (holdsIntegers()) {
+        const int bits = bytesPerSample(format) * 8;
+        codeScale = float(1 << (bits - 1));
+        highestCode = (1 << (bits - 1)) - 1;
+        codeShift = 32 - bits;
+        codes.assign(interleaved.size(), 0);
+    }
     written = 0;
     peakMagnitude = 0.0f;
     clipped = 0;
+    nonFinite = 0;
     return true;
+}
+
+std::string AudioFileWriter::failureReason(const char* libraryReason) const
+{
+    // The library words a failed write its own way, and its FLAC encoder
+    // loses the system's reason ("problem with initialization"): a byte
+    // written where the file ends gets that reason back. The file is
+    // abandoned after a failure, so the byte does no harm.
+    struct stat info {};
+    const uint8_t zero = 0;
+    const int fd = replacement.descriptor();
+    if (fd >= 0 && fstat(fd, &info) == 0 && pwrite(fd, &zero, 1, info.st_size) < 0)
+        return std::strerror(errno);
+    return libraryReason;
 }
 
 bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, int32_t frames, std::string& error)
@@ -201,18 +221,34 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
     const size_t count = size_t(frames) * size_t(channels);
     float blockPeak = peakMagnitude;
     int64_t blockClipped = 0;
+    int64_t blockNonFinite = 0;
+    const bool integers = holdsIntegers();
     for (size_t i = 0; i < count; ++i) {
-        const float magnitude = std::fabs(interleaved[i]);
+        const float sample = interleaved[i];
+        const float magnitude = std::fabs(sample);
         blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
-        const float scaled = interleaved[i] * clipScale;
-        blockClipped += scaled >= clipHighest || scaled <= clipLowest ? 1 : 0;
+        const bool finite = std::isfinite(sample);
+        blockNonFinite += finite ? 0 : 1;
+        if (!integers) {
+            blockClipped += magnitude > 1.0f ? 1 : 0;
+            continue;
+        }
+        // The code the file holds, rounded to the nearest (ties to even) and
+        // clamped at the extreme codes, which are what is counted as clipped.
+        const float scaled = finite ? std::clamp(sample * codeScale, -codeScale, float(highestCode)) : 0.0f;
+        const int32_t code = int32_t(std::lrint(scaled));
+        blockClipped += code == highestCode || code == -highestCode - 1 ? 1 : 0;
+        // The library takes 32-bit integers and keeps their high bits.
+        codes[i] = int32_t(uint32_t(code) << codeShift);
     }
     peakMagnitude = blockPeak;
     clipped += blockClipped;
+    nonFinite += blockNonFinite;
 
-    const sf_count_t done = sf_writef_float(file, interleaved.data(), frames);
+    const sf_count_t done = integers ? sf_writef_int(file, codes.data(), frames)
+                                     : sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {
-        error = "cannot write '" + filePath + "': " + sf_strerror(file);
+        error = "cannot write '" + filePath + "': " + failureReason(sf_strerror(file));
         return false;
     }
     written += frames;
@@ -227,7 +263,7 @@ bool AudioFileWriter::close(std::string& error)
     const int result = sf_close(file);
     file = nullptr;
     if (result != 0) {
-        error = "cannot finish '" + filePath + "': " + sf_error_number(result);
+        error = "cannot finish '" + filePath + "': " + failureReason(sf_error_number(result));
         replacement.abandon();
         return false;
     }

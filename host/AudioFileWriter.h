@@ -1,7 +1,9 @@
 // Writing rendered audio through libsndfile. The container follows the file
 // name (kAudioFileExtensions; a name without one is refused); samples are
 // 32-bit float unless 16 or 24 bits are asked for. FLAC cannot hold float, so
-// it is written as 24-bit unless 16 is asked for. A WAV file whose data may
+// it is written as 24-bit unless 16 is asked for. Integer samples are rounded
+// here, to the nearest code within the format's range, and a sample that is
+// NaN or infinite is written as 0. A WAV file whose data may
 // pass 4 GiB is written as RF64; an AIFF file that would is refused. The file
 // is written beside its target and takes its place only when closed, so a
 // failed render leaves an existing file as it was.
@@ -55,12 +57,14 @@ public:
 
     int32_t channelCount() const { return channels; }
     int64_t framesWritten() const { return written; }
-    // Of everything consumed: the largest magnitude (1 is full scale), and the
-    // samples clipped: those an integer file holds at its full scale because
-    // they reached or passed it (32767/32768 and up or -1 and down for 16 bits);
-    // for a float file those beyond 1.
+    // Of everything consumed: the largest magnitude (1 is full scale); the
+    // samples clipped: those an integer file holds at its extreme codes
+    // (32767 and -32768 for 16 bits), for a float file those beyond 1; and
+    // the samples that were NaN or infinite, which an integer file holds as 0
+    // and a float file as they came.
     float peak() const { return peakMagnitude; }
     int64_t clippedSamples() const { return clipped; }
+    int64_t nonFiniteSamples() const { return nonFinite; }
     bool holdsIntegers() const;
     // "WAV, 2 channels of 32-bit float"; a closed RF64 file that stayed small
     // enough for plain WAV says WAV.
@@ -73,6 +77,9 @@ public:
     static int formatForLength(int format, int32_t channels, int64_t frames, std::string& error);
 
 private:
+    // The system's reason for a failed write when there is one, else the library's.
+    std::string failureReason(const char* libraryReason) const;
+
     sf_private_tag* file = nullptr;
     ReplacementFile replacement;
     std::string filePath;
@@ -83,10 +90,13 @@ private:
     int fileFormat = 0;
     float peakMagnitude = 0.0f;
     int64_t clipped = 0;
-    // A sample scaled by clipScale is clipped at or above clipHighest and at or
-    // below clipLowest, compared as the encoder compares before it clamps.
-    float clipScale = 1.0f;
-    float clipHighest = 0.0f;
-    float clipLowest = 0.0f;
+    int64_t nonFinite = 0;
+    // An integer file's codes, made here rather than by the library so that
+    // what is counted is what is stored: a sample times codeScale, rounded,
+    // within -codeScale and highestCode, written shifted up by codeShift.
+    float codeScale = 1.0f;
+    int32_t highestCode = 0;
+    int codeShift = 0;
     std::vector<float> interleaved;
+    std::vector<int32_t> codes;
 };

@@ -7,6 +7,13 @@ namespace {
 
 constexpr uint32_t kGarbageBits = 0x7FC0DEADu;
 
+bool isGarbageSample(float sample)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &sample, sizeof(bits));
+    return bits == kGarbageBits;
+}
+
 } // namespace
 
 float garbageSample()
@@ -96,11 +103,15 @@ bool BlockRenderer::render(const std::vector<ScheduledMidiEvent>& events, int64_
         if (garbageFill) {
             for (int32_t channel = 0; channel < outputCount; ++channel) {
                 for (int32_t frame = 0; frame < frames; ++frame) {
-                    if (std::isnan(outputs[channel][frame])) {
-                        error = "the instrument left output " + std::to_string(channel + 1) +
-                                " unwritten at frame " + std::to_string(blockStart + frame);
-                        return false;
-                    }
+                    const float sample = outputs[channel][frame];
+                    if (!std::isnan(sample))
+                        continue;
+                    // The fill's own pattern was left there; any other NaN the instrument wrote.
+                    const std::string output = "output " + std::to_string(channel + 1);
+                    const std::string at = " at frame " + std::to_string(blockStart + frame);
+                    error = isGarbageSample(sample) ? "the instrument left " + output + " unwritten" + at
+                                                    : "the instrument wrote a NaN (not a number) to " + output + at;
+                    return false;
                 }
             }
         }

@@ -34,7 +34,8 @@ public:
     explicit BlockRenderer(HostedInstrument& instrument);
 
     // Test mode: fill every output buffer with a NaN pattern before each block
-    // and fail when any of it survives, so an instrument that skips samples is caught.
+    // and fail when any of it survives, so an instrument that skips samples is
+    // caught, or when the instrument wrote a NaN of its own.
     void setGarbageFill(bool enabled) { garbageFill = enabled; }
 
     // Renders `totalFrames` frames. Events at or beyond the end are dropped.

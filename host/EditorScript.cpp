@@ -202,12 +202,28 @@ bool readMouseOptions(const std::vector<std::string>& words, EditorScriptStep& s
     return true;
 }
 
-bool parseLine(const std::string& line, EditorScriptStep& step, std::string& error)
+constexpr char kBlanks[] = " \t";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The words of a line, split at blanks and tabs only: any other byte, a form
+// feed or an escape among them, belongs to a word and is read (and refused)
+// as one, so that a line is a step, blank or a comment and nothing else.
+std::vector<std::string> wordsOf(const std::string& line)
 {
     std::vector<std::string> words;
-    std::stringstream stream(line);
-    for (std::string word; stream >> word;)
-        words.push_back(word);
+    for (size_t at = line.find_first_not_of(kBlanks); at != std::string::npos;
+         at = line.find_first_not_of(kBlanks, at)) {
+        const size_t end = line.find_first_of(kBlanks, at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return words;
+}
+
+// `line` has no blanks at either end and is not empty, so it has a verb.
+bool parseLine(const std::string& line, EditorScriptStep& step, std::string& error)
+{
+    const std::vector<std::string> words = wordsOf(line);
     const std::string& verb = words[0];
 
     struct Verb
@@ -256,7 +272,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
     }
     if (verb == "type") {
         step.kind = Kind::kType;
-        const size_t start = line.find_first_not_of(" \t", line.find("type") + 4);
+        const size_t start = line.find_first_not_of(kBlanks, line.find("type") + 4);
         if (start == std::string::npos)
             return fail(error, "type needs the text to type");
         step.text = line.substr(start);
@@ -288,7 +304,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
             return true;
         }
         step.kind = Kind::kMenu;
-        if (path.find_first_not_of(" \t") == std::string::npos)
+        if (path.find_first_not_of(kBlanks) == std::string::npos)
             return fail(error, "menu needs TITLE/TITLE... or cancel");
         for (size_t at = 0;;) {
             const size_t slash = path.find('/', at);
@@ -328,10 +344,10 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
 std::string withoutComment(const std::string& line)
 {
     const std::string kept = line.substr(0, line.find('#'));
-    const size_t first = kept.find_first_not_of(" \t");
+    const size_t first = kept.find_first_not_of(kBlanks);
     if (first == std::string::npos)
         return std::string();
-    const size_t last = kept.find_last_not_of(" \t");
+    const size_t last = kept.find_last_not_of(kBlanks);
     return kept.substr(first, last - first + 1);
 }
 
@@ -343,9 +359,11 @@ std::string printableScriptText(const std::string& text)
     for (size_t at = 0; at < text.size();) {
         const size_t length = utf8SequenceLength(text, at);
         const unsigned char lead = static_cast<unsigned char>(text[at]);
-        // Control characters (C0, DEL, C1) and stray bytes are shown, not sent.
+        // Control characters (C0, DEL, C1), stray bytes and a byte-order mark
+        // (which a terminal shows as nothing) are shown, not sent.
         const bool control = lead < 0x20 || lead == 0x7F ||
-                             (lead == 0xC2 && length == 2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
+                             (lead == 0xC2 && length == 2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) ||
+                             text.compare(at, 3, kByteOrderMark) == 0;
         if (length == 0 || control) {
             for (size_t i = 0; i < std::max<size_t>(length, 1); ++i)
                 out += hexByte(static_cast<unsigned char>(text[at + i]));

@@ -1,6 +1,7 @@
 // The event script of 'axohost editor': UTF-8 text, one step per line (lines
 // end with LF, CR LF or CR; a byte-order mark may open it), '#' starts a
-// comment, blank lines are skipped. Points are in the editor window's
+// comment, lines of blanks and tabs are skipped; words are split at blanks
+// and tabs, and any other line must be a step. Points are in the editor window's
 // top-left coordinates (x right, y down). Buttons: left (default), right,
 // middle. Modifiers: names joined by '+' (shift, control, option, command),
 // e.g. "shift+command".
@@ -71,6 +72,8 @@ struct EditorScriptStep
 // (also a line that is not UTF-8).
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error);
 
-// Script text as a message may quote it: control characters and bytes that
-// are not UTF-8 become \xNN.
+// Text as a line of axohost's output may show it (a script's words, a file
+// name, an instrument's names): control characters, a byte-order mark and
+// bytes that are not UTF-8 become \xNN. What it returns passes through it
+// unchanged, so a message already shown through it may be shown so again.
 std::string printableScriptText(const std::string& text);

@@ -351,17 +351,23 @@ std::string describePeak(float peak)
     return text;
 }
 
-// One line on standard error: file, length, format, peak, and what clipped.
+// One line on standard error: file, length, format, peak, what clipped, and
+// which samples were NaN or infinite.
 void printRenderSummary(const AudioFileWriter& writer, const std::string& outPath, int32_t sampleRate, FILE* err)
 {
     const int64_t frames = writer.framesWritten();
-    std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s", outPath.c_str(),
-                 double(frames) / sampleRate, static_cast<long long>(frames), int(sampleRate),
-                 writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
+    std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s",
+                 printableScriptText(outPath).c_str(), double(frames) / sampleRate, static_cast<long long>(frames),
+                 int(sampleRate), writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
     const int64_t clipped = writer.clippedSamples();
     if (writer.holdsIntegers() && clipped > 0)
         std::fprintf(err, "; %lld %s clipped at full scale (float output keeps them: .wav or .aiff without --bits)",
                      static_cast<long long>(clipped), clipped == 1 ? "sample" : "samples");
+    const int64_t nonFinite = writer.nonFiniteSamples();
+    if (nonFinite > 0)
+        std::fprintf(err, "; %lld %s not a number or infinite, %s", static_cast<long long>(nonFinite),
+                     nonFinite == 1 ? "sample" : "samples",
+                     writer.holdsIntegers() ? "written as 0" : "kept in the float file");
     std::fprintf(err, "\n");
 }
 
@@ -413,15 +419,18 @@ bool renderSequence(HostedInstrument& instrument, const MidiSequence& sequence, 
     return renderToFile(instrument, events, totalFrames, outPath, layout, settings, err, error);
 }
 
+// Every message goes out escaped: the names and words it quotes are the
+// user's or a bundle's, and must not reach the terminal as control bytes.
 int fail(FILE* err, const std::string& message)
 {
-    std::fprintf(err, "axohost: %s\n", message.c_str());
+    std::fprintf(err, "axohost: %s\n", printableScriptText(message).c_str());
     return kExitFailure;
 }
 
 int usageError(FILE* err, const char* command, const std::string& message)
 {
-    std::fprintf(err, "axohost %s: %s (see 'axohost %s --help')\n", command, message.c_str(), command);
+    std::fprintf(err, "axohost %s: %s (see 'axohost %s --help')\n", command, printableScriptText(message).c_str(),
+                 command);
     return kExitUsage;
 }
 
@@ -479,11 +488,13 @@ int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
         return fail(err, error);
     HostedInstrument& instrument = *session.instrument;
 
+    // The names are the bundle's: shown escaped, each on its one line.
+    const auto shown = [](const std::string& text) { return printableScriptText(text); };
     const int32_t category = instrument.category();
-    std::fprintf(out, "bundle: %s\n", session.bundle.binaryPath().c_str());
-    std::fprintf(out, "name: %s\n", instrument.pluginName().c_str());
-    std::fprintf(out, "maker: %s\n", instrument.makerName().c_str());
-    std::fprintf(out, "product: %s\n", instrument.productTitle().c_str());
+    std::fprintf(out, "bundle: %s\n", shown(session.bundle.binaryPath()).c_str());
+    std::fprintf(out, "name: %s\n", shown(instrument.pluginName()).c_str());
+    std::fprintf(out, "maker: %s\n", shown(instrument.makerName()).c_str());
+    std::fprintf(out, "product: %s\n", shown(instrument.productTitle()).c_str());
     std::fprintf(out, "unique-id: %s (0x%08X)\n", fourCharText(instrument.uniqueId()).c_str(),
                  unsigned(instrument.uniqueId()));
     std::fprintf(out, "version: %d\n", instrument.recordVersion());
@@ -498,18 +509,18 @@ int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
     for (const char* capability : kCapabilitiesAsked)
         std::fprintf(out, "capability %s: %s\n", capability, capabilityAnswer(instrument.queryCapability(capability)));
     for (int32_t input = 0; input < instrument.inputCount(); ++input)
-        std::fprintf(out, "input %d: %s\n", input + 1, instrument.inputLabel(input).c_str());
+        std::fprintf(out, "input %d: %s\n", input + 1, shown(instrument.inputLabel(input)).c_str());
     for (int32_t output = 0; output < instrument.outputCount(); ++output)
-        std::fprintf(out, "output %d: %s\n", output + 1, instrument.outputLabel(output).c_str());
+        std::fprintf(out, "output %d: %s\n", output + 1, shown(instrument.outputLabel(output)).c_str());
     const int32_t current = instrument.currentProgram();
     for (int32_t program = 0; program < instrument.programCount(); ++program)
-        std::fprintf(out, "program %d: %s%s\n", program, instrument.programName(program).c_str(),
+        std::fprintf(out, "program %d: %s%s\n", program, shown(instrument.programName(program)).c_str(),
                      program == current ? " (current)" : "");
     for (int32_t index = 0; index < instrument.parameterCount(); ++index) {
-        const std::string name = instrument.parameterName(index);
+        const std::string name = shown(instrument.parameterName(index));
         const float value = instrument.parameter(index);
-        const std::string text = instrument.parameterValueText(index);
-        const std::string unit = instrument.parameterUnit(index);
+        const std::string text = shown(instrument.parameterValueText(index));
+        const std::string unit = shown(instrument.parameterUnit(index));
         std::fprintf(out, "parameter %d: name \"%s\", value %.6g, text \"%s\", unit \"%s\"\n", index, name.c_str(),
                      double(value), text.c_str(), unit.c_str());
     }
@@ -631,7 +642,7 @@ int runPlay(const ParsedArguments& parsed, FILE* out, FILE* err)
                         error))
         return fail(err, error);
     std::fprintf(out, "axohost: wrote the %s for '%s' to %s\n", demoPhraseName(phrase),
-                 fourCharText(instrument.uniqueId()).c_str(), outPath.c_str());
+                 fourCharText(instrument.uniqueId()).c_str(), printableScriptText(outPath).c_str());
     return kExitSuccess;
 }
 
@@ -670,12 +681,12 @@ int runState(const ParsedArguments& parsed, FILE* out, FILE* err)
     if (parsed.has("load")) {
         if (!loadInstrumentState(instrument, parsed.value("load"), error))
             return fail(err, error);
-        std::fprintf(out, "axohost: loaded the %s from %s\n", kind, parsed.value("load").c_str());
+        std::fprintf(out, "axohost: loaded the %s from %s\n", kind, printableScriptText(parsed.value("load")).c_str());
     }
     if (parsed.has("save")) {
         if (!saveInstrumentState(instrument, parsed.value("save"), error))
             return fail(err, error);
-        std::fprintf(out, "axohost: saved the %s to %s\n", kind, parsed.value("save").c_str());
+        std::fprintf(out, "axohost: saved the %s to %s\n", kind, printableScriptText(parsed.value("save")).c_str());
     }
     return kExitSuccess;
 }
@@ -842,9 +853,9 @@ const Command* findCommand(const std::string& name)
 int unknownCommand(FILE* err, const std::string& name)
 {
     if (name.size() > 1 && name[0] == '-')
-        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", name.c_str());
+        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", printableScriptText(name).c_str());
     else
-        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", name.c_str());
+        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", printableScriptText(name).c_str());
     return kExitUsage;
 }
 

@@ -44,15 +44,26 @@ bool writtenWith(const std::string& text, const char* characters)
     return !text.empty() && text.find_first_not_of(characters) == std::string::npos;
 }
 
-// Decimal, as the file is written ("010" is ten); the unique-id is hexadecimal.
-bool parseInteger(const std::string& text, long long& value, int base = 10)
+// Decimal, as the file is written ("010" is ten).
+bool parseInteger(const std::string& text, long long& value)
 {
-    if (!writtenWith(text, base == 16 ? "+-0123456789abcdefABCDEFxX" : "+-0123456789"))
+    if (!writtenWith(text, "+-0123456789"))
         return false;
     errno = 0;
     char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, base);
+    value = std::strtoll(text.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0';
+}
+
+// As it is written: "0x" and one to eight hexadecimal digits, so that no
+// sign, longer number or decimal one is taken for a 32-bit code.
+bool parseUniqueId(const std::string& text, int32_t& code)
+{
+    if (text.size() < 3 || text.size() > 10 || text.compare(0, 2, "0x") != 0 ||
+        !writtenWith(text.substr(2), "0123456789abcdefABCDEF"))
+        return false;
+    code = static_cast<int32_t>(static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16)));
+    return true;
 }
 
 bool parseUnitFloat(const std::string& text, float& value)
@@ -164,12 +175,12 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
             return false;
         }
         if (keyword == "unique-id") {
-            long long code = 0;
-            if (!parseInteger(first, code, 16)) {
-                error = where + "malformed unique-id";
+            int32_t fileId = 0;
+            if (!parseUniqueId(first, fileId)) {
+                error = where + "malformed unique-id (0x and at most eight hexadecimal digits, as " +
+                        hexCode(instrument.uniqueId()) + ")";
                 return false;
             }
-            const int32_t fileId = static_cast<int32_t>(static_cast<uint32_t>(code));
             if (fileId != instrument.uniqueId()) {
                 error = "the state belongs to instrument '" + fourCharText(fileId) + "', not '" +
                         fourCharText(instrument.uniqueId()) + "'";

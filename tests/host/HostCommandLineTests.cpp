@@ -523,10 +523,10 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
     EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
 }
 
-// Under a file size limit (a shell's ulimit -f, in KiB; it binds the captured
-// standard error too) each write fails with its reason and leaves the folder
-// as it was; a leaf name as long as the
-// folder takes is written like any other.
+// Under a file size limit (a shell's ulimit -f, in KiB) each write fails with
+// its reason and leaves the folder as it was; a leaf name as long as the
+// folder takes is written like any other. The messages come out through a
+// pipe (a command substitution), which the limit does not bind.
 TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
 {
     const std::string precious = "precious";
@@ -539,8 +539,12 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
     };
     const std::string synth = bundle("AxoTestSynth");
     const Case cases[] = {
-        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': System error : File too large"},
-        {"play " + synth + " --out out.flac", "out.flac", "4", "File too large"},
+        {"play " + synth + " --out out.wav", "out.wav", "16", "cannot write 'out.wav': File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "4", "cannot write 'out.flac': File too large"},
+        // Each type when not even its header fits.
+        {"play " + synth + " --out out.wav", "out.wav", "0", "cannot write 'out.wav': File too large"},
+        {"play " + synth + " --out out.aiff", "out.aiff", "0", "cannot write 'out.aiff': File too large"},
+        {"play " + synth + " --out out.flac", "out.flac", "0", "cannot write 'out.flac': File too large"},
         {"editor " + bundle("AxoTestEditor") + " --snapshot out.png", "out.png", "1",
          "cannot write the snapshot 'out.png': File too large"},
     };
@@ -549,7 +553,9 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
         const ScratchFolder folder;
         ASSERT_TRUE(writeText(folder.file(c.file), precious));
         const ProgramRun run = runProgram(
-            "/bin/sh", {"-c", std::string("ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command},
+            "/bin/sh",
+            {"-c", std::string("err=$( (ulimit -f ") + c.limit + " && exec " + kAxohost + " " + c.command +
+                       ") 2>&1 ); status=$?; printf '%s\\n' \"$err\" >&2; exit $status"},
             folder.folder());
         ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
         EXPECT_EQ(run.status, 1) << run.err;
@@ -792,6 +798,148 @@ TEST_F(Axohost, EveryRenderEndsWithASummaryAndCountsWhatAnIntegerFileClipped)
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.err.rfind("axohost: wrote demo.wav: ", 0), 0u) << demo.err;
     EXPECT_EQ(hostLineCount(demo.err), 1u) << demo.err;
+}
+
+// The count on a summary line, 0 when it names none.
+int64_t clippedCountIn(const std::string& summary)
+{
+    const size_t end = summary.find(" samples clipped at full scale");
+    if (end == std::string::npos)
+        return summary.find(" sample clipped at full scale") == std::string::npos ? 0 : 1;
+    const size_t start = summary.rfind("; ", end);
+    return start == std::string::npos ? -1 : std::atoll(summary.c_str() + start + 2);
+}
+
+// Three seconds of the lowest note at full scale, its peaks slow enough that
+// many samples lie within a code of the extremes, some on either side of
+// where a file's rounding puts them: each file holds at its extreme codes what
+// its summary counts.
+TEST_F(Axohost, TheClipCountOfARenderIsWhatTheFileHoldsAtItsExtremeCodes)
+{
+    SmfTrack tempo;
+    tempo.tempo(0, 250000).endOfTrack();
+    SmfTrack low;
+    low.event(0, {0x90, 0, 127}).event(5760, {0x80, 0, 0}).endOfTrack();
+    const std::string song = scratch.file("low.mid");
+    ASSERT_TRUE(writeBytes(song, smfFile(1, 480, {tempo, low})));
+    const std::string loud = scratch.file("loud.state");
+    ASSERT_TRUE(writeBytes(loud, testSynthState(1.0f, 0.5f)));
+    for (const char* name : {"a.wav", "a.aiff", "a.flac", "b.wav", "b.aiff", "b.flac"}) {
+        SCOPED_TRACE(name);
+        const std::string out = scratch.file(name);
+        const ProgramRun run = axohost({"render", bundle("AxoTestSynth"), "--midi", song, "--out", out, "--bits",
+                                        name[0] == 'a' ? "16" : "24", "--state", loud, "--tail", "0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const int64_t counted = clippedCountIn(run.err);
+        EXPECT_GT(counted, 10) << run.err;
+        EXPECT_EQ(counted, extremeCodesIn(out)) << run.err;
+    }
+}
+
+// The instrument writes 0.5, NaN, 0.25 and then silence on its one output.
+TEST_F(Axohost, ANaNIsCountedOnTheSummaryAndIntegerFilesHoldItAsZero)
+{
+    const std::string frames = ": 0.16 s (" + std::to_string(kNoteOffFrame + kTailFrames) + " frames at 48000 Hz), ";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* format;
+        const char* found;
+    };
+    const char* const asZero = "; 1 sample not a number or infinite, written as 0\n";
+    const Case cases[] = {
+        {"float.wav", {}, "WAV, 1 channel of 32-bit float", "; 1 sample not a number or infinite, kept in the float file\n"},
+        {"float.aiff", {}, "AIFF, 1 channel of 32-bit float", "; 1 sample not a number or infinite, kept in the float file\n"},
+        {"sixteen.wav", {"--bits", "16"}, "WAV, 1 channel of 16-bit", asZero},
+        {"twenty-four.wav", {"--bits", "24"}, "WAV, 1 channel of 24-bit", asZero},
+        {"sixteen.aiff", {"--bits", "16"}, "AIFF, 1 channel of 16-bit", asZero},
+        {"twenty-four.aiff", {"--bits", "24"}, "AIFF, 1 channel of 24-bit", asZero},
+        {"sixteen.flac", {"--bits", "16"}, "FLAC, 1 channel of 16-bit", asZero},
+        {"default.flac", {}, "FLAC, 1 channel of 24-bit", asZero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = scratch.file(c.name);
+        std::vector<std::string> arguments = {"render", bundle("AxoTestNaN"), "--midi", midiPath, "--out", out,
+                                              "--rate", "48000", "--tail", "0.1"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const ProgramRun run = axohost(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "axohost: wrote " + out + frames + c.format + ", peak -6.0 dBFS" + c.found);
+        const AudioFileContents file = readAudioFile(out);
+        ASSERT_TRUE(file.readable);
+        ASSERT_GE(file.frames(), 3);
+        EXPECT_EQ(file.channelSamples[0][0], 0.5f);
+        EXPECT_EQ(file.channelSamples[0][2], 0.25f);
+        if (c.extra.empty() && std::string(c.name).find("float") == 0) {
+            EXPECT_TRUE(std::isnan(file.channelSamples[0][1]));
+        } else {
+            EXPECT_EQ(file.channelSamples[0][1], 0.0f) << "not a full-scale click";
+        }
+    }
+
+    // The garbage check tells a NaN written from a sample left unwritten.
+    const ProgramRun checked = axohost({"render", bundle("AxoTestNaN"), "--midi", midiPath, "--out",
+                                        scratch.file("checked.wav"), "--garbage"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err, "axohost: the instrument wrote a NaN (not a number) to output 1 at frame 1\n");
+    EXPECT_FALSE(fileExists(scratch.file("checked.wav")));
+}
+
+// What a bundle names and what the user names reach the terminal escaped, as
+// one line each: no terminal control, no line break, no invisible mark.
+TEST_F(Axohost, NamesWithControlBytesAreShownEscaped)
+{
+    const auto expectPlainLines = [](const std::string& text) {
+        for (const char byte : text) {
+            const unsigned char value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(value == '\n' || (value >= 0x20 && value < 0x7F)) << "byte " << int(value) << " in " << text;
+        }
+    };
+    const ProgramRun info = axohost({"info", bundle("AxoTestControlNames")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    expectPlainLines(info.out);
+    for (const char* line : {"\nname: Odd\\x1B[2JName\n", "\nmaker: Axo\\x0ATests\n",
+                             "\nproduct: \\xEF\\xBB\\xBFProduct\\x0D\n", "\noutput 1: Out\\x09\\x7F\n",
+                             "\nprogram 0: Prog\\x07\\xFF (current)\n",
+                             "\nparameter 0: name \"\\x1B[5mGn\", value 1, text \"1\\x0A2\", unit \"d\\xC2\\x9BB\"\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+
+    // File names: in the lines that say what was written, and in messages.
+    const std::string odd = "a\nb\x1B[31m";
+    const std::string shown = "a\\x0Ab\\x1B[31m";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out, err;  // found in each
+        size_t errLines = 1;
+    };
+    const std::string synth = bundle("AxoTestSynth");
+    const Case cases[] = {
+        {{"play", synth, "--out", odd + ".wav"}, 0, "to " + shown + ".wav\n", "wrote " + shown + ".wav: "},
+        {{"state", synth, "--save", odd + ".state"}, 0, "to " + shown + ".state\n", "", 0},
+        {{"state", synth, "--load", odd + ".state"}, 0, "from " + shown + ".state\n", "", 0},
+        {{"state", synth, "--load", odd + ".none"}, 1, "", "'" + shown + ".none'"},
+        {{"render", synth, "--midi", odd + ".mid", "--out", "x.wav"}, 1, "", "'" + shown + ".mid'"},
+        {{"render", synth, "--midi", "note.mid", "--out", odd}, 2, "", "'" + shown + "' has no audio file extension"},
+        {{"render", synth, "--midi", "note.mid", "--out", "none/" + odd + ".wav"}, 1, "", "'none/" + shown + ".wav'"},
+        {{"editor", bundle("AxoTestEditor"), "--snapshot", "x.png", "--script", odd}, 1, "", "'" + shown + "'"},
+        {{"info", synth, "--" + odd}, 2, "", "unknown option '--" + shown + "'"},
+        {{odd}, 2, "", "unknown command '" + shown + "'"},
+        {{"info", "\xEF\xBB\xBF" + odd}, 1, "", "\\xEF\\xBB\\xBF" + shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramRun run = axohost(c.arguments, scratch.folder());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(hostLineCount(run.err), c.errLines) << run.err;
+        expectPlainLines(run.out);
+        expectPlainLines(run.err);
+    }
 }
 
 TEST_F(Axohost, SnapshotsArePngFilesAndAFailedOneSaysWhy)
@@ -1230,6 +1378,19 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         {header + "parameter 0 0x1p-2\n", 1, "line 3: parameter value must be a number"},
         {header + "parameter 0 0.25\nparameter 1 0.5" + std::string(1, '\0') + "7\n", 1,
          "line 4: a NUL byte at column 16"},
+        // The unique-id as written: 0x and at most eight hexadecimal digits.
+        {"axohost-parameters 1\nunique-id 0x141785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id -0xBE87AB90\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 41785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0X41785470\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0x\n", 1, "line 2: malformed unique-id"},
+        {"axohost-parameters 1\nunique-id 0x41785470\nparameter 0 0.25\n", 0, "loaded"},
+        // What the file holds is shown escaped: no terminal control, no
+        // second line, no invisible mark.
+        {header + "colour\x1B[31m 3\n", 1, "line 3: unknown entry 'colour\\x1B[31m'"},
+        {header + "program 0 \xFF\n", 1, "line 3: extra field '\\xFF' after 'program NUMBER'"},
+        {header + "\xEF\xBB\xBFprogram 0\n", 1, "line 3: unknown entry '\\xEF\\xBB\\xBFprogram'"},
+        {header + "program 0 \x9B\x07\n", 1, "line 3: extra field '\\x9B\\x07'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -1241,6 +1402,9 @@ TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
         EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.message), std::string::npos) << run.out << run.err;
         if (c.status == 0) {
             EXPECT_NE(textOf(readBytes(saved)).find("parameter 0 0.25\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
         }
     }
 }

@@ -957,41 +957,30 @@ TEST(AudioFileWriter, ClipsIntegerSamplesAndReportsUnwritablePaths)
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
-// The samples of an integer file at its full scale, read as 32-bit integers
-// (the file's code in the high bits).
-int64_t fullScaleSamplesIn(const std::string& path, int bits)
-{
-    SF_INFO info {};
-    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return -1;
-    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
-    sf_readf_int(file, samples.data(), info.frames);
-    sf_close(file);
-    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
-    return std::count_if(samples.begin(), samples.end(),
-                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
-}
-
-// What the count of clipped samples is: those the file holds at full scale
-// because they reached or passed it (none rounded there from below here).
-TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtFullScale)
+// What the count of clipped samples is: the samples the file holds at its
+// extreme codes, whether they passed full scale or rounded there from just
+// below it (-0.9999848 and -0.99999994 at 16 bits, 0.9999573 at 16 bits and
+// -0.99999994 at 24). Samples that are not numbers or infinite are held as 0
+// and counted apart.
+TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtItsExtremeCodes)
 {
     const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> signal = {1.5f, 1.0f, 0.99999f, 32767.0f / 32768.0f, 1.0f - 1.0f / 8388608.0f, 0.5f,
-                                 0.9999f, -0.5f, -0.9999f, -1.0f, -1.0001f, -2.0f, infinity, -infinity};
+                                 0.9999f, -0.5f, -0.9999f, -1.0f, -1.0001f, -2.0f, -0.9999695f, -0.9999848f,
+                                 -0.99999994f, 0.9999573f, infinity, -infinity, nan};
+    const size_t firstNonFinite = signal.size() - 3;
     float* outputs[1] = {signal.data()};
     struct Case
     {
         const char* name;
         SampleEncoding encoding;
-        int bits;
         int64_t clipped;
     };
     const Case cases[] = {
-        {"a.wav", SampleEncoding::kPcm16, 16, 10}, {"a.flac", SampleEncoding::kPcm16, 16, 10},
-        {"a.aiff", SampleEncoding::kPcm16, 16, 10}, {"b.wav", SampleEncoding::kPcm24, 24, 8},
-        {"b.flac", SampleEncoding::kPcm24, 24, 8},  {"b.aiff", SampleEncoding::kPcm24, 24, 8},
+        {"a.wav", SampleEncoding::kPcm16, 11}, {"a.flac", SampleEncoding::kPcm16, 11},
+        {"a.aiff", SampleEncoding::kPcm16, 11}, {"b.wav", SampleEncoding::kPcm24, 7},
+        {"b.flac", SampleEncoding::kPcm24, 7},  {"b.aiff", SampleEncoding::kPcm24, 7},
     };
     ScratchFolder scratch;
     for (const Case& c : cases) {
@@ -1005,8 +994,29 @@ TEST(AudioFileWriter, CountsAsClippedWhatTheFileHoldsAtFullScale)
         ASSERT_TRUE(writer.consume(outputs, 1, frames, error)) << error;
         ASSERT_TRUE(writer.close(error)) << error;
         EXPECT_EQ(writer.clippedSamples(), c.clipped);
-        EXPECT_EQ(fullScaleSamplesIn(scratch.file(c.name), c.bits), c.clipped);
+        EXPECT_EQ(extremeCodesIn(scratch.file(c.name)), c.clipped);
+        EXPECT_EQ(writer.nonFiniteSamples(), 3);
+        const AudioFileContents file = readAudioFile(scratch.file(c.name));
+        ASSERT_EQ(file.frames(), frames);
+        for (size_t i = firstNonFinite; i < signal.size(); ++i)
+            EXPECT_EQ(file.channelSamples[0][i], 0.0f) << "sample " << i;
     }
+
+    // A float file keeps them all, and counts those beyond 1 and those that
+    // are no numbers.
+    AudioFileWriter writer;
+    std::string error;
+    const int32_t frames = int32_t(signal.size());
+    ASSERT_TRUE(writer.open(scratch.file("c.wav"), 1, AudioFileWriter::ChannelLayout::kOnePerOutput, 44100,
+                            SampleEncoding::kFloat32, frames, frames, error))
+        << error;
+    ASSERT_TRUE(writer.consume(outputs, 1, frames, error)) << error;
+    ASSERT_TRUE(writer.close(error)) << error;
+    EXPECT_EQ(writer.clippedSamples(), 5) << "1.5, -1.0001, -2 and the infinities";
+    EXPECT_EQ(writer.nonFiniteSamples(), 3);
+    const AudioFileContents file = readAudioFile(scratch.file("c.wav"));
+    ASSERT_EQ(file.frames(), frames);
+    EXPECT_TRUE(std::isnan(file.channelSamples[0].back()));
 }
 
 TEST(AudioFileWriter, ChoosesRF64OrRefusesBeforeDataPasses4GiB)

@@ -160,6 +160,52 @@ TEST(EditorScript, LinesEndWithLfCrLfOrCrAndAByteOrderMarkMayOpenTheFile)
     }
 }
 
+// Blanks and tabs separate words and nothing else does: a line of other
+// white space or control bytes is no blank line but a step to read, and a
+// byte-order mark anywhere but at the start is a byte of its line. The
+// message shows such bytes escaped.
+TEST(EditorScript, ALineIsAStepABlankLineOrACommentAndNothingElse)
+{
+    const struct
+    {
+        const char* what;
+        std::string script;
+        const char* error;  // null: accepted
+        std::string typed = {};  // what the step types, when it is a type step
+    } cases[] = {
+        {"a form feed", "\f\n", "line 1: unknown step '\\x0C'"},
+        {"a vertical tab", "\v", "line 1: unknown step '\\x0B'"},
+        {"a form feed among blanks", "   \f  ", "line 1: unknown step '\\x0C'"},
+        {"a form feed before a comment", "  \f # c", "line 1: unknown step '\\x0C'"},
+        {"a vertical tab before a comment", "\v# note", "line 1: unknown step '\\x0B'"},
+        {"a form feed after a step", "idle 10\n\f\n", "line 2: unknown step '\\x0C'"},
+        {"a form feed inside a step", "idle\f10", "line 1: unknown step 'idle\\x0C10'"},
+        {"a form feed after a number", "idle 10\f", "line 1: idle needs a number"},
+        {"a mark on line 2", "idle 1\n\xEF\xBB\xBFidle 1\n", "line 2: unknown step '\\xEF\\xBB\\xBFidle'"},
+        {"a mark alone on line 2", "idle 1\n\xEF\xBB\xBF\n", "line 2: unknown step '\\xEF\\xBB\\xBF'"},
+        {"blanks, tabs and a comment", " \t \n\t# \f\v\x1B\nidle 1", nullptr},
+        {"control bytes typed", "type a\x1B[2J\tb\fc\v\x7F", nullptr, "a\x1B[2J\tb\fc\v\x7F"},
+        {"a mark typed", "type \xEF\xBB\xBF!", nullptr, "\xEF\xBB\xBF!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<EditorScriptStep> steps;
+        std::string error;
+        const bool read = parseEditorScript(c.script, steps, error);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        ASSERT_EQ(steps.size(), 1u);
+        if (!c.typed.empty()) {
+            EXPECT_EQ(steps[0].kind, EditorScriptStep::Kind::kType);
+            EXPECT_EQ(steps[0].text, c.typed);
+        }
+    }
+}
+
 // After `menu` and one blank, the rest of the line is the path, blanks and all.
 TEST(EditorScript, AMenuPathIsTakenExactly)
 {
@@ -498,6 +544,21 @@ TEST(AxohostEditor, TextThatIsNotUtf8OrHoldsANulIsAScriptErrorWithItsLine)
         cases.push_back({"type NUL", bundle, "click 700 74\ntype ab\0cd\n"s, 1, "", "line 2: a NUL byte at column 8"});
         cases.push_back({"key NUL", bundle, "click 700 74\nkey \0\n"s, 1, "", "line 2: a NUL byte at column 5"});
         cases.push_back({"NUL in a comment", bundle, "idle 1 # \0\n"s, 1, "", "line 1: a NUL byte"});
+    }
+    expectScriptRuns(cases);
+}
+
+// A line of white space that is not blanks or tabs once ended axohost by a
+// segmentation fault before any bundle loaded.
+TEST(AxohostEditor, ALineOfOtherWhiteSpaceIsAScriptErrorWithItsLine)
+{
+    std::vector<ScriptCase> cases;
+    for (const std::string& bundle : {kCorvinaBundle, kRq7Bundle}) {
+        cases.push_back({"form feed", bundle, "\f\n", 1, "", "script.txt, line 1: unknown step '\\x0C'"});
+        cases.push_back({"vertical tab", bundle, "\v\n", 1, "", "line 1: unknown step '\\x0B'"});
+        cases.push_back({"after a step", bundle, "idle 10\n  \f # c\n", 1, "", "line 2: unknown step '\\x0C'"});
+        cases.push_back({"a mark on line 2", bundle, "idle 10\n\xEF\xBB\xBFidle 10\n", 1, "",
+                         "line 2: unknown step '\\xEF\\xBB\\xBFidle'"});
     }
     expectScriptRuns(cases);
 }

@@ -121,6 +121,22 @@ AudioFileContents readAudioFile(const std::string& path)
     return contents;
 }
 
+// Read as 32-bit integers, the file's code in the high bits.
+int64_t extremeCodesIn(const std::string& path)
+{
+    SF_INFO info {};
+    SNDFILE* const file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    const int bits = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16 : 24;
+    std::vector<int> samples(size_t(info.frames) * size_t(info.channels));
+    sf_readf_int(file, samples.data(), info.frames);
+    sf_close(file);
+    const int highest = int(uint32_t(0x7FFFFFFF) & ~((1u << (32 - bits)) - 1));
+    return std::count_if(samples.begin(), samples.end(),
+                         [&](int sample) { return sample == highest || sample == INT32_MIN; });
+}
+
 ScratchFolder::ScratchFolder()
 {
     char pattern[] = "host-scratch-XXXXXX";

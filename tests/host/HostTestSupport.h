@@ -37,6 +37,9 @@ struct AudioFileContents
 };
 
 AudioFileContents readAudioFile(const std::string& path);
+// The samples a 16- or 24-bit file holds at its extreme codes; -1 when it
+// cannot be read.
+int64_t extremeCodesIn(const std::string& path);
 
 // A fresh folder under the test's working directory, removed with the object.
 class ScratchFolder
