@@ -96,8 +96,10 @@ Oxan::Oxan(AxoCallback callback)
       handOverGeneration(0),
       handOverKeepsVoices(false),
       handOverReleases(0),
+      handOverHasSetup(false),
       handOverBank(new uint8_t[kOxanBankBufferSize]()),
-      handOverSequences(new uint32_t[kHostParameterCount]())
+      handOverSequences(new uint32_t[kHostParameterCount]()),
+      handOverSetup(new OxanChannelSetup())
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -150,6 +152,7 @@ Oxan::~Oxan()
     destroyRequestModel();
     delete[] handOverBank;
     delete[] handOverSequences;
+    delete handOverSetup;
     delete engineRequests;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;

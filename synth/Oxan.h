@@ -19,6 +19,7 @@ namespace Quillmark {
 
 class OxanADSR;
 class OxanVoices;
+struct OxanChannelSetup;
 class NoteNodePool;
 class VoiceNodePool;
 
@@ -284,11 +285,14 @@ private:
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
     std::atomic<uint32_t> handOverGeneration;
-    // Written with the bank: whether it keeps the voices, and the channels it stops then.
+    // Written with the bank: whether it keeps the voices, and the channels it
+    // stops then; whether it is the request side's, with its exact setup.
     bool handOverKeepsVoices;
     uint32_t handOverReleases;
+    bool handOverHasSetup;
     uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
     uint32_t* handOverSequences;                // kHostParameterCount, owned
+    OxanChannelSetup* handOverSetup;            // owned
 };
 
 // The class the bundle creates; the editor is attached in a later step.

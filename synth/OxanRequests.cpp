@@ -603,6 +603,11 @@ void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
     handOverReleases = (replacing ? handOverReleases : 0u) |
                        (releasedChannel >= 0 ? 1u << releasedChannel : 0u);
     fill(handOverBank);
+    // The request side's own bank stands in for edits: what the chunk keeps
+    // only in steps travels exactly. A host's bank plays as the chunk reads.
+    handOverHasSetup = keepVoices;
+    if (keepVoices)
+        model->bank->writeChannelSetup(*handOverSetup);
     std::memcpy(handOverSequences, model->appliedSequence, sizeof(model->appliedSequence));
     handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
@@ -649,6 +654,8 @@ void Oxan::takeHandOver()
         !handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
         return;
     patchBank->readBank(handOverBank, false, handOverKeepsVoices);
+    if (handOverHasSetup)
+        patchBank->readChannelSetup(*handOverSetup);
     if (handOverKeepsVoices)
         releaseChannels(handOverReleases);
     engineGeneration = handOverGeneration.load(std::memory_order_relaxed);

@@ -414,9 +414,12 @@ void OxanVoices::setEditorParameter(int32_t index, float value)
 
 void OxanVoices::reloadEditorChannel(bool keepVoices)
 {
-    if (!keepVoices)
+    // Voices that play on stay in the channel's list: emptied, a mono channel
+    // would play two notes and its next note would not fade the last.
+    if (!keepVoices) {
         releaseChannel(editorChannel, true);
-    clearChannelLimitList(editorChannel);
+        clearChannelLimitList(editorChannel);
+    }
     // A copy: the setters below write into the same program.
     const OxanProgram program = *getChannelProgramRecord(editorChannel);
     setEditorParameter(kVcfAttck, program.p[kSlotVcfAttck]);

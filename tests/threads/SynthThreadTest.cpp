@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -297,42 +298,155 @@ TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
     EXPECT_EQ(host.engine()->getChannelProgram(channel), program);
 }
 
-// Four held notes, a flood of parameter sets that fills the queue to the
-// engine, then one edit that finds it full: the notes play on, except where
-// the edit itself stops them (choosing a program stops the editor channel's).
+namespace {
+
+// A host thread that sets one parameter 300 times: more sets than the queue to
+// the engine holds. Channel 9's program, which no measured channel plays.
+constexpr int32_t kFloodedChannel = 9;
+
+void floodFromAHostThread(Harness& host)
+{
+    AxoEffectRecord* const record = host.record();
+    std::thread setter([record] {
+        for (int32_t i = 0; i < 300; ++i)
+            record->setParameterEntry(record, kFloodedChannel * kParametersPerChannel + kCutoff,
+                                      static_cast<float>(i % 100) / 100.0f);
+    });
+    setter.join();
+}
+
+// Where the clean program's oscillator plays a key: an octave down.
+double fundamentalOf(int32_t key)
+{
+    return SynthTest::octavesToHz(key / 12.0 - 1.0);
+}
+
+// Each key's level at its fundamental on each output, over the next blocks.
+std::vector<double> keyLevels(Harness& host, int32_t blocks, const std::vector<int32_t>& keys)
+{
+    std::vector<std::vector<float>> signals(Harness::kOutputs);
+    for (int32_t block = 0; block < blocks; ++block) {
+        host.process(256);
+        for (int32_t o = 0; o < Harness::kOutputs; ++o)
+            signals[o].insert(signals[o].end(), host.output(o).begin(), host.output(o).begin() + 256);
+    }
+    std::vector<double> levels;
+    for (int32_t key : keys)
+        for (const std::vector<float>& signal : signals)
+            levels.push_back(SynthTest::levelAt(signal, fundamentalOf(key), 44100.0));
+    return levels;
+}
+
+void expectSameLevels(const std::vector<double>& heard, const std::vector<double>& expected)
+{
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(heard[i], expected[i], 1e-4 * expected[i] + 1e-6)
+            << "key " << i / Harness::kOutputs << ", output " << i % Harness::kOutputs;
+}
+
+}  // namespace
+
+// Four held notes, a flood of parameter sets from a host thread that fills
+// the queue to the engine, then one edit that finds it full: every note plays
+// on as it does after the same edit without the flood (choosing a program
+// stops the editor channel's).
 TEST(CorvinaThreads, HeldNotesSurviveAnEditThatFindsTheQueueFull)
 {
     struct Case
     {
         const char* what;
-        int32_t floodSets;
         int32_t editorIndex;
         float value;
-        int32_t stoppedChannel;     // -1: none
     };
     const Case cases[] = {
-        {"output pair", 300, kOutputPair, 1.0f, -1},
-        {"output pair without the flood", 0, kOutputPair, 1.0f, -1},
-        {"volume", 300, kVolume, 0.5f, -1},
-        {"polyphony", 300, kPolyphony, 1.0f, -1},
-        {"program", 300, kProgram, 9.0f / 127.0f, 0},
-        {"program without the flood", 0, kProgram, 9.0f / 127.0f, 0},
+        {"output pair", kOutputPair, 1.0f},
+        {"volume", kVolume, 0.3f},
+        {"polyphony", kPolyphony, 1.0f},
+        {"program", kProgram, 9.0f / 127.0f},
     };
+    const std::vector<int32_t> keys = {48, 55, 62, 69};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Harness host(256);
-        AxoEffectRecord* const record = host.record();
-        for (int32_t channel = 0; channel < 4; ++channel)
-            host.noteOn(channel, 48 + 5 * channel, 100);
-        host.process(256);
-        for (int32_t i = 0; i < c.floodSets; ++i)
-            record->setParameterEntry(record, 8 * kParametersPerChannel + kCutoff, static_cast<float>(i % 100) / 100.0f);
-        host.synth().setEditorParameter(c.editorIndex, c.value);
-        host.process(256);
-        for (int32_t channel = 0; channel < 4; ++channel)
-            EXPECT_EQ(host.synth().channelActivity[channel].load(), channel == c.stoppedChannel ? 0 : 1)
+        std::vector<double> heard[2];
+        for (const bool flood : {false, true}) {
+            Harness host(256);
+            for (int32_t channel = 0; channel < 4; ++channel) {
+                ASSERT_NE(host.engine()->getChannelProgram(channel), host.engine()->getChannelProgram(kFloodedChannel));
+                useCleanProgram(host, channel);
+                host.noteOn(channel, keys[static_cast<size_t>(channel)], 100);
+            }
+            host.process(256);
+            if (flood)
+                floodFromAHostThread(host);
+            host.synth().setParameterAndNotify(c.editorIndex, c.value);
+            heard[flood] = keyLevels(host, 32, keys);
+            expectModelIsEngine(host);
+        }
+        // The notes sound (channel 0's stops when a program is chosen).
+        for (size_t channel = 0; channel < keys.size(); ++channel)
+            EXPECT_EQ(*std::max_element(heard[0].begin() + channel * Harness::kOutputs,
+                                        heard[0].begin() + (channel + 1) * Harness::kOutputs) > 0.01,
+                      channel != 0 || c.editorIndex != kProgram)
                 << "channel " << channel;
-        expectModelIsEngine(host);
+        expectSameLevels(heard[true], heard[false]);
+    }
+}
+
+// The same on one channel whose voices are tied to it: a mono channel (the
+// voice of the held key fades when the next key comes) and a channel under a
+// polyphony limit of two (the third key steals the oldest voice). Key 60 is
+// held, the edit comes after a flood, then keys 64 and 67: each key's level
+// at its fundamental on each output, after each press, is that of the same
+// edit without the flood.
+TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsTheHeldNotesTiedToTheirChannel)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void(Oxan&)> make;
+    };
+    const Edit edits[] = {
+        {"volume", [](Oxan& synth) { synth.setParameterAndNotify(kVolume, 0.3f); }},
+        {"output pair", [](Oxan& synth) { synth.setParameterAndNotify(kOutputPair, 1.0f); }},
+        // The centre, as controller 10 at 64 sets it.
+        {"pan", [](Oxan& synth) { synth.setParameterAndNotify(kPan, 0.5f); }},
+        // A limit of three.
+        {"polyphony", [](Oxan& synth) { synth.setParameterAndNotify(kPolyphony, 0.02f); }},
+        {"program name", [](Oxan& synth) { synth.renameProgram(0, "Renamed while held"); }},
+    };
+    struct Channel
+    {
+        const char* what;
+        bool mono;
+        float polyphony;
+    };
+    const Channel channels[] = {{"mono", true, 0.5f}, {"polyphony limit of two", false, 0.01f}};
+    for (const Channel& channel : channels) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(channel.what) + ", " + edit.what);
+            std::vector<double> heard[2];
+            for (const bool flood : {false, true}) {
+                Harness host(256);
+                AxoEffectRecord* const record = host.record();
+                ASSERT_NE(host.engine()->getChannelProgram(0), host.engine()->getChannelProgram(kFloodedChannel));
+                useCleanProgram(host, 0);
+                record->setParameterEntry(record, kMono, channel.mono ? 1.0f : 0.0f);
+                host.synth().setParameterAndNotify(kPolyphony, channel.polyphony);
+                host.noteOn(0, 60, 100);
+                host.process(256);
+                if (flood)
+                    floodFromAHostThread(host);
+                edit.make(host.synth());
+                host.noteOn(0, 64, 100);
+                heard[flood] = keyLevels(host, 16, {60, 64});
+                host.noteOn(0, 67, 100);
+                const std::vector<double> third = keyLevels(host, 16, {60, 64, 67});
+                heard[flood].insert(heard[flood].end(), third.begin(), third.end());
+                expectModelIsEngine(host);
+            }
+            expectSameLevels(heard[true], heard[false]);
+        }
     }
 }
 
