@@ -265,8 +265,12 @@ void Oxan::setBlockSize(int32_t size)
 
 void Oxan::applySampleRate(float rate, bool mayAllocate)
 {
+    const float previous = sampleRate;
     AudioEffect::setSampleRate(rate);
     applyBlockSize(blockSize, mayAllocate);
+    // Notes sounding while resumed take the new rate at the next block.
+    if (rate != previous && std::isfinite(previous) && previous > 0.0f)
+        patchBank->retuneVoices(static_cast<double>(rate) / previous);
 }
 
 // Buffers grow only off the processing thread; until they do, a longer

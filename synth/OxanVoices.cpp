@@ -501,6 +501,13 @@ void OxanVoices::setSampleRate(int32_t blockSize, double sampleRate)
     voiceLanes->reserve(blockSize);
 }
 
+void OxanVoices::retuneVoices(double factor)
+{
+    for (Voice* voice = activeHead; voice != nullptr; voice = voice->next)
+        if (voice->state == kVoicePlaying)
+            static_cast<OxanVoice*>(voice)->takeSampleRate(factor);
+}
+
 void OxanVoices::renderVoices(float** inputs, float** outputs, int32_t frames)
 {
     voiceLanes->beginBlock(frames);

@@ -76,6 +76,9 @@ public:
     void setEditorParameter(int32_t index, float value);
     void reloadEditorChannel(bool keepVoices);
     void setSampleRate(int32_t blockSize, double sampleRate);
+    // After setSampleRate with another rate (factor: new / old): the
+    // sounding voices play on at the new rate.
+    void retuneVoices(double factor);
     void getProgramName(int32_t program, char* text);         // 64-byte text
     void setProgramName(int32_t program, const char* text);   // cut to 63 characters
     // The wavetable for a wave index 0..5 at a frequency (oscillator 3 has its own falling saw).

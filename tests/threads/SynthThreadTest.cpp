@@ -450,6 +450,46 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsTheHeldNotesTiedToTheirChan
     }
 }
 
+// A note held while the host gives another rate between two blocks, and
+// never suspends: from the next block it plays at the pitch of a fresh note
+// at the new rate, and at its level that far into a slow attack.
+TEST(CorvinaThreads, ANoteHeldAcrossARateGivenWhileResumedTakesTheNewRate)
+{
+    struct Case
+    {
+        float from;
+        float to;
+    };
+    const Case cases[] = {{44100.0f, 48000.0f}, {44100.0f, 96000.0f}, {48000.0f, 22050.0f}};
+    const int32_t key = 57;
+    const int32_t heldFrames = 8 * 256;
+    const auto play = [key](Harness& host, int32_t frames) {
+        useCleanProgram(host);
+        host.record()->setParameterEntry(host.record(), kVcaAttck, 0.6f);     // about two seconds
+        host.noteOn(0, key, 100);
+        for (int32_t done = 0; done < frames; done += 256)
+            host.process(std::min(256, frames - done));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Harness held(256, c.from);
+        play(held, heldFrames);
+        held.request(kAxoRequestSetSampleRate, 0, 0, nullptr, c.to);
+        const std::vector<float> heard = held.renderOutput(0, 8192);
+
+        // As long into the note, at the new rate from its start.
+        Harness fresh(256, c.to);
+        play(fresh, static_cast<int32_t>(std::lround(heldFrames * static_cast<double>(c.to) / c.from)));
+        const std::vector<float> expected = fresh.renderOutput(0, 8192);
+
+        const double pitch = SynthTest::measureFrequency(expected, c.to, 0);
+        EXPECT_NEAR(pitch, fundamentalOf(key), fundamentalOf(key) * 0.003);
+        EXPECT_NEAR(SynthTest::measureFrequency(heard, c.to, 0), pitch, pitch * 0.001);
+        const double level = SynthTest::levelAt(expected, pitch, c.to);
+        EXPECT_NEAR(SynthTest::levelAt(heard, pitch, c.to), level, level * 0.01);
+    }
+}
+
 namespace {
 
 // A host whose processing moves between two threads that take turns: while
