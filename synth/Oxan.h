@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "plugin-interface/AudioEffectX.h"
@@ -258,11 +257,12 @@ private:
     // The state blocks handed out, per asking thread and form, under
     // requestLock: each stays whole until its thread asks for the same form
     // again, the instance closes, or kStateBlockThreads other threads have
-    // asked since.
+    // asked since. A thread is known by a number no later thread shares (the
+    // system hands the id of an ended thread on).
     static constexpr size_t kStateBlockThreads = 16;
     struct StateBlocks
     {
-        std::thread::id thread;
+        uint64_t thread;
         uint8_t* bank;      // kOxanBankBufferSize bytes, owned
         uint8_t* program;   // kOxanRecordSize bytes, owned
         uint64_t lastAsked; // stateRequests when the thread last asked

@@ -79,6 +79,19 @@ float bitsFloat(uint32_t bits)
     return value;
 }
 
+// The calling thread's number: counted up for each thread that asks, never
+// given to another.
+uint64_t callingThread()
+{
+    static std::atomic<uint64_t> threadsCounted{0};
+    // Zero until the thread first asks: plain thread-local data, with nothing
+    // to construct or destroy when the bundle is unloaded.
+    thread_local uint64_t number = 0;
+    if (number == 0)
+        number = threadsCounted.fetch_add(1, std::memory_order_relaxed) + 1;
+    return number;
+}
+
 }  // namespace
 
 struct Oxan::RequestModel
@@ -524,7 +537,7 @@ int32_t Oxan::getStateData(void** data, bool oneProgram)
     // A block handed to one thread is never rewritten for another, nor for
     // the other form: a host may save the bank and one program at once, or
     // from two threads.
-    const std::thread::id caller = std::this_thread::get_id();
+    const uint64_t caller = callingThread();
     auto blocks = std::find_if(stateBlocks.begin(), stateBlocks.end(),
                                [caller](const StateBlocks& entry) { return entry.thread == caller; });
     if (blocks == stateBlocks.end() && stateBlocks.size() < kStateBlockThreads) {

@@ -672,6 +672,39 @@ TEST(CorvinaThreads, AStateBlockStaysWholeUntilItsThreadAsksAgain)
     }
 }
 
+// A host saves from a thread that then ends, and later from a new thread,
+// which the system may give the ended thread's id: the first block stays
+// whole, as the host may still be copying it on another thread.
+TEST(CorvinaThreads, AStateBlockIsNotHandedToALaterThreadThatGetsTheSameId)
+{
+    Harness host;
+    AxoEffectRecord* const record = host.record();
+    bool reused = false;
+    for (int32_t round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        HandedBlock first{};
+        std::vector<uint8_t> saved;
+        std::thread::id firstId;
+        std::thread([&] {
+            firstId = std::this_thread::get_id();
+            first = askForState(host, false);
+            saved = copyOf(first);
+        }).join();
+        // The next save differs.
+        record->setParameterEntry(record, kCutoff, static_cast<float>(round % 2));
+        std::thread::id secondId;
+        std::thread([&] {
+            secondId = std::this_thread::get_id();
+            (void)askForState(host, false);
+        }).join();
+        reused = reused || secondId == firstId;
+        ASSERT_EQ(first.size, 65828);
+        EXPECT_EQ(std::vector<uint8_t>(first.data, first.data + first.size), saved);
+    }
+    if (!reused)
+        GTEST_SKIP() << "no new thread was given the id of an ended one";
+}
+
 // A host that saves from ever new threads (a task per autosave, on threads
 // that live on): the blocks handed out are reused rather than kept for good,
 // and a thread's block stays whole while fewer than sixteen others ask.
