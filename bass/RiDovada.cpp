@@ -481,6 +481,11 @@ bool RiDovada::setParameterFromText(int32_t index, char* text)
 // ===========================================================================
 // Programs
 // ===========================================================================
+int32_t RiDovada::getCurrentProgram()
+{
+    return selectedProgram.load(std::memory_order_acquire);
+}
+
 void RiDovada::setCurrentProgram(int32_t program)
 {
     if (!isProgram(program))

@@ -414,8 +414,15 @@ void Oxan::getParameterName(int32_t index, char* text)
 // ---------------------------------------------------------------------------
 // Programs and names
 // ---------------------------------------------------------------------------
+int32_t Oxan::getCurrentProgram()
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    return AudioEffect::getCurrentProgram();
+}
+
 void Oxan::setCurrentProgram(int32_t program)
 {
+    const std::lock_guard<std::mutex> hold(requestLock);
     AudioEffect::setCurrentProgram(program);
 }
 

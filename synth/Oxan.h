@@ -91,6 +91,8 @@ public:
     float getParameter(int32_t index) override;
     // Editor automation: index 0..46 of the editor channel.
     void setParameterAndNotify(int32_t index, float value) override;
+    // Under requestLock: two threads may choose and read it at once.
+    int32_t getCurrentProgram() override;
     void setCurrentProgram(int32_t program) override;
     void setCurrentProgramName(char* text) override;
     void getCurrentProgramName(char* text) override;

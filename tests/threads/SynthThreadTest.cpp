@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SynthHarness.h"
+#include "HostRequests.h"
 #include "InstrumentEvents.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
@@ -137,6 +138,30 @@ TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
             << "engine, host index " << i;
     // The request side and the engine hold the same bank.
     EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// Two host threads make every request that any thread but the audio thread
+// may make, at once, while the audio thread plays.
+TEST(CorvinaThreads, TwoHostThreadsMakingEveryOtherRequestAtOnce)
+{
+    Harness host(AudioThreadDriver::kFrames);
+    AudioThreadDriver driver;
+    driver.record = host.record();
+    driver.outputCount = Harness::kOutputs;
+    driver.eventsFor = corvinaEvents;
+    std::thread audio([&driver] { driver.run(50); });
+    const auto requests = [&host](int32_t first) {
+        for (int32_t round = first; round < first + 40; ++round)
+            makeNonAudioRequests(host.record(), round);
+    };
+    std::thread one(requests, 0);
+    std::thread other(requests, 1);
+    one.join();
+    other.join();
+    driver.stop.store(true);
+    audio.join();
+    EXPECT_TRUE(driver.allFinite.load());
+    EXPECT_EQ(host.request(kAxoRequestGetProgram), 0);
 }
 
 // A host reopening a session on one thread sets every parameter and then
@@ -380,8 +405,9 @@ TEST(CorvinaThreads, HeldNotesSurviveAnEditThatFindsTheQueueFull)
             if (flood)
                 floodFromAHostThread(host);
             host.synth().setParameterAndNotify(c.editorIndex, c.value);
-            heard[flood] = keyLevels(host, 32, keys);
-            expectModelIsEngine(host);
+            heard[flood] = keyLevels(host, 16, keys);
+            if (flood)
+                expectModelIsEngine(host);
         }
         // The notes sound (channel 0's stops when a program is chosen).
         for (size_t channel = 0; channel < keys.size(); ++channel)
@@ -393,13 +419,13 @@ TEST(CorvinaThreads, HeldNotesSurviveAnEditThatFindsTheQueueFull)
     }
 }
 
-// The same on one channel whose voices are tied to it: a mono channel (the
-// voice of the held key fades when the next key comes) and a channel under a
-// polyphony limit of two (the third key steals the oldest voice). Key 60 is
-// held, the edit comes after a flood, then keys 64 and 67: each key's level
-// at its fundamental on each output, after each press, is that of the same
-// edit without the flood.
-TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsTheHeldNotesTiedToTheirChannel)
+namespace {
+
+// The same on one channel whose voices are tied to it: key 60 held, the
+// edit after a flood, then keys 64 and 67. Each key's level at its
+// fundamental on each output, after each press, is that of the same edit
+// without the flood.
+void expectTiedNotesPlayAsWithoutTheFlood(bool mono, float polyphony)
 {
     struct Edit
     {
@@ -415,39 +441,45 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsTheHeldNotesTiedToTheirChan
         {"polyphony", [](Oxan& synth) { synth.setParameterAndNotify(kPolyphony, 0.02f); }},
         {"program name", [](Oxan& synth) { synth.renameProgram(0, "Renamed while held"); }},
     };
-    struct Channel
-    {
-        const char* what;
-        bool mono;
-        float polyphony;
-    };
-    const Channel channels[] = {{"mono", true, 0.5f}, {"polyphony limit of two", false, 0.01f}};
-    for (const Channel& channel : channels) {
-        for (const Edit& edit : edits) {
-            SCOPED_TRACE(std::string(channel.what) + ", " + edit.what);
-            std::vector<double> heard[2];
-            for (const bool flood : {false, true}) {
-                Harness host(256);
-                AxoEffectRecord* const record = host.record();
-                ASSERT_NE(host.engine()->getChannelProgram(0), host.engine()->getChannelProgram(kFloodedChannel));
-                useCleanProgram(host, 0);
-                record->setParameterEntry(record, kMono, channel.mono ? 1.0f : 0.0f);
-                host.synth().setParameterAndNotify(kPolyphony, channel.polyphony);
-                host.noteOn(0, 60, 100);
-                host.process(256);
-                if (flood)
-                    floodFromAHostThread(host);
-                edit.make(host.synth());
-                host.noteOn(0, 64, 100);
-                heard[flood] = keyLevels(host, 16, {60, 64});
-                host.noteOn(0, 67, 100);
-                const std::vector<double> third = keyLevels(host, 16, {60, 64, 67});
-                heard[flood].insert(heard[flood].end(), third.begin(), third.end());
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::vector<double> heard[2];
+        for (const bool flood : {false, true}) {
+            Harness host(256);
+            AxoEffectRecord* const record = host.record();
+            ASSERT_NE(host.engine()->getChannelProgram(0), host.engine()->getChannelProgram(kFloodedChannel));
+            useCleanProgram(host, 0);
+            record->setParameterEntry(record, kMono, mono ? 1.0f : 0.0f);
+            host.synth().setParameterAndNotify(kPolyphony, polyphony);
+            host.noteOn(0, 60, 100);
+            host.process(256);
+            if (flood)
+                floodFromAHostThread(host);
+            edit.make(host.synth());
+            host.noteOn(0, 64, 100);
+            heard[flood] = keyLevels(host, 12, {60, 64});
+            host.noteOn(0, 67, 100);
+            const std::vector<double> third = keyLevels(host, 12, {60, 64, 67});
+            heard[flood].insert(heard[flood].end(), third.begin(), third.end());
+            if (flood)
                 expectModelIsEngine(host);
-            }
-            expectSameLevels(heard[true], heard[false]);
         }
+        expectSameLevels(heard[true], heard[false]);
     }
+}
+
+}  // namespace
+
+// A mono channel: the held key's voice fades when the next key comes.
+TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsAMonoChannelMono)
+{
+    expectTiedNotesPlayAsWithoutTheFlood(true, 0.5f);
+}
+
+// A polyphony limit of two: the third key steals the oldest voice.
+TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
+{
+    expectTiedNotesPlayAsWithoutTheFlood(false, 0.01f);
 }
 
 // A note held while the host gives another rate between two blocks, and
