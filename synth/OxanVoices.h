@@ -98,8 +98,9 @@ public:
     // to their channels as before. writeBank answers the bytes written.
     void readBank(const uint8_t* block, bool withText, bool keepVoices = false);
     int32_t writeBank(uint8_t* block, int32_t hostProgramCount);
-    // After readBank: the exact values in place of the chunk's steps; sounding
-    // voices follow volume and pan as they follow the editor's.
+    // What the chunk keeps only in steps, exactly. Read after readBank, it
+    // takes the place of the steps; sounding voices follow volume and pan
+    // as they follow the editor's.
     void writeChannelSetup(OxanChannelSetup& setup) const;
     void readChannelSetup(const OxanChannelSetup& setup);
     // Checks a whole block before anything is read: sizes, magics, ranges, finite floats.
