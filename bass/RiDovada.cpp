@@ -193,8 +193,10 @@ bool RiDovada::insideEngineCall() const
 void RiDovada::takeRecordedWork()
 {
     const float rate = givenRate.exchange(0.0f, std::memory_order_acquire);
-    if (rate > 0.0f)
+    if (rate > 0.0f && rate != getSampleRate()) {
         AudioEffectX::setSampleRate(rate);
+        voices->takeSampleRate();
+    }
     const int64_t size = givenBlockSize.exchange(kNoBlockSize, std::memory_order_acquire);
     if (size != kNoBlockSize)
         AudioEffectX::setBlockSize(static_cast<int32_t>(size));
@@ -356,8 +358,9 @@ int32_t RiDovada::receiveEvents(AxoEventList* events)
     return 1;
 }
 
-// The voices read the rate at note start and note-off, on the engine's
-// thread; the last rate given wins.
+// The voices read the rate at note start and note-off, and sounding strings
+// follow when the engine takes a new one, on the engine's thread; the last
+// rate given wins.
 void RiDovada::setSampleRate(float rate)
 {
     if (!std::isfinite(rate) || rate <= 0.0f)
@@ -480,6 +483,11 @@ bool RiDovada::setParameterFromText(int32_t index, char* text)
 // ===========================================================================
 // Programs
 // ===========================================================================
+int32_t RiDovada::getCurrentProgram()
+{
+    return selectedProgram.load(std::memory_order_acquire);
+}
+
 void RiDovada::setCurrentProgram(int32_t program)
 {
     if (!isProgram(program))

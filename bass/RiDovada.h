@@ -66,6 +66,8 @@ public:
     // apply at the start of the next process or event request.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
+    // Any thread may read it while another chooses.
+    int32_t getCurrentProgram() override;
     void setCurrentProgram(int32_t program) override;
     void setCurrentProgramName(char* text) override;
     void getCurrentProgramName(char* text) override;

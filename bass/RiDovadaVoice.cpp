@@ -32,6 +32,47 @@ enum ControllerNumber : int32_t
     kControllerShape = 104,
 };
 
+// Samples per cycle of a string, within what the rails hold.
+int32_t loopLengthAt(double sampleRate, double frequency)
+{
+    // Clamped in floating point first, so no rate can overflow the integer.
+    const double samplesPerCycle = std::floor(sampleRate / frequency) + 1.0;
+    const double clampedLength = std::min<double>(kMaxLoopLength, std::max<double>(kMinLoopLength, samplesPerCycle));
+    return std::isfinite(clampedLength) ? static_cast<int32_t>(clampedLength) : kMaxLoopLength;
+}
+
+// Release fades last 2.5 x (1 - Release) seconds, and at least 256 samples.
+double fadeStepAt(double sampleRate, double release)
+{
+    const double fadeSamples = std::floor(sampleRate * 2.5 * (1.0 - release));
+    return 1.0 / std::max<double>(kShortestRelease, fadeSamples);
+}
+
+// The first `from` samples of a loop, read from index 0 on, stretched in
+// place to `to` samples (linear interpolation, the loop's end meeting its start).
+void stretchLoop(float* rail, int32_t from, int32_t to)
+{
+    if (from == to)
+        return;
+    const double step = static_cast<double>(from) / to;
+    const float start = rail[0];
+    const auto sampleAt = [&](int32_t m) {
+        const double x = m * step;
+        const int32_t k = std::min(from - 1, static_cast<int32_t>(x));
+        const float next = k + 1 < from ? rail[k + 1] : start;
+        return static_cast<float>(rail[k] + (x - k) * (next - rail[k]));
+    };
+    // Each sample read before it is written over: a longer loop is written
+    // from its end, a shorter one from its start.
+    if (to > from) {
+        for (int32_t m = to - 1; m >= 0; --m)
+            rail[m] = sampleAt(m);
+    } else {
+        for (int32_t m = 0; m < to; ++m)
+            rail[m] = sampleAt(m);
+    }
+}
+
 } // namespace
 
 // ===========================================================================
@@ -220,16 +261,13 @@ void RiDovadaVoice::prepareString()
     const double openness = 1.0 - damper;
     if (openness > 0.5)
         octaves += (openness - 0.5) / 12.0 * (2.0 / 3.0);
-    const double frequency = std::pow(2.0, octaves) * kNoteZeroHz;
+    frequency = std::pow(2.0, octaves) * kNoteZeroHz;
 
-    // Clamped in floating point first, so no rate can overflow the integer.
-    const double samplesPerCycle = std::floor(sampleRate / frequency) + 1.0;
-    const double clampedLength = std::min<double>(kMaxLoopLength, std::max<double>(kMinLoopLength, samplesPerCycle));
-    const int32_t length = std::isfinite(clampedLength) ? static_cast<int32_t>(clampedLength) : kMaxLoopLength;
+    const int32_t length = loopLengthAt(sampleRate, frequency);
     loopLength = length;
 
-    const double loss = std::min(kLargestLoss, (kReferenceLoop / length) * 0.0125 * (damper * 0.8 + 0.1));
-    loopCoefficient = 1.0 - loss;
+    damping = damper * 0.8 + 0.1;
+    loopCoefficient = loopCoefficientFor(length);
     filterState = 0.0;
     forwardIndex = 0;
     backwardIndex = 0;
@@ -264,6 +302,35 @@ void RiDovadaVoice::prepareString()
             ++shapeIndex;
         }
     }
+}
+
+double RiDovadaVoice::loopCoefficientFor(int32_t length) const
+{
+    return 1.0 - std::min(kLargestLoss, (kReferenceLoop / length) * 0.0125 * damping);
+}
+
+void RiDovadaVoice::takeSampleRate()
+{
+    const double sampleRate = bass->getSampleRate();
+    const int32_t length = loopLengthAt(sampleRate, frequency);
+    // Both rails in the order the loop reads them, from index 0 on: the
+    // forward rail upwards from its index, the backward one downwards from
+    // below its index.
+    std::rotate(forwardRail, forwardRail + forwardIndex, forwardRail + loopLength);
+    std::rotate(backwardRail, backwardRail + backwardIndex, backwardRail + loopLength);
+    std::reverse(backwardRail, backwardRail + loopLength);
+    stretchLoop(forwardRail, loopLength, length);
+    stretchLoop(backwardRail, loopLength, length);
+    std::reverse(backwardRail, backwardRail + length);
+    forwardIndex = 0;
+    backwardIndex = 0;
+    loopLength = length;
+    pickupTap = std::min(length - 1, static_cast<int32_t>(pickupPosition * length));
+    // After the note-off the loop coefficient is the Release value.
+    if (released)
+        releaseStep = fadeStepAt(sampleRate, loopCoefficient);
+    else
+        loopCoefficient = loopCoefficientFor(length);
 }
 
 void RiDovadaVoice::render(float**, float** outputs, int32_t frames, int32_t offset)
@@ -323,8 +390,7 @@ bool RiDovadaVoice::noteOff(double)
     const double release = bass->parameterValue(kRelease);
     loopCoefficient = release;
     releaseLevel = 1.0;
-    const double fadeSamples = std::floor(bass->getSampleRate() * 2.5 * (1.0 - release));
-    releaseStep = 1.0 / std::max<double>(kShortestRelease, fadeSamples);
+    releaseStep = fadeStepAt(bass->getSampleRate(), release);
     return true;
 }
 
@@ -347,6 +413,13 @@ int32_t parameterOfController(int32_t controller)
     case kControllerShape: return kShape;
     default: return -1;
     }
+}
+
+void RiDovadaVoices::takeSampleRate()
+{
+    for (Voice* voice = activeHead; voice != nullptr; voice = voice->next)
+        if (voice->state == kVoicePlaying)
+            static_cast<RiDovadaVoice*>(voice)->takeSampleRate();
 }
 
 void RiDovadaVoices::onController(int32_t channel, int32_t controller, int32_t value)

@@ -75,6 +75,10 @@ public:
     void setPan(double newPan) override;
 
     static int32_t foldKey(int32_t key);
+    // The host gave another sample rate while the string sounds: what the
+    // rails hold is stretched to the length that keeps its pitch at the new
+    // rate, and its damping and fade are counted at that rate.
+    void takeSampleRate();
 
     double loopCoefficient = 0.5;   // loop low-pass coefficient c
     double filterState = 0;         // low-pass state y
@@ -90,9 +94,13 @@ public:
     float* backwardRail;            // kRailLength samples
     float* forwardRail;
     int32_t foldedKey = 0;
+    double frequency = 0;           // Hz, at note start
+    double damping = 0;             // Damper x 0.8 + 0.1, at note start
 
 private:
     void prepareString();
+    // The loop low-pass coefficient for the string's damping at a length.
+    double loopCoefficientFor(int32_t length) const;
     RiDovada* bass;
 };
 
@@ -108,6 +116,8 @@ public:
 
     // 100 Pick, 101 PickUp, 102 Damper, 103 Release, 104 Shape; the rest to the manager.
     void onController(int32_t channel, int32_t controller, int32_t value) override;
+    // The effect took another sample rate: every sounding string follows.
+    void takeSampleRate();
 
 private:
     RiDovada* bass;

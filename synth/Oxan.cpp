@@ -96,8 +96,10 @@ Oxan::Oxan(AxoCallback callback)
       handOverGeneration(0),
       handOverKeepsVoices(false),
       handOverReleases(0),
+      handOverHasSetup(false),
       handOverBank(new uint8_t[kOxanBankBufferSize]()),
-      handOverSequences(new uint32_t[kHostParameterCount]())
+      handOverSequences(new uint32_t[kHostParameterCount]()),
+      handOverSetup(new OxanChannelSetup())
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -150,6 +152,7 @@ Oxan::~Oxan()
     destroyRequestModel();
     delete[] handOverBank;
     delete[] handOverSequences;
+    delete handOverSetup;
     delete engineRequests;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;
@@ -262,8 +265,12 @@ void Oxan::setBlockSize(int32_t size)
 
 void Oxan::applySampleRate(float rate, bool mayAllocate)
 {
+    const float previous = sampleRate;
     AudioEffect::setSampleRate(rate);
     applyBlockSize(blockSize, mayAllocate);
+    // Notes sounding while resumed take the new rate at the next block.
+    if (rate != previous && std::isfinite(previous) && previous > 0.0f)
+        patchBank->retuneVoices(static_cast<double>(rate) / previous);
 }
 
 // Buffers grow only off the processing thread; until they do, a longer
@@ -407,8 +414,15 @@ void Oxan::getParameterName(int32_t index, char* text)
 // ---------------------------------------------------------------------------
 // Programs and names
 // ---------------------------------------------------------------------------
+int32_t Oxan::getCurrentProgram()
+{
+    const std::lock_guard<std::mutex> hold(requestLock);
+    return AudioEffect::getCurrentProgram();
+}
+
 void Oxan::setCurrentProgram(int32_t program)
 {
+    const std::lock_guard<std::mutex> hold(requestLock);
     AudioEffect::setCurrentProgram(program);
 }
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "plugin-interface/AudioEffectX.h"
@@ -19,6 +18,7 @@ namespace Quillmark {
 
 class OxanADSR;
 class OxanVoices;
+struct OxanChannelSetup;
 class NoteNodePool;
 class VoiceNodePool;
 
@@ -91,6 +91,8 @@ public:
     float getParameter(int32_t index) override;
     // Editor automation: index 0..46 of the editor channel.
     void setParameterAndNotify(int32_t index, float value) override;
+    // Under requestLock: two threads may choose and read it at once.
+    int32_t getCurrentProgram() override;
     void setCurrentProgram(int32_t program) override;
     void setCurrentProgramName(char* text) override;
     void getCurrentProgramName(char* text) override;
@@ -257,11 +259,12 @@ private:
     // The state blocks handed out, per asking thread and form, under
     // requestLock: each stays whole until its thread asks for the same form
     // again, the instance closes, or kStateBlockThreads other threads have
-    // asked since.
+    // asked since. A thread is known by a number no later thread shares (the
+    // system hands the id of an ended thread on).
     static constexpr size_t kStateBlockThreads = 16;
     struct StateBlocks
     {
-        std::thread::id thread;
+        uint64_t thread;
         uint8_t* bank;      // kOxanBankBufferSize bytes, owned
         uint8_t* program;   // kOxanRecordSize bytes, owned
         uint64_t lastAsked; // stateRequests when the thread last asked
@@ -284,11 +287,14 @@ private:
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
     std::atomic<uint32_t> handOverGeneration;
-    // Written with the bank: whether it keeps the voices, and the channels it stops then.
+    // Written with the bank: whether it keeps the voices, and the channels it
+    // stops then; whether it is the request side's, with its exact setup.
     bool handOverKeepsVoices;
     uint32_t handOverReleases;
+    bool handOverHasSetup;
     uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
     uint32_t* handOverSequences;                // kHostParameterCount, owned
+    OxanChannelSetup* handOverSetup;            // owned
 };
 
 // The class the bundle creates; the editor is attached in a later step.

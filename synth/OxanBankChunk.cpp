@@ -243,13 +243,46 @@ void OxanVoices::reloadAllChannels(bool keepVoices)
 void OxanVoices::readBank(const uint8_t* block, bool withText, bool keepVoices)
 {
     const uint8_t* at = block + kBankHeaderSize;
+    int32_t previousPrograms[kChannelCount];
+    std::memcpy(previousPrograms, channelPrograms, sizeof(previousPrograms));
     at += readChannelBlock(at);
+    // A channel that now plays another program lets its voices go from its
+    // list, as a program change does; the others keep theirs.
+    for (int32_t c = 0; keepVoices && c < kChannelCount; ++c)
+        if (channelPrograms[c] != previousPrograms[c])
+            clearChannelLimitList(c);
     // Every channel is reloaded below.
     for (int32_t p = 0; p < kProgramCount; ++p)
         at += readProgramRecord(at, p, false);
     if (withText)
         readTextBlock(at);
     reloadAllChannels(keepVoices);
+}
+
+void OxanVoices::writeChannelSetup(OxanChannelSetup& setup) const
+{
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        setup.volume[c] = channelVolume[c];
+        setup.pan[c] = channelPan[c];
+        setup.outputPairValue[c] = outputPairValues[c];
+    }
+    setup.polyphonyValue = polyphonyValue;
+}
+
+void OxanVoices::readChannelSetup(const OxanChannelSetup& setup)
+{
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        channelVolume[c] = setup.volume[c];
+        channelPan[c] = setup.pan[c];
+        outputPairValues[c] = setup.outputPairValue[c];
+    }
+    for (Voice* voice = activeHead; voice != nullptr; voice = voice->next) {
+        if (voice->state != kVoicePlaying)
+            continue;
+        voice->setVolume(channelVolume[voice->channel]);
+        voice->setPan(channelPan[voice->channel]);
+    }
+    setEditorParameter(kPolyphony, setup.polyphonyValue);
 }
 
 int32_t OxanVoices::writeBank(uint8_t* block, int32_t hostProgramCount)

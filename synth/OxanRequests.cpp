@@ -79,6 +79,19 @@ float bitsFloat(uint32_t bits)
     return value;
 }
 
+// The calling thread's number: counted up for each thread that asks, never
+// given to another.
+uint64_t callingThread()
+{
+    static std::atomic<uint64_t> threadsCounted{0};
+    // Zero until the thread first asks: plain thread-local data, with nothing
+    // to construct or destroy when the bundle is unloaded.
+    thread_local uint64_t number = 0;
+    if (number == 0)
+        number = threadsCounted.fetch_add(1, std::memory_order_relaxed) + 1;
+    return number;
+}
+
 }  // namespace
 
 struct Oxan::RequestModel
@@ -524,7 +537,7 @@ int32_t Oxan::getStateData(void** data, bool oneProgram)
     // A block handed to one thread is never rewritten for another, nor for
     // the other form: a host may save the bank and one program at once, or
     // from two threads.
-    const std::thread::id caller = std::this_thread::get_id();
+    const uint64_t caller = callingThread();
     auto blocks = std::find_if(stateBlocks.begin(), stateBlocks.end(),
                                [caller](const StateBlocks& entry) { return entry.thread == caller; });
     if (blocks == stateBlocks.end() && stateBlocks.size() < kStateBlockThreads) {
@@ -603,6 +616,11 @@ void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
     handOverReleases = (replacing ? handOverReleases : 0u) |
                        (releasedChannel >= 0 ? 1u << releasedChannel : 0u);
     fill(handOverBank);
+    // The request side's own bank stands in for edits: what the chunk keeps
+    // only in steps travels exactly. A host's bank plays as the chunk reads.
+    handOverHasSetup = keepVoices;
+    if (keepVoices)
+        model->bank->writeChannelSetup(*handOverSetup);
     std::memcpy(handOverSequences, model->appliedSequence, sizeof(model->appliedSequence));
     handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
@@ -649,6 +667,8 @@ void Oxan::takeHandOver()
         !handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
         return;
     patchBank->readBank(handOverBank, false, handOverKeepsVoices);
+    if (handOverHasSetup)
+        patchBank->readChannelSetup(*handOverSetup);
     if (handOverKeepsVoices)
         releaseChannels(handOverReleases);
     engineGeneration = handOverGeneration.load(std::memory_order_relaxed);

@@ -410,6 +410,17 @@ void OxanVoice::applyProgram(bool resetFilter)
     onModWheel(modWheel);
 }
 
+void OxanVoice::takeSampleRate(double factor)
+{
+    // Steps per sample and positions in samples are counted anew, so that
+    // glide and envelopes keep their course in time; pitch, tables and
+    // filter follow from the bank's new scales.
+    glideRate /= factor;
+    filterEnvelope->rescalePosition(factor);
+    ampEnvelope->rescalePosition(factor);
+    applyProgram(false);
+}
+
 void OxanVoice::resetLadder(float baseCoefficient)
 {
     ladderInputPrev = 0.0f;

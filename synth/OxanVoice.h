@@ -48,6 +48,8 @@ public:
     void refreshPitch();
     // Per-note values from the program; resetFilter at note on only.
     void applyProgram(bool resetFilter);
+    // The host gave another sample rate while the note sounds (factor: new / old).
+    void takeSampleRate(double factor);
     void resetLadder(float baseCoefficient);
     void renderLadderScalar(float* left, float* right, int32_t frames);
     void renderLadderVector(float* left, float* right, int32_t frames);

@@ -414,9 +414,12 @@ void OxanVoices::setEditorParameter(int32_t index, float value)
 
 void OxanVoices::reloadEditorChannel(bool keepVoices)
 {
-    if (!keepVoices)
+    // Voices that play on stay in the channel's list: emptied, a mono channel
+    // would play two notes and its next note would not fade the last.
+    if (!keepVoices) {
         releaseChannel(editorChannel, true);
-    clearChannelLimitList(editorChannel);
+        clearChannelLimitList(editorChannel);
+    }
     // A copy: the setters below write into the same program.
     const OxanProgram program = *getChannelProgramRecord(editorChannel);
     setEditorParameter(kVcfAttck, program.p[kSlotVcfAttck]);
@@ -496,6 +499,13 @@ void OxanVoices::setSampleRate(int32_t blockSize, double sampleRate)
         ampTemplates[c]->setBufferSize(blockSize);
     }
     voiceLanes->reserve(blockSize);
+}
+
+void OxanVoices::retuneVoices(double factor)
+{
+    for (Voice* voice = activeHead; voice != nullptr; voice = voice->next)
+        if (voice->state == kVoicePlaying)
+            static_cast<OxanVoice*>(voice)->takeSampleRate(factor);
 }
 
 void OxanVoices::renderVoices(float** inputs, float** outputs, int32_t frames)

@@ -31,6 +31,16 @@ constexpr int32_t kMaxVoiceLimit = 64;
 class NoteNodePool;
 class VoiceNodePool;
 
+// What the bank chunk keeps only in steps: a bank handed over in place of
+// edits carries it exactly, so that it plays as the edits would.
+struct OxanChannelSetup
+{
+    double volume[kChannelCount];
+    double pan[kChannelCount];
+    float outputPairValue[kChannelCount];
+    float polyphonyValue;
+};
+
 // The templates and pools a patch bank works with (the effect's own, unless given).
 struct OxanBankParts
 {
@@ -66,6 +76,9 @@ public:
     void setEditorParameter(int32_t index, float value);
     void reloadEditorChannel(bool keepVoices);
     void setSampleRate(int32_t blockSize, double sampleRate);
+    // After setSampleRate with another rate (factor: new / old): the
+    // sounding voices play on at the new rate.
+    void retuneVoices(double factor);
     void getProgramName(int32_t program, char* text);         // 64-byte text
     void setProgramName(int32_t program, const char* text);   // cut to 63 characters
     // The wavetable for a wave index 0..5 at a frequency (oscillator 3 has its own falling saw).
@@ -81,10 +94,15 @@ public:
     int32_t readTextBlock(const uint8_t* block);
     void reloadAllChannels(bool keepVoices = false);
     // A whole bank that passed isValidBank; the text block (the host program
-    // name) only when withText; keepVoices: the sounding voices play on.
-    // writeBank answers the bytes written.
+    // name) only when withText; keepVoices: the sounding voices play on, tied
+    // to their channels as before. writeBank answers the bytes written.
     void readBank(const uint8_t* block, bool withText, bool keepVoices = false);
     int32_t writeBank(uint8_t* block, int32_t hostProgramCount);
+    // What the chunk keeps only in steps, exactly. Read after readBank, it
+    // takes the place of the steps; sounding voices follow volume and pan
+    // as they follow the editor's.
+    void writeChannelSetup(OxanChannelSetup& setup) const;
+    void readChannelSetup(const OxanChannelSetup& setup);
     // Checks a whole block before anything is read: sizes, magics, ranges, finite floats.
     // The readers above assume a block that passed; they cut names to 63 characters.
     static bool isValidBank(const uint8_t* block, int32_t size);

@@ -552,6 +552,15 @@ void ADSRProcessor::release(bool fast)
     }
 }
 
+void ADSRProcessor::rescalePosition(double factor)
+{
+    const auto scaled = [factor](int32_t samples) {
+        return static_cast<int32_t>(std::min(std::round(samples * factor), static_cast<double>(kLongestEnvelope)));
+    };
+    position = scaled(position);
+    releasePosition = scaled(releasePosition);
+}
+
 bool ADSRProcessor::render(float** bufferOut, double* levelOut, int32_t count, bool wantBuffer)
 {
     *bufferOut = nullptr;

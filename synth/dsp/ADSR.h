@@ -153,6 +153,9 @@ public:
     // true: *bufferOut holds count per-sample values; false: *levelOut is
     // constant for the block (and, when wantBuffer, the buffer is filled with it).
     virtual bool render(float** bufferOut, double* levelOut, int32_t count, bool wantBuffer);
+    // The sample rate changed by this factor (new / old): the same time into
+    // the envelope, counted at the new rate.
+    void rescalePosition(double factor);
 
     double level;               // last rendered value; the start level of a release
     double fastReleaseValue;    // release setting of a fast release

@@ -370,6 +370,45 @@ TEST(BassEffectTest, ARateGivenWhileResumedTunesTheNextBlock)
     EXPECT_EQ(bass.effect().getBlockSize(), 256);
 }
 
+// A string held while the host gives another rate, and never suspends: from
+// the next block it plays the period and length of a string started at the
+// new rate, and sounds on where it was.
+TEST(BassEffectTest, AStringHeldAcrossARateGivenWhileResumedKeepsItsPitch)
+{
+    struct Case
+    {
+        float from;
+        float to;
+    };
+    for (const Case c : {Case{44100.0f, 48000.0f}, Case{44100.0f, 96000.0f}, Case{48000.0f, 22050.0f}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        BassHarness fresh;
+        fresh.setSampleRate(c.to);
+        fresh.request(kAxoRequestSetActive, 0, 1);
+        const BassHarness::Stereo expected = fresh.render({noteOnAt(0, 40)}, 8192, 256);
+
+        BassHarness held;
+        held.setSampleRate(c.from);
+        held.request(kAxoRequestSetActive, 0, 1);
+        const BassHarness::Stereo before = held.render({noteOnAt(0, 40)}, 4096, 256);
+        held.setSampleRate(c.to);
+        const BassHarness::Stereo after = held.render({}, 8192, 256);
+        ASSERT_NE(held.newestVoice(), nullptr);
+        EXPECT_EQ(held.newestVoice()->loopLength, fresh.newestVoice()->loopLength);
+        const int32_t period = periodOf(expected.left, 512, 100, 1500);
+        EXPECT_NEAR(periodOf(after.left, 512, 100, 1500), period, 1);
+        // No jump: the first samples at the new rate go on from the last ones before.
+        const auto loudest = [](const std::vector<float>& samples, size_t from, size_t count) {
+            float peak = 0.0f;
+            for (size_t n = from; n < from + count; ++n)
+                peak = std::max(peak, std::fabs(samples[n]));
+            return peak;
+        };
+        const float end = loudest(before.left, before.left.size() - 2 * size_t(period), 2 * size_t(period));
+        EXPECT_NEAR(loudest(after.left, 0, 2 * size_t(period) * size_t(c.to) / size_t(c.from)), end, end * 0.1);
+    }
+}
+
 // Events taken (request 25) and then a suspend before their block: what they
 // change for good is read back at once and heard after the resume; the note
 // among them is dropped.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BassHarness.h"
+#include "HostRequests.h"
 #include "InstrumentEvents.h"
 #include "ThreadDriver.h"
 #include "bass/editor/Rq7qzEditor.h"
@@ -105,6 +106,25 @@ TEST(BassThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
     // 4096-point table is one pass, which moves the crossfade one step on.
     EXPECT_EQ(fader.pair, 2);
     EXPECT_EQ(fader.position, 103);
+}
+
+// Two host threads make every request that any thread but the audio thread
+// may make, at once, while the audio thread plays.
+TEST(BassThreads, TwoHostThreadsMakingEveryOtherRequestAtOnce)
+{
+    PlayingBass playing;
+    playing.start(50);
+    const auto requests = [&playing](int32_t first) {
+        for (int32_t round = first; round < first + 200; ++round)
+            makeNonAudioRequests(playing.bass.record, round);
+    };
+    std::thread one(requests, 0);
+    std::thread other(requests, 1);
+    one.join();
+    other.join();
+    EXPECT_TRUE(playing.finish());
+    const intptr_t program = playing.bass.request(kAxoRequestGetProgram);
+    EXPECT_TRUE(program >= 0 && program < kBassProgramCount) << program;
 }
 
 TEST(BassThreads, HostileSampleRatesRenderFiniteSamples)

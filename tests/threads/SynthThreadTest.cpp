@@ -12,10 +12,12 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "SynthHarness.h"
+#include "HostRequests.h"
 #include "InstrumentEvents.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
@@ -136,6 +138,30 @@ TEST(CorvinaThreads, RequestsFromAnotherThreadWhileTheAudioThreadPlays)
             << "engine, host index " << i;
     // The request side and the engine hold the same bank.
     EXPECT_EQ(host.saveState(), engineBank(host));
+}
+
+// Two host threads make every request that any thread but the audio thread
+// may make, at once, while the audio thread plays.
+TEST(CorvinaThreads, TwoHostThreadsMakingEveryOtherRequestAtOnce)
+{
+    Harness host(AudioThreadDriver::kFrames);
+    AudioThreadDriver driver;
+    driver.record = host.record();
+    driver.outputCount = Harness::kOutputs;
+    driver.eventsFor = corvinaEvents;
+    std::thread audio([&driver] { driver.run(50); });
+    const auto requests = [&host](int32_t first) {
+        for (int32_t round = first; round < first + 40; ++round)
+            makeNonAudioRequests(host.record(), round);
+    };
+    std::thread one(requests, 0);
+    std::thread other(requests, 1);
+    one.join();
+    other.join();
+    driver.stop.store(true);
+    audio.join();
+    EXPECT_TRUE(driver.allFinite.load());
+    EXPECT_EQ(host.request(kAxoRequestGetProgram), 0);
 }
 
 // A host reopening a session on one thread sets every parameter and then
@@ -297,42 +323,202 @@ TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
     EXPECT_EQ(host.engine()->getChannelProgram(channel), program);
 }
 
-// Four held notes, a flood of parameter sets that fills the queue to the
-// engine, then one edit that finds it full: the notes play on, except where
-// the edit itself stops them (choosing a program stops the editor channel's).
+namespace {
+
+// A host thread that sets one parameter 300 times: more sets than the queue to
+// the engine holds. Channel 9's program, which no measured channel plays.
+constexpr int32_t kFloodedChannel = 9;
+
+void floodFromAHostThread(Harness& host)
+{
+    AxoEffectRecord* const record = host.record();
+    std::thread setter([record] {
+        for (int32_t i = 0; i < 300; ++i)
+            record->setParameterEntry(record, kFloodedChannel * kParametersPerChannel + kCutoff,
+                                      static_cast<float>(i % 100) / 100.0f);
+    });
+    setter.join();
+}
+
+// Where the clean program's oscillator plays a key: an octave down.
+double fundamentalOf(int32_t key)
+{
+    return SynthTest::octavesToHz(key / 12.0 - 1.0);
+}
+
+// Each key's level at its fundamental on each output, over the next blocks.
+std::vector<double> keyLevels(Harness& host, int32_t blocks, const std::vector<int32_t>& keys)
+{
+    std::vector<std::vector<float>> signals(Harness::kOutputs);
+    for (int32_t block = 0; block < blocks; ++block) {
+        host.process(256);
+        for (int32_t o = 0; o < Harness::kOutputs; ++o)
+            signals[o].insert(signals[o].end(), host.output(o).begin(), host.output(o).begin() + 256);
+    }
+    std::vector<double> levels;
+    for (int32_t key : keys)
+        for (const std::vector<float>& signal : signals)
+            levels.push_back(SynthTest::levelAt(signal, fundamentalOf(key), 44100.0));
+    return levels;
+}
+
+void expectSameLevels(const std::vector<double>& heard, const std::vector<double>& expected)
+{
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(heard[i], expected[i], 1e-4 * expected[i] + 1e-6)
+            << "key " << i / Harness::kOutputs << ", output " << i % Harness::kOutputs;
+}
+
+}  // namespace
+
+// Four held notes, a flood of parameter sets from a host thread that fills
+// the queue to the engine, then one edit that finds it full: every note plays
+// on as it does after the same edit without the flood (choosing a program
+// stops the editor channel's).
 TEST(CorvinaThreads, HeldNotesSurviveAnEditThatFindsTheQueueFull)
 {
     struct Case
     {
         const char* what;
-        int32_t floodSets;
         int32_t editorIndex;
         float value;
-        int32_t stoppedChannel;     // -1: none
     };
     const Case cases[] = {
-        {"output pair", 300, kOutputPair, 1.0f, -1},
-        {"output pair without the flood", 0, kOutputPair, 1.0f, -1},
-        {"volume", 300, kVolume, 0.5f, -1},
-        {"polyphony", 300, kPolyphony, 1.0f, -1},
-        {"program", 300, kProgram, 9.0f / 127.0f, 0},
-        {"program without the flood", 0, kProgram, 9.0f / 127.0f, 0},
+        {"output pair", kOutputPair, 1.0f},
+        {"volume", kVolume, 0.3f},
+        {"polyphony", kPolyphony, 1.0f},
+        {"program", kProgram, 9.0f / 127.0f},
     };
+    const std::vector<int32_t> keys = {48, 55, 62, 69};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Harness host(256);
-        AxoEffectRecord* const record = host.record();
-        for (int32_t channel = 0; channel < 4; ++channel)
-            host.noteOn(channel, 48 + 5 * channel, 100);
-        host.process(256);
-        for (int32_t i = 0; i < c.floodSets; ++i)
-            record->setParameterEntry(record, 8 * kParametersPerChannel + kCutoff, static_cast<float>(i % 100) / 100.0f);
-        host.synth().setEditorParameter(c.editorIndex, c.value);
-        host.process(256);
-        for (int32_t channel = 0; channel < 4; ++channel)
-            EXPECT_EQ(host.synth().channelActivity[channel].load(), channel == c.stoppedChannel ? 0 : 1)
+        std::vector<double> heard[2];
+        for (const bool flood : {false, true}) {
+            Harness host(256);
+            for (int32_t channel = 0; channel < 4; ++channel) {
+                ASSERT_NE(host.engine()->getChannelProgram(channel), host.engine()->getChannelProgram(kFloodedChannel));
+                useCleanProgram(host, channel);
+                host.noteOn(channel, keys[static_cast<size_t>(channel)], 100);
+            }
+            host.process(256);
+            if (flood)
+                floodFromAHostThread(host);
+            host.synth().setParameterAndNotify(c.editorIndex, c.value);
+            heard[flood] = keyLevels(host, 16, keys);
+            if (flood)
+                expectModelIsEngine(host);
+        }
+        // The notes sound (channel 0's stops when a program is chosen).
+        for (size_t channel = 0; channel < keys.size(); ++channel)
+            EXPECT_EQ(*std::max_element(heard[0].begin() + channel * Harness::kOutputs,
+                                        heard[0].begin() + (channel + 1) * Harness::kOutputs) > 0.01,
+                      channel != 0 || c.editorIndex != kProgram)
                 << "channel " << channel;
-        expectModelIsEngine(host);
+        expectSameLevels(heard[true], heard[false]);
+    }
+}
+
+namespace {
+
+// The same on one channel whose voices are tied to it: key 60 held, the
+// edit after a flood, then keys 64 and 67. Each key's level at its
+// fundamental on each output, after each press, is that of the same edit
+// without the flood.
+void expectTiedNotesPlayAsWithoutTheFlood(bool mono, float polyphony)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void(Oxan&)> make;
+    };
+    const Edit edits[] = {
+        {"volume", [](Oxan& synth) { synth.setParameterAndNotify(kVolume, 0.3f); }},
+        {"output pair", [](Oxan& synth) { synth.setParameterAndNotify(kOutputPair, 1.0f); }},
+        // The centre, as controller 10 at 64 sets it.
+        {"pan", [](Oxan& synth) { synth.setParameterAndNotify(kPan, 0.5f); }},
+        // A limit of three.
+        {"polyphony", [](Oxan& synth) { synth.setParameterAndNotify(kPolyphony, 0.02f); }},
+        {"program name", [](Oxan& synth) { synth.renameProgram(0, "Renamed while held"); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::vector<double> heard[2];
+        for (const bool flood : {false, true}) {
+            Harness host(256);
+            AxoEffectRecord* const record = host.record();
+            ASSERT_NE(host.engine()->getChannelProgram(0), host.engine()->getChannelProgram(kFloodedChannel));
+            useCleanProgram(host, 0);
+            record->setParameterEntry(record, kMono, mono ? 1.0f : 0.0f);
+            host.synth().setParameterAndNotify(kPolyphony, polyphony);
+            host.noteOn(0, 60, 100);
+            host.process(256);
+            if (flood)
+                floodFromAHostThread(host);
+            edit.make(host.synth());
+            host.noteOn(0, 64, 100);
+            heard[flood] = keyLevels(host, 12, {60, 64});
+            host.noteOn(0, 67, 100);
+            const std::vector<double> third = keyLevels(host, 12, {60, 64, 67});
+            heard[flood].insert(heard[flood].end(), third.begin(), third.end());
+            if (flood)
+                expectModelIsEngine(host);
+        }
+        expectSameLevels(heard[true], heard[false]);
+    }
+}
+
+}  // namespace
+
+// A mono channel: the held key's voice fades when the next key comes.
+TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsAMonoChannelMono)
+{
+    expectTiedNotesPlayAsWithoutTheFlood(true, 0.5f);
+}
+
+// A polyphony limit of two: the third key steals the oldest voice.
+TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
+{
+    expectTiedNotesPlayAsWithoutTheFlood(false, 0.01f);
+}
+
+// A note held while the host gives another rate between two blocks, and
+// never suspends: from the next block it plays at the pitch of a fresh note
+// at the new rate, and at its level that far into a slow attack.
+TEST(CorvinaThreads, ANoteHeldAcrossARateGivenWhileResumedTakesTheNewRate)
+{
+    struct Case
+    {
+        float from;
+        float to;
+    };
+    const Case cases[] = {{44100.0f, 48000.0f}, {44100.0f, 96000.0f}, {48000.0f, 22050.0f}};
+    const int32_t key = 57;
+    const int32_t heldFrames = 8 * 256;
+    const auto play = [key](Harness& host, int32_t frames) {
+        useCleanProgram(host);
+        host.record()->setParameterEntry(host.record(), kVcaAttck, 0.6f);     // about two seconds
+        host.noteOn(0, key, 100);
+        for (int32_t done = 0; done < frames; done += 256)
+            host.process(std::min(256, frames - done));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Harness held(256, c.from);
+        play(held, heldFrames);
+        held.request(kAxoRequestSetSampleRate, 0, 0, nullptr, c.to);
+        const std::vector<float> heard = held.renderOutput(0, 8192);
+
+        // As long into the note, at the new rate from its start.
+        Harness fresh(256, c.to);
+        play(fresh, static_cast<int32_t>(std::lround(heldFrames * static_cast<double>(c.to) / c.from)));
+        const std::vector<float> expected = fresh.renderOutput(0, 8192);
+
+        const double pitch = SynthTest::measureFrequency(expected, c.to, 0);
+        EXPECT_NEAR(pitch, fundamentalOf(key), fundamentalOf(key) * 0.003);
+        EXPECT_NEAR(SynthTest::measureFrequency(heard, c.to, 0), pitch, pitch * 0.001);
+        const double level = SynthTest::levelAt(expected, pitch, c.to);
+        EXPECT_NEAR(SynthTest::levelAt(heard, pitch, c.to), level, level * 0.01);
     }
 }
 
@@ -516,6 +702,39 @@ TEST(CorvinaThreads, AStateBlockStaysWholeUntilItsThreadAsksAgain)
         expectLoadsAsSaved(copyOf(first), !bankFirst, values);
         expectLoadsAsSaved(copyOf(second), bankFirst, values);
     }
+}
+
+// A host saves from a thread that then ends, and later from a new thread,
+// which the system may give the ended thread's id: the first block stays
+// whole, as the host may still be copying it on another thread.
+TEST(CorvinaThreads, AStateBlockIsNotHandedToALaterThreadThatGetsTheSameId)
+{
+    Harness host;
+    AxoEffectRecord* const record = host.record();
+    bool reused = false;
+    for (int32_t round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        HandedBlock first{};
+        std::vector<uint8_t> saved;
+        std::thread::id firstId;
+        std::thread([&] {
+            firstId = std::this_thread::get_id();
+            first = askForState(host, false);
+            saved = copyOf(first);
+        }).join();
+        // The next save differs.
+        record->setParameterEntry(record, kCutoff, static_cast<float>(round % 2));
+        std::thread::id secondId;
+        std::thread([&] {
+            secondId = std::this_thread::get_id();
+            (void)askForState(host, false);
+        }).join();
+        reused = reused || secondId == firstId;
+        ASSERT_EQ(first.size, 65828);
+        EXPECT_EQ(std::vector<uint8_t>(first.data, first.data + first.size), saved);
+    }
+    if (!reused)
+        GTEST_SKIP() << "no new thread was given the id of an ended one";
 }
 
 // A host that saves from ever new threads (a task per autosave, on threads
