@@ -789,13 +789,19 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
         if (kParameterInfo[p].slot >= 0)
             continuous.push_back(p);
     std::atomic<bool> saving{true};
+    std::atomic<bool> firstRoundSet{false};
     std::thread setter([&] {
         for (int32_t round = 1; saving.load(); ++round) {
             for (int32_t p : continuous)
                 record->setParameterEntry(record, base + p, static_cast<float>(round % 1000) / 1000.0f);
+            firstRoundSet.store(true);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
+    // A save before the first round would hold the factory values, which
+    // are not one number.
+    while (!firstRoundSet.load())
+        std::this_thread::yield();
     // Made here: instances made on two threads at once are another matter.
     Harness freshInstances[2];
     const auto save = [&](Harness& fresh) {
