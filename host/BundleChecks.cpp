@@ -1,6 +1,6 @@
 #include "host/BundleChecks.h"
 
-#include "host/EditorScript.h"
+#include "host/FileBytes.h"
 
 #include <elf.h>
 #include <expat.h>
@@ -211,7 +211,7 @@ bool bundleExecutableName(const std::vector<uint8_t>& propertyList, std::string&
         return false;
     }
     if (!isPlainFileName(scan.executable)) {
-        error = std::string("names an unusable ") + kExecutableKey + " '" + printableScriptText(scan.executable) + "'";
+        error = std::string("names an unusable ") + kExecutableKey + " '" + printableText(scan.executable) + "'";
         return false;
     }
     name = scan.executable;

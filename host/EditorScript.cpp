@@ -112,60 +112,6 @@ bool readKey(const std::string& token, std::string& characters, int& keyCode)
     return true;
 }
 
-// The length of the well-formed UTF-8 sequence at `at` (shortest form, no
-// surrogates, at most U+10FFFF); 0 when the bytes there are not one.
-size_t utf8SequenceLength(const std::string& text, size_t at)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-// Where the first byte lies that does not begin well-formed UTF-8; npos when
-// every byte does.
-size_t firstNonUtf8Byte(const std::string& text)
-{
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = utf8SequenceLength(text, at);
-        if (length == 0)
-            return at;
-        at += length;
-    }
-    return std::string::npos;
-}
-
-std::string hexByte(unsigned char byte)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
-}
-
 bool fail(std::string& error, const std::string& why)
 {
     error = why;
@@ -195,7 +141,7 @@ bool readMouseOptions(const std::vector<std::string>& words, EditorScriptStep& s
         }
         if (readModifiers(word, step.modifiers))
             continue;
-        return fail(error, "unknown word '" + printableScriptText(word) + "' after " + words[0] +
+        return fail(error, "unknown word '" + printableText(word) + "' after " + words[0] +
                                " (buttons: left, right, middle; modifiers: shift, control, option, command" +
                                (takesDouble ? "; double" : "") + ")");
     }
@@ -265,7 +211,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
                 continue;
             }
             if (!readModifiers(words[i], step.modifiers))
-                return fail(error, "unknown word '" + printableScriptText(words[i]) +
+                return fail(error, "unknown word '" + printableText(words[i]) +
                                        "' after key (a key code 0 to 127, or modifiers)");
         }
         return true;
@@ -335,7 +281,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
         step.text = words[1];
         return true;
     }
-    return fail(error, "unknown step '" + printableScriptText(verb) + "'");
+    return fail(error, "unknown step '" + printableText(verb) + "'");
 }
 
 // The line without its comment and surrounding blanks. A '#' inside typed
@@ -352,29 +298,6 @@ std::string withoutComment(const std::string& line)
 }
 
 } // namespace
-
-std::string printableScriptText(const std::string& text)
-{
-    std::string out;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = utf8SequenceLength(text, at);
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        // Control characters (C0, DEL, C1), stray bytes and a byte-order mark
-        // (which a terminal shows as nothing) are shown, not sent.
-        const bool control = lead < 0x20 || lead == 0x7F ||
-                             (lead == 0xC2 && length == 2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) ||
-                             text.compare(at, 3, kByteOrderMark) == 0;
-        if (length == 0 || control) {
-            for (size_t i = 0; i < std::max<size_t>(length, 1); ++i)
-                out += hexByte(static_cast<unsigned char>(text[at + i]));
-            at += std::max<size_t>(length, 1);
-            continue;
-        }
-        out.append(text, at, length);
-        at += length;
-    }
-    return out;
-}
 
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error)
 {

@@ -72,8 +72,3 @@ struct EditorScriptStep
 // (also a line that is not UTF-8).
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error);
 
-// Text as a line of axohost's output may show it (a script's words, a file
-// name, an instrument's names): control characters, a byte-order mark and
-// bytes that are not UTF-8 become \xNN. What it returns passes through it
-// unchanged, so a message already shown through it may be shown so again.
-std::string printableScriptText(const std::string& text);

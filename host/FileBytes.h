@@ -15,6 +15,16 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
 // The lines of a text file: a byte-order mark may open it; lines end with LF,
 // CR LF or CR, and the last may end without one.
 std::vector<std::string> textLines(const std::string& text);
+// Text as a line of axohost's output may show it (a script's words, a file
+// name, an instrument's names): control characters, a byte-order mark and
+// bytes that are not UTF-8 become \xNN. What it returns passes through it
+// unchanged, so a message already shown through it may be shown so again.
+std::string printableText(const std::string& text);
+// Where the first byte lies that does not begin well-formed UTF-8; npos when
+// every byte does.
+size_t firstNonUtf8Byte(const std::string& text);
+// A byte as a message shows it: \xNN.
+std::string hexByte(unsigned char byte);
 
 // Written through a ReplacementFile: a failed write leaves an existing file as
 // it was. `what`, when given, names the file in messages as for create().

@@ -357,7 +357,7 @@ void printRenderSummary(const AudioFileWriter& writer, const std::string& outPat
 {
     const int64_t frames = writer.framesWritten();
     std::fprintf(err, "axohost: wrote %s: %.2f s (%lld frames at %d Hz), %s, peak %s",
-                 printableScriptText(outPath).c_str(), double(frames) / sampleRate, static_cast<long long>(frames),
+                 printableText(outPath).c_str(), double(frames) / sampleRate, static_cast<long long>(frames),
                  int(sampleRate), writer.formatDescription().c_str(), describePeak(writer.peak()).c_str());
     const int64_t clipped = writer.clippedSamples();
     if (writer.holdsIntegers() && clipped > 0)
@@ -423,13 +423,13 @@ bool renderSequence(HostedInstrument& instrument, const MidiSequence& sequence, 
 // user's or a bundle's, and must not reach the terminal as control bytes.
 int fail(FILE* err, const std::string& message)
 {
-    std::fprintf(err, "axohost: %s\n", printableScriptText(message).c_str());
+    std::fprintf(err, "axohost: %s\n", printableText(message).c_str());
     return kExitFailure;
 }
 
 int usageError(FILE* err, const char* command, const std::string& message)
 {
-    std::fprintf(err, "axohost %s: %s (see 'axohost %s --help')\n", command, printableScriptText(message).c_str(),
+    std::fprintf(err, "axohost %s: %s (see 'axohost %s --help')\n", command, printableText(message).c_str(),
                  command);
     return kExitUsage;
 }
@@ -489,7 +489,7 @@ int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
     HostedInstrument& instrument = *session.instrument;
 
     // The names are the bundle's: shown escaped, each on its one line.
-    const auto shown = [](const std::string& text) { return printableScriptText(text); };
+    const auto shown = [](const std::string& text) { return printableText(text); };
     const int32_t category = instrument.category();
     std::fprintf(out, "bundle: %s\n", shown(session.bundle.binaryPath()).c_str());
     std::fprintf(out, "name: %s\n", shown(instrument.pluginName()).c_str());
@@ -642,7 +642,7 @@ int runPlay(const ParsedArguments& parsed, FILE* out, FILE* err)
                         error))
         return fail(err, error);
     std::fprintf(out, "axohost: wrote the %s for '%s' to %s\n", demoPhraseName(phrase),
-                 fourCharText(instrument.uniqueId()).c_str(), printableScriptText(outPath).c_str());
+                 fourCharText(instrument.uniqueId()).c_str(), printableText(outPath).c_str());
     return kExitSuccess;
 }
 
@@ -681,12 +681,12 @@ int runState(const ParsedArguments& parsed, FILE* out, FILE* err)
     if (parsed.has("load")) {
         if (!loadInstrumentState(instrument, parsed.value("load"), error))
             return fail(err, error);
-        std::fprintf(out, "axohost: loaded the %s from %s\n", kind, printableScriptText(parsed.value("load")).c_str());
+        std::fprintf(out, "axohost: loaded the %s from %s\n", kind, printableText(parsed.value("load")).c_str());
     }
     if (parsed.has("save")) {
         if (!saveInstrumentState(instrument, parsed.value("save"), error))
             return fail(err, error);
-        std::fprintf(out, "axohost: saved the %s to %s\n", kind, printableScriptText(parsed.value("save")).c_str());
+        std::fprintf(out, "axohost: saved the %s to %s\n", kind, printableText(parsed.value("save")).c_str());
     }
     return kExitSuccess;
 }
@@ -853,9 +853,9 @@ const Command* findCommand(const std::string& name)
 int unknownCommand(FILE* err, const std::string& name)
 {
     if (name.size() > 1 && name[0] == '-')
-        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", printableScriptText(name).c_str());
+        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", printableText(name).c_str());
     else
-        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", printableScriptText(name).c_str());
+        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", printableText(name).c_str());
     return kExitUsage;
 }
 

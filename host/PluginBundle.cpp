@@ -1,7 +1,6 @@
 #include "host/PluginBundle.h"
 
 #include "host/BundleChecks.h"
-#include "host/EditorScript.h"
 #include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 
@@ -284,11 +283,11 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     }
     const std::string binary = contents + "MacOS/" + executable;
     if (!isRegularFile(binary)) {
-        error = notABundle + " (no binary at Contents/MacOS/" + printableScriptText(executable) + ")";
+        error = notABundle + " (no binary at Contents/MacOS/" + printableText(executable) + ")";
         return false;
     }
     // The loader's text quotes bytes of a damaged binary: shown, not sent to the terminal.
-    const std::string shownBinary = printableScriptText(binary);
+    const std::string shownBinary = printableText(binary);
     std::string problem = sharedObjectProblem(binary);
     if (problem.empty())
         problem = trialLoadProblem(binary, trialMilliseconds);
@@ -301,7 +300,7 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     if (handle == nullptr) {
         const char* const reason = dlerror();
         error = "cannot load '" + shownBinary + "': " +
-                printableScriptText(reason != nullptr ? reason : "unknown reason");
+                printableText(reason != nullptr ? reason : "unknown reason");
         return false;
     }
     dlerror();
