@@ -196,25 +196,7 @@ intptr_t Harness::loadState(const std::vector<uint8_t>& block, bool oneProgram)
 void useCleanProgram(Harness& host, int32_t channel)
 {
     Quillmark::Oxan& synth = host.synth();
-    const int32_t base = 37 * channel;
-    const struct
-    {
-        int32_t parameter;
-        float value;
-    } settings[] = {
-        {Quillmark::kO1Wave, 0.0f}, {Quillmark::kO2Vol, 0.0f},   {Quillmark::kO3Vol, 0.0f},
-        {Quillmark::kNoiseVol, 0.0f}, {Quillmark::kCutoff, 0.6f}, {Quillmark::kReson, 0.0f},
-        {Quillmark::kAmount, 0.0f}, {Quillmark::kVcaSustn, 1.0f}, {Quillmark::kVcaAttck, 0.0f},
-        {Quillmark::kTune, 0.5f},   {Quillmark::kO1Range, 0.4f},  {Quillmark::kGlide, 0.0f},
-        {Quillmark::kBendRnge, 1.0f / 6.0f}, {Quillmark::kMono, 0.0f}, {Quillmark::kLadder, 0.0f},
-    };
-    for (const auto& setting : settings)
-        synth.setParameter(base + setting.parameter, setting.value);
-}
-
-double octavesToHz(double octaves)
-{
-    return std::exp2(octaves) * 8.1757982601;
+    setCleanProgram(channel, [&synth](int32_t index, float value) { synth.setParameter(index, value); });
 }
 
 void startFilterModNote(Harness& host, const FilterModPoint& point, int32_t wheel)
