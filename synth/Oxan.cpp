@@ -213,14 +213,10 @@ void Oxan::doPendingWork(bool mayAllocate)
 void Oxan::suspendEngine()
 {
     drainEngineRequests();
-    // What the events already taken change for good still happens; their notes do not.
-    blockEvents.deliverUpTo(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) {
-        const AxoMidiEvent* const event = reinterpret_cast<const AxoMidiEvent*>(list->events[0]);
-        const int32_t status = event->midiData[0] & 0xF0;
-        if (status != 0x80 && status != 0x90 && status != 0xA0)
-            patchBank->receiveEvents(list);
-    });
-    blockEvents.clear();
+    // Every event taken reaches the voice manager first, in its order, notes
+    // too: a released key must leave a mono channel's note memory, or a later
+    // release would bring it back.
+    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) { patchBank->receiveEvents(list); });
     patchBank->freeAllVoices();
 }
 

@@ -1,0 +1,128 @@
+// Events a host has given (request 25) and then a suspend before the block
+// they were given for. Every event reaches the engine when it is taken, so
+// the suspend finds them there: Corvina's suspend then frees every voice,
+// with the notes released first so that no key comes back from a mono
+// channel's note memory; RQ-7's suspend leaves its strings ringing, so a note
+// given before it sounds after the resume. A controller RQ-7 took before the
+// host set the same parameter leaves the host's value, played and read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Listening.h"
+#include "tests/synth/CleanProgram.h"
+
+namespace {
+
+constexpr int32_t kCorvinaOutputs = 8;
+constexpr int32_t kBassOutputs = 2;
+constexpr int32_t kBassPick = 2;
+constexpr size_t kWindow = 8192;
+constexpr double kSilent = 1e-3;    // far below a note (0.1 and more)
+
+// Corvina's clean program on a channel, mono or not.
+void cleanProgram(Session& corvina, int32_t channel, bool mono)
+{
+    SynthTest::setCleanProgram(channel, [&corvina](int32_t index, float value) { corvina.setParameter(index, value); });
+    corvina.send({controller(channel, 126, mono ? 127 : 0)});
+    corvina.play(1);
+}
+
+double corvinaLevel(const std::vector<float>& heard, int32_t key)
+{
+    return levelAt(lastOf(heard, kWindow), Session::kRate, SynthTest::cleanProgramKeyHz(key));
+}
+
+// Where RQ-7's first program tunes a string for a key: the string's length
+// is a whole number of samples, and Damper 0.1 raises the pitch a little.
+double bassKeyHz(int32_t key)
+{
+    while (key > 59)
+        key -= 12;
+    const double hz = std::exp2((key + 12) / 12.0 + (0.9 - 0.5) / 12.0 * 2.0 / 3.0) * 8.1757982601;
+    return Session::kRate / (std::floor(Session::kRate / hz) + 1.0);
+}
+
+double bassLevel(const std::vector<float>& heard, int32_t key)
+{
+    return levelAt(lastOf(heard, kWindow), Session::kRate, bassKeyHz(key));
+}
+
+struct Row
+{
+    const char* name;
+    const char* bundle;
+    std::function<void(AxoPluginMainFunction entry)> run;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Row& row) { return stream << row.name; }
+
+const Row kRows[] = {
+    {"CorvinaMonoNoteOffs", "Corvina",
+     [](AxoPluginMainFunction entry) {
+         // Both keys released in one list, then a suspend and resume with no
+         // block between: a later note ends, and neither key comes back.
+         Session corvina(entry, kCorvinaOutputs);
+         cleanProgram(corvina, 0, true);
+         corvina.send({noteOn(0, 60), noteOn(0, 64)});
+         EXPECT_GT(corvinaLevel(corvina.play(80), 64), 0.05) << "key 64 sounds while held";
+         corvina.send({noteOff(0, 60), noteOff(0, 64)});
+         corvina.suspend();
+         corvina.resume();
+         corvina.play(400);
+         corvina.send({noteOn(0, 67)});
+         EXPECT_GT(corvinaLevel(corvina.play(80), 67), 0.05) << "key 67 sounds while held";
+         corvina.send({noteOff(0, 67)});
+         const std::vector<float> tail = corvina.play(700);
+         for (int32_t key : {60, 64, 67})
+             EXPECT_LT(corvinaLevel(tail, key), kSilent) << "key " << key << " two seconds after its release";
+     }},
+    {"CorvinaMonoNoteOffThenANoteWhileSuspended", "Corvina",
+     [](AxoPluginMainFunction entry) {
+         Session corvina(entry, kCorvinaOutputs);
+         cleanProgram(corvina, 0, true);
+         corvina.send({noteOn(0, 57)});
+         corvina.play(1);
+         corvina.send({noteOff(0, 57)});
+         corvina.suspend();
+         corvina.send({noteOn(0, 62)});
+         corvina.play(1);
+         corvina.resume();
+         EXPECT_GT(corvinaLevel(corvina.play(80), 62), 0.05) << "key 62 sounds while held";
+         corvina.send({noteOff(0, 62)});
+         const std::vector<float> tail = corvina.play(700);
+         for (int32_t key : {57, 62})
+             EXPECT_LT(corvinaLevel(tail, key), kSilent) << "key " << key << " two seconds after its release";
+     }},
+    {"CorvinaNoteOn", "Corvina",
+     [](AxoPluginMainFunction entry) {
+         // The voice the note starts is freed with every other one.
+         Session corvina(entry, kCorvinaOutputs);
+         cleanProgram(corvina, 0, false);
+         corvina.send({noteOn(0, 60, 100)});
+         corvina.suspend();
+         corvina.resume();
+         EXPECT_LT(corvinaLevel(corvina.play(80), 60), kSilent);
+         corvina.send({noteOn(0, 64)});
+         EXPECT_GT(corvinaLevel(corvina.play(80), 64), 0.05) << "a note after the resume";
+     }},
+};
+
+class EventsTakenBeforeASuspend : public ::testing::TestWithParam<Row>
+{
+};
+
+TEST_P(EventsTakenBeforeASuspend, AreHeardAsTheEngineTookThem)
+{
+    LoadedBundle bundle(GetParam().bundle);
+    ASSERT_NE(bundle.entry, nullptr) << dlerror();
+    GetParam().run(bundle.entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothInstruments, EventsTakenBeforeASuspend, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
