@@ -109,6 +109,59 @@ const Row kRows[] = {
          corvina.send({noteOn(0, 64)});
          EXPECT_GT(corvinaLevel(corvina.play(80), 64), 0.05) << "a note after the resume";
      }},
+    {"Rq7NoteOffs", "RQ-7",
+     [](AxoPluginMainFunction entry) {
+         Session bass(entry, kBassOutputs);
+         bass.send({noteOn(0, 40), noteOn(0, 47)});
+         EXPECT_GT(bassLevel(bass.play(80), 40), 0.01) << "key 40 sounds while held";
+         bass.send({noteOff(0, 40), noteOff(0, 47)});
+         bass.suspend();
+         bass.resume();
+         const std::vector<float> tail = bass.play(700);
+         for (int32_t key : {40, 47})
+             EXPECT_LT(bassLevel(tail, key), kSilent) << "key " << key << " two seconds after its release";
+     }},
+    {"Rq7NoteOn", "RQ-7",
+     [](AxoPluginMainFunction entry) {
+         // The string starts at its sample in the first block after the
+         // resume, as it would have in the block it was given for.
+         Session played(entry, kBassOutputs);
+         played.send({noteOn(0, 40, 100)});
+         const std::vector<float> expected = played.play(80);
+         Session bass(entry, kBassOutputs);
+         bass.send({noteOn(0, 40, 100)});
+         bass.suspend();
+         bass.resume();
+         const std::vector<float> heard = bass.play(80);
+         EXPECT_GT(bassLevel(heard, 40), 0.01) << "key 40 after the resume";
+         EXPECT_EQ(heard, expected);
+     }},
+    {"Rq7ControllerThenAHostSet", "RQ-7",
+     [](AxoPluginMainFunction entry) {
+         // Pick from controller 100, then the host sets Pick: the host's value
+         // plays (a note after it is plucked there) and reads back, with or
+         // without a suspend and resume before the block.
+         Session reference(entry, kBassOutputs);
+         reference.setParameter(kBassPick, 0.9f);
+         reference.send({noteOn(0, 40, 100)});
+         const std::vector<float> expected = reference.play(80);
+         Session plucked(entry, kBassOutputs);
+         plucked.send({controller(0, 100, 10), noteOn(0, 40, 100)});
+         ASSERT_NE(plucked.play(80), expected) << "Pick 10/127 and 0.9 pluck alike";
+         for (const bool suspending : {false, true}) {
+             SCOPED_TRACE(suspending ? "suspended before the block" : "straight to the block");
+             Session bass(entry, kBassOutputs);
+             bass.send({controller(0, 100, 10), noteOn(0, 40, 100)});
+             EXPECT_EQ(bass.getParameter(kBassPick), 10.0f / 127.0f);
+             if (suspending)
+                 bass.suspend();
+             bass.setParameter(kBassPick, 0.9f);
+             if (suspending)
+                 bass.resume();
+             EXPECT_EQ(bass.play(80), expected);
+             EXPECT_EQ(bass.getParameter(kBassPick), 0.9f);
+         }
+     }},
 };
 
 class EventsTakenBeforeASuspend : public ::testing::TestWithParam<Row>
