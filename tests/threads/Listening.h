@@ -12,6 +12,7 @@
 
 #include "LoadedBundle.h"
 #include "ThreadDriver.h"
+#include "tests/synth/CleanProgram.h"
 
 // The amplitude of the sinusoid at `hz` in a stretch of signal: a sine of
 // amplitude a reads a. Hann-windowed, so that other keys and partials barely
@@ -113,4 +114,36 @@ inline AxoMidiEvent noteOff(int32_t channel, int32_t key, int32_t delta = 0)
 inline AxoMidiEvent controller(int32_t channel, int32_t number, int32_t value, int32_t delta = 0)
 {
     return AudioThreadDriver::midi(delta, 0xB0 | channel, number, value);
+}
+
+// Where each instrument plays a key: Corvina on its clean program; RQ-7 on
+// its first program, whose Damper of 0.1 raises the pitch a little, with a
+// string of a whole number of samples that a wave crosses twice (both rails)
+// in a period.
+inline double corvinaKeyHz(int32_t key)
+{
+    return SynthTest::cleanProgramKeyHz(key);
+}
+
+inline double bassKeyHz(int32_t key)
+{
+    while (key > 59)
+        key -= 12;
+    const double hz = SynthTest::octavesToHz((key + 12) / 12.0 + (0.9 - 0.5) / 12.0 * 2.0 / 3.0);
+    return Session::kRate / (2.0 * (std::floor(Session::kRate / hz) + 1.0));
+}
+
+// How loud an instrument sounds a key over the last 8192 samples heard.
+inline double keyLevel(const std::vector<float>& heard, double (*keyHz)(int32_t), int32_t key)
+{
+    return levelAt(lastOf(heard, 8192), Session::kRate, keyHz(key));
+}
+
+// Corvina's clean program on a channel, mono (controller 126) or not, taken
+// with one block.
+inline void useCleanProgram(Session& corvina, int32_t channel, bool mono)
+{
+    SynthTest::setCleanProgram(channel, [&corvina](int32_t index, float value) { corvina.setParameter(index, value); });
+    corvina.send({controller(channel, 126, mono ? 127 : 0)});
+    corvina.play(1);
 }

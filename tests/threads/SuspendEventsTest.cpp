@@ -7,48 +7,27 @@
 // host set the same parameter leaves the host's value, played and read back.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Listening.h"
-#include "tests/synth/CleanProgram.h"
 
 namespace {
 
 constexpr int32_t kCorvinaOutputs = 8;
 constexpr int32_t kBassOutputs = 2;
 constexpr int32_t kBassPick = 2;
-constexpr size_t kWindow = 8192;
 constexpr double kSilent = 1e-3;    // far below a note (0.1 and more)
-
-// Corvina's clean program on a channel, mono or not.
-void cleanProgram(Session& corvina, int32_t channel, bool mono)
-{
-    SynthTest::setCleanProgram(channel, [&corvina](int32_t index, float value) { corvina.setParameter(index, value); });
-    corvina.send({controller(channel, 126, mono ? 127 : 0)});
-    corvina.play(1);
-}
 
 double corvinaLevel(const std::vector<float>& heard, int32_t key)
 {
-    return levelAt(lastOf(heard, kWindow), Session::kRate, SynthTest::cleanProgramKeyHz(key));
-}
-
-// Where RQ-7's first program tunes a string for a key: the string's length
-// is a whole number of samples, and Damper 0.1 raises the pitch a little.
-double bassKeyHz(int32_t key)
-{
-    while (key > 59)
-        key -= 12;
-    const double hz = std::exp2((key + 12) / 12.0 + (0.9 - 0.5) / 12.0 * 2.0 / 3.0) * 8.1757982601;
-    return Session::kRate / (std::floor(Session::kRate / hz) + 1.0);
+    return keyLevel(heard, corvinaKeyHz, key);
 }
 
 double bassLevel(const std::vector<float>& heard, int32_t key)
 {
-    return levelAt(lastOf(heard, kWindow), Session::kRate, bassKeyHz(key));
+    return keyLevel(heard, bassKeyHz, key);
 }
 
 struct Row
@@ -66,7 +45,7 @@ const Row kRows[] = {
          // Both keys released in one list, then a suspend and resume with no
          // block between: a later note ends, and neither key comes back.
          Session corvina(entry, kCorvinaOutputs);
-         cleanProgram(corvina, 0, true);
+         useCleanProgram(corvina, 0, true);
          corvina.send({noteOn(0, 60), noteOn(0, 64)});
          EXPECT_GT(corvinaLevel(corvina.play(80), 64), 0.05) << "key 64 sounds while held";
          corvina.send({noteOff(0, 60), noteOff(0, 64)});
@@ -83,7 +62,7 @@ const Row kRows[] = {
     {"CorvinaMonoNoteOffThenANoteWhileSuspended", "Corvina",
      [](AxoPluginMainFunction entry) {
          Session corvina(entry, kCorvinaOutputs);
-         cleanProgram(corvina, 0, true);
+         useCleanProgram(corvina, 0, true);
          corvina.send({noteOn(0, 57)});
          corvina.play(1);
          corvina.send({noteOff(0, 57)});
@@ -101,7 +80,7 @@ const Row kRows[] = {
      [](AxoPluginMainFunction entry) {
          // The voice the note starts is freed with every other one.
          Session corvina(entry, kCorvinaOutputs);
-         cleanProgram(corvina, 0, false);
+         useCleanProgram(corvina, 0, false);
          corvina.send({noteOn(0, 60, 100)});
          corvina.suspend();
          corvina.resume();
