@@ -307,7 +307,7 @@ TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
 
     host.programChange(channel, program);
     host.controller(channel, 7, 40);   // volume, kept as well
-    host.noteOn(channel, 60, 100);     // may be dropped
+    host.noteOn(channel, 60, 100);     // its voice freed by the suspend
     host.flushEvents();
     host.request(kAxoRequestSetActive, 0, 0);
     // What the host saves while suspended already holds it.
