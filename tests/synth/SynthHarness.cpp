@@ -11,7 +11,6 @@ namespace SynthTest {
 namespace {
 
 constexpr float kGarbage = 12345.0f;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -266,24 +265,6 @@ double measureFrequency(const std::vector<float>& signal, double sampleRate, siz
     if (crossings == 0)
         return 0.0;
     return sampleRate * crossings / (last - first);
-}
-
-double levelAt(const std::vector<float>& signal, double frequency, double sampleRate)
-{
-    const size_t length = signal.size();
-    if (length < 2)
-        return 0.0;
-    const double step = 2.0 * kPi * frequency / sampleRate;
-    double real = 0.0;
-    double imaginary = 0.0;
-    double windowSum = 0.0;
-    for (size_t n = 0; n < length; ++n) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(n) / static_cast<double>(length - 1));
-        real += window * signal[n] * std::cos(step * static_cast<double>(n));
-        imaginary -= window * signal[n] * std::sin(step * static_cast<double>(n));
-        windowSum += window;
-    }
-    return 2.0 * std::hypot(real, imaginary) / windowSum;
 }
 
 }  // namespace SynthTest

@@ -142,8 +142,5 @@ std::vector<uint8_t> readFactoryBank(const std::string& bundleFolder);
 
 // Fundamental frequency from upward zero crossings (linear interpolation).
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
-// The amplitude of the sinusoid at a frequency (a Hann-windowed single-bin
-// transform): a key's level in a signal where other keys sound too.
-double levelAt(const std::vector<float>& signal, double frequency, double sampleRate);
 
 }  // namespace SynthTest

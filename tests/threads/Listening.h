@@ -14,26 +14,6 @@
 #include "ThreadDriver.h"
 #include "tests/synth/CleanProgram.h"
 
-// The amplitude of the sinusoid at `hz` in a stretch of signal: a sine of
-// amplitude a reads a. Hann-windowed, so that other keys and partials barely
-// leak in.
-inline double levelAt(const std::vector<float>& signal, double sampleRate, double hz)
-{
-    const size_t n = signal.size();
-    if (n < 2)
-        return 0.0;
-    const double kTwoPi = 6.283185307179586;
-    double re = 0.0, im = 0.0, weights = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        const double weight = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n - 1));
-        const double phase = kTwoPi * hz * double(i) / sampleRate;
-        re += weight * signal[i] * std::cos(phase);
-        im -= weight * signal[i] * std::sin(phase);
-        weights += weight;
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / weights;
-}
-
 // The last `frames` samples of a signal (all of it when shorter).
 inline std::vector<float> lastOf(const std::vector<float>& signal, size_t frames)
 {
@@ -136,7 +116,7 @@ inline double bassKeyHz(int32_t key)
 // How loud an instrument sounds a key over the last 8192 samples heard.
 inline double keyLevel(const std::vector<float>& heard, double (*keyHz)(int32_t), int32_t key)
 {
-    return levelAt(lastOf(heard, 8192), Session::kRate, keyHz(key));
+    return SynthTest::levelAt(lastOf(heard, 8192), keyHz(key), Session::kRate);
 }
 
 // Corvina's clean program on a channel, mono (controller 126) or not, taken
