@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -162,8 +161,9 @@ RiDovada::~RiDovada()
 // ===========================================================================
 // Processing
 // ===========================================================================
-// Recorded only: a host may suspend or resume from another thread while a
-// block renders, so the engine takes it at its next process or event request.
+// Neither touches the engine: a host may suspend or resume from another
+// thread while a block renders. The strings ring on through a suspend, and
+// the events taken before it play in the next block, as they would have.
 void RiDovada::activate()
 {
     requestMidiInput(1);
@@ -171,7 +171,6 @@ void RiDovada::activate()
 
 void RiDovada::deactivate()
 {
-    suspendsGiven.fetch_add(1, std::memory_order_release);
 }
 
 RiDovada::EngineCall::EngineCall(RiDovada& effect)
@@ -200,33 +199,7 @@ void RiDovada::takeRecordedWork()
     const int64_t size = givenBlockSize.exchange(kNoBlockSize, std::memory_order_acquire);
     if (size != kNoBlockSize)
         AudioEffectX::setBlockSize(static_cast<int32_t>(size));
-    takeSuspend();
     applyPendingRequests();
-}
-
-void RiDovada::takeSuspend()
-{
-    const uint32_t given = suspendsGiven.load(std::memory_order_acquire);
-    if (given == suspendsTaken)
-        return;
-    suspendsTaken = given;
-    // The block these events were kept for is not coming. What controllers
-    // 100 to 104 set is on the request side since they were taken (and may
-    // have been set again since): the engine takes that value instead.
-    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) {
-        const AxoMidiEvent& event = *reinterpret_cast<const AxoMidiEvent*>(list->events[0]);
-        const int32_t status = event.midiData[0] & 0xF0;
-        if (status == 0x90 && event.midiData[2] != 0)
-            return;
-        if (status == 0xB0) {
-            const int32_t parameter = parameterOfController(event.midiData[1]);
-            if (parameter >= 0) {
-                engineDirty.mark(parameter);
-                return;
-            }
-        }
-        voices->receiveEvents(list);
-    });
 }
 
 void RiDovada::applyPendingRequests()
@@ -238,6 +211,19 @@ void RiDovada::applyPendingRequests()
         const uint32_t sequence = setCounts[index].load(std::memory_order_acquire);
         applyParameterToEngine(index, current().parameters[index]->value.load(std::memory_order_relaxed), sequence);
     });
+}
+
+void RiDovada::playController(int32_t index, float value)
+{
+    // The host has set the parameter since request 25 took the controller
+    // (and stored its value for the host): the host's value stands.
+    const uint32_t taken = controllerSets[index];
+    if (setCounts[index].load(std::memory_order_acquire) != taken)
+        return;
+    engineSequences[index] = taken;
+    engineValues[index] = value;
+    if (index == kShape)
+        shapeStale = true;
 }
 
 uint32_t RiDovada::countSet(int32_t index)
@@ -342,8 +328,9 @@ int32_t RiDovada::receiveEvents(AxoEventList* events)
     takeRecordedWork();
     if (!events)
         return 1;
-    // Taken now, as far as the host can read back: a suspend before the block
-    // keeps them, and the engine still plays each at its sample.
+    // What controllers 100 to 104 set is taken now, as far as the host can
+    // read back; the engine plays every event at its sample in the next
+    // block, whether a suspend comes first or not.
     const int32_t listed = axoEventCount(events);
     for (int32_t i = 0; i < listed; ++i) {
         const AxoEvent* const event = axoEventAt(events, i);
@@ -352,7 +339,7 @@ int32_t RiDovada::receiveEvents(AxoEventList* events)
         const AxoMidiEvent& midi = *reinterpret_cast<const AxoMidiEvent*>(event);
         const int32_t parameter = (midi.midiData[0] & 0xF0) == 0xB0 ? parameterOfController(midi.midiData[1]) : -1;
         if (parameter >= 0)
-            storeForHost(parameter, static_cast<float>(midi.midiData[2] & 127) / 127.0f);
+            controllerSets[parameter] = storeForHost(parameter, static_cast<float>(midi.midiData[2] & 127) / 127.0f);
     }
     blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
     return 1;

@@ -52,9 +52,10 @@ public:
 
     // The engine (values the voices read, shape table, crossfader, rate)
     // belongs to the thread inside a process or event request. Every other
-    // call, suspend and resume included, is recorded and reaches the engine
-    // at the start of the next such request, so a host that suspends from
-    // another thread while a block renders never touches it.
+    // call is recorded and reaches the engine at the start of the next such
+    // request; suspend and resume change nothing there (the strings ring on),
+    // so a host that suspends from another thread while a block renders
+    // never touches it.
     void deactivate() override;
     void activate() override;
     // Renders in pieces cut at the offset of every event received for the block.
@@ -94,6 +95,10 @@ public:
 
     // What the voices read at note start: the engine's values.
     float parameterValue(int32_t index) const;
+    // A controller 100 to 104 reaching the engine at its sample (on the
+    // engine's thread): the parameter takes the value, unless the host set it
+    // after request 25 took the controller.
+    void playController(int32_t index, float value);
     // Applies the changes that were waiting when it began (on the engine's
     // thread); later ones wait for the next call.
     void applyPendingRequests();
@@ -147,12 +152,9 @@ private:
     // Stores a set where getParameter reads it and tells the editor; answers
     // the set's sequence.
     uint32_t storeForHost(int32_t index, float value);
-    // At the start of a process or event request: the rate, block size and
-    // suspend recorded since, then the queued changes.
+    // At the start of a process or event request: the rate and block size
+    // given since, then the queued changes.
     void takeRecordedWork();
-    // After a suspend: pending notes are dropped, what the other events
-    // change for good reaches the engine.
-    void takeSuspend();
     // To the engine at once inside a process or event request (or the
     // constructor), else through the queue.
     void submit(const EngineRequest& request);
@@ -180,8 +182,9 @@ private:
     static constexpr int64_t kNoBlockSize = INT64_MIN;
     std::atomic<float> givenRate{0.0f};           // not yet taken by the engine; 0: none
     std::atomic<int64_t> givenBlockSize{kNoBlockSize};
-    std::atomic<uint32_t> suspendsGiven{0};       // request 12 with 0, counted
-    uint32_t suspendsTaken = 0;                   // the engine's
+    // The engine's: the set each parameter's newest controller 100 to 104
+    // made when request 25 took it.
+    uint32_t controllerSets[kBassParameterCount] = {};
 };
 
 class Rq7qzEditor;

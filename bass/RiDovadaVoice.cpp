@@ -429,7 +429,7 @@ void RiDovadaVoices::onController(int32_t channel, int32_t controller, int32_t v
         Voicer::onController(channel, controller, value);
         return;
     }
-    bass->setParameter(parameter, static_cast<float>(value & 127) / 127.0f);
+    bass->playController(parameter, static_cast<float>(value & 127) / 127.0f);
 }
 
 // ===========================================================================

@@ -74,6 +74,10 @@ public:
         return true;
     }
 
+    // How many entries wait; never fewer than do, seen from a thread that
+    // is the only one pushing.
+    uint32_t size() const { return tail.load(std::memory_order_acquire) - head.load(std::memory_order_acquire); }
+
     // Pops, in order, only the entries that were waiting when it began and
     // gives each to take: producers that keep pushing cannot keep the consumer
     // here. An entry pushed meanwhile waits for the next call.

@@ -13,6 +13,7 @@
 #endif
 
 #include "synth/FactoryBankLoader.h"
+#include "synth/HeldEvents.h"
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
 #include "synth/dsp/NoteMemory.h"
@@ -83,6 +84,7 @@ Oxan::Oxan(AxoCallback callback)
       model(nullptr),
       processing(false),
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      heldEvents(new HeldEvents),
       engineHolder(kEngineFree),
       pendingWork(0),
       pendingSampleRate(0.0f),
@@ -154,6 +156,7 @@ Oxan::~Oxan()
     delete[] handOverSequences;
     delete handOverSetup;
     delete engineRequests;
+    delete heldEvents;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;
         delete[] blocks.program;
@@ -199,6 +202,8 @@ void Oxan::recordWork(uint32_t work)
 void Oxan::doPendingWork(bool mayAllocate)
 {
     const uint32_t work = pendingWork.exchange(0, std::memory_order_acq_rel);
+    if ((work & kWorkHeldEvents) != 0)
+        takeHeldEvents();
     if ((work & kWorkSuspend) != 0)
         suspendEngine();
     if ((work & kWorkRate) != 0)
@@ -210,17 +215,29 @@ void Oxan::doPendingWork(bool mayAllocate)
         resumeEngine();
 }
 
+void Oxan::takeHeldEvents()
+{
+    // After what the engine took before them, and before anything the holder
+    // renders or suspends: the order the host gave them in. Events kept for a
+    // block that went by in silence act at once.
+    const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
+    heldEvents->takeAll(
+        [&](AxoMidiEvent& event) {
+            AxoFixedEventList<1> one;
+            one.count = 1;
+            one.events[0] = reinterpret_cast<AxoEvent*>(&event);
+            blockEvents.keep(one.list(), toVoices);
+        },
+        [&] { blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), toVoices); });
+}
+
 void Oxan::suspendEngine()
 {
     drainEngineRequests();
-    // What the events already taken change for good still happens; their notes do not.
-    blockEvents.deliverUpTo(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) {
-        const AxoMidiEvent* const event = reinterpret_cast<const AxoMidiEvent*>(list->events[0]);
-        const int32_t status = event->midiData[0] & 0xF0;
-        if (status != 0x80 && status != 0x90 && status != 0xA0)
-            patchBank->receiveEvents(list);
-    });
-    blockEvents.clear();
+    // Every event taken reaches the voice manager first, in its order, notes
+    // too: a released key must leave a mono channel's note memory, or a later
+    // release would bring it back.
+    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) { patchBank->receiveEvents(list); });
     patchBank->freeAllVoices();
 }
 
@@ -341,6 +358,8 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
         channelActivity[c].store(0, std::memory_order_relaxed);
     if (!enterEngine()) {
         // Another thread suspends or resumes: this block is silent.
+        heldEvents->blockPassed();
+        recordWork(kWorkHeldEvents);
         for (int32_t o = 0; outputs != nullptr && frames > 0 && o < hostRecord.outputCount; ++o)
             if (outputs[o] != nullptr)
                 std::fill(outputs[o], outputs[o] + frames, 0.0f);
@@ -366,10 +385,14 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 
 int32_t Oxan::receiveEvents(AxoEventList* events)
 {
-    // Another thread holds the engine (a request while suspended): the events
-    // are not taken, and the answer says so.
-    if (!enterEngine())
-        return 0;
+    // Another thread holds the engine (a suspend, a resume, a request while
+    // suspended): the events wait for whichever thread takes it next.
+    if (!enterEngine()) {
+        heldEvents->keep(events);
+        recordWork(kWorkHeldEvents);
+        return 1;
+    }
+    heldEvents->taken(events);
     if (events != nullptr) {
         // More than the queue holds: the rest reach the voices now, still at their offsets.
         blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });

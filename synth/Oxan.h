@@ -16,6 +16,7 @@
 
 namespace Quillmark {
 
+class HeldEvents;
 class OxanADSR;
 class OxanVoices;
 struct OxanChannelSetup;
@@ -104,7 +105,9 @@ public:
     int32_t setStateData(void* data, int32_t size, bool oneProgram) override;
     bool getProgramNameAt(int32_t category, int32_t index, char* text) override;
     bool describeOutput(int32_t index, AxoPinProperties* properties) override;
-    // MIDI events are kept for the next processBlock (see TimedEventQueue).
+    // MIDI events are kept for the next processBlock (see TimedEventQueue);
+    // a list that finds the engine held by another thread waits for the
+    // next thread to take it (see HeldEvents). Answers 1.
     int32_t receiveEvents(AxoEventList* events) override;
     bool getPluginName(char* text) override;
     bool getMakerName(char* text) override;
@@ -195,8 +198,8 @@ private:
 
     // Who holds the engine. A process or event call takes it for its length;
     // a request takes it only while suspended and when no call holds it. A
-    // call that finds it taken renders silence and drops its events: it
-    // never waits.
+    // call that finds it taken renders silence, or leaves its events for the
+    // next holder: it never waits.
     enum EngineHolder : int32_t { kEngineFree, kEngineProcessing, kEngineRequest };
     bool enterEngine();
     void leaveEngine();
@@ -214,12 +217,21 @@ private:
     }
     bool takeEngine();
     void releaseEngine();
-    // Suspend, resume, rate and block size wait here for whichever thread
-    // holds the engine next. Only the holder may allocate when it is not the
-    // processing thread.
-    enum PendingWork : uint32_t { kWorkSuspend = 1, kWorkResume = 2, kWorkRate = 4, kWorkBlockSize = 8 };
+    // Suspend, resume, rate, block size and the events kept while the engine
+    // was held wait here for whichever thread holds the engine next. Only the
+    // holder may allocate when it is not the processing thread.
+    enum PendingWork : uint32_t
+    {
+        kWorkSuspend = 1,
+        kWorkResume = 2,
+        kWorkRate = 4,
+        kWorkBlockSize = 8,
+        kWorkHeldEvents = 16,
+    };
     void recordWork(uint32_t work);
+    // The held events first: a suspend then delivers them too.
     void doPendingWork(bool mayAllocate);
+    void takeHeldEvents();
     void suspendEngine();
     void resumeEngine();
     void applySampleRate(float rate, bool mayAllocate);
@@ -249,6 +261,7 @@ private:
     ParameterMirror<kHostParameterCount> hostValues;
     DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
     RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
+    HeldEvents* heldEvents;                     // owned
     std::atomic<int32_t> engineHolder;
     std::atomic<uint32_t> pendingWork;
     std::atomic<float> pendingSampleRate;

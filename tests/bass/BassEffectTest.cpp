@@ -409,9 +409,10 @@ TEST(BassEffectTest, AStringHeldAcrossARateGivenWhileResumedKeepsItsPitch)
     }
 }
 
-// Events taken (request 25) and then a suspend before their block: what they
-// change for good is read back at once and heard after the resume; the note
-// among them is dropped.
+// Events taken (request 25) and then a suspend before their block: the
+// strings ring on through a suspend, so the block after the resume plays every
+// event at its sample, the note among them too, as if no suspend had come
+// between; what they change is read back at once.
 TEST(BassEffectTest, EventsTakenBeforeASuspendAreHeardAfterTheResume)
 {
     const std::vector<TimedMidi> lasting = {
@@ -421,21 +422,22 @@ TEST(BassEffectTest, EventsTakenBeforeASuspendAreHeardAfterTheResume)
         controllerAt(30, 7, 60),     // channel volume
         {40, 0xe0, 0, 100},          // pitch bend up
     };
-    // The note and its release: the pedal holds it, the bend retunes it.
+    std::vector<TimedMidi> taken = lasting;
+    taken.push_back(noteOnAt(50, 30));
+    // A note and its release in the next block: the pedal holds it, the bend retunes it.
     const std::vector<TimedMidi> note = {noteOnAt(0, 40), noteOffAt(1000, 40)};
 
-    BassHarness heard;   // the events played in a block of their own
-    heard.request(kAxoRequestSetActive, 0, 1);
-    heard.render(lasting, 64, 64);
-    const BassHarness::Stereo expected = heard.render(note, 4096, 256);
-    BassHarness plain;
-    plain.request(kAxoRequestSetActive, 0, 1);
-    ASSERT_NE(plain.render(note, 4096, 256).left, expected.left);
+    BassHarness straight;   // no suspend between the events and their block
+    straight.request(kAxoRequestSetActive, 0, 1);
+    straight.sendEvents(taken, 0);
+    const BassHarness::Stereo expected = straight.render(note, 4096, 256);
+    BassHarness withoutTheNote;
+    withoutTheNote.request(kAxoRequestSetActive, 0, 1);
+    withoutTheNote.sendEvents(lasting, 0);
+    ASSERT_NE(withoutTheNote.render(note, 4096, 256).left, expected.left) << "key 30 is heard";
 
     BassHarness bass;
     bass.request(kAxoRequestSetActive, 0, 1);
-    std::vector<TimedMidi> taken = lasting;
-    taken.push_back(noteOnAt(50, 30));
     bass.sendEvents(taken, 0);
     bass.request(kAxoRequestSetActive, 0, 0);
     EXPECT_EQ(bass.getParameter(kPick), 20.0f / 127.0f);

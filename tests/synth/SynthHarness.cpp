@@ -11,7 +11,6 @@ namespace SynthTest {
 namespace {
 
 constexpr float kGarbage = 12345.0f;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -196,25 +195,7 @@ intptr_t Harness::loadState(const std::vector<uint8_t>& block, bool oneProgram)
 void useCleanProgram(Harness& host, int32_t channel)
 {
     Quillmark::Oxan& synth = host.synth();
-    const int32_t base = 37 * channel;
-    const struct
-    {
-        int32_t parameter;
-        float value;
-    } settings[] = {
-        {Quillmark::kO1Wave, 0.0f}, {Quillmark::kO2Vol, 0.0f},   {Quillmark::kO3Vol, 0.0f},
-        {Quillmark::kNoiseVol, 0.0f}, {Quillmark::kCutoff, 0.6f}, {Quillmark::kReson, 0.0f},
-        {Quillmark::kAmount, 0.0f}, {Quillmark::kVcaSustn, 1.0f}, {Quillmark::kVcaAttck, 0.0f},
-        {Quillmark::kTune, 0.5f},   {Quillmark::kO1Range, 0.4f},  {Quillmark::kGlide, 0.0f},
-        {Quillmark::kBendRnge, 1.0f / 6.0f}, {Quillmark::kMono, 0.0f}, {Quillmark::kLadder, 0.0f},
-    };
-    for (const auto& setting : settings)
-        synth.setParameter(base + setting.parameter, setting.value);
-}
-
-double octavesToHz(double octaves)
-{
-    return std::exp2(octaves) * 8.1757982601;
+    setCleanProgram(channel, [&synth](int32_t index, float value) { synth.setParameter(index, value); });
 }
 
 void startFilterModNote(Harness& host, const FilterModPoint& point, int32_t wheel)
@@ -284,24 +265,6 @@ double measureFrequency(const std::vector<float>& signal, double sampleRate, siz
     if (crossings == 0)
         return 0.0;
     return sampleRate * crossings / (last - first);
-}
-
-double levelAt(const std::vector<float>& signal, double frequency, double sampleRate)
-{
-    const size_t length = signal.size();
-    if (length < 2)
-        return 0.0;
-    const double step = 2.0 * kPi * frequency / sampleRate;
-    double real = 0.0;
-    double imaginary = 0.0;
-    double windowSum = 0.0;
-    for (size_t n = 0; n < length; ++n) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(n) / static_cast<double>(length - 1));
-        real += window * signal[n] * std::cos(step * static_cast<double>(n));
-        imaginary -= window * signal[n] * std::sin(step * static_cast<double>(n));
-        windowSum += window;
-    }
-    return 2.0 * std::hypot(real, imaginary) / windowSum;
 }
 
 }  // namespace SynthTest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanProgram.h"
 #include "plugin-interface/AxoEffectRecord.h"
 #include "synth/Oxan.h"
 #include "synth/OxanVoices.h"
@@ -119,11 +120,8 @@ private:
     float* pointers[8];
 };
 
-// A plain program on a channel (through the host's parameters) whose output
-// is close to a sine at oscillator 1's pitch.
+// The clean program (CleanProgram.h) on a channel, through the host's parameters.
 void useCleanProgram(Harness& host, int32_t channel = 0);
-// A pitch in octaves above MIDI key 0's frequency, in Hz.
-double octavesToHz(double octaves);
 
 // A held note (key 48, velocity 100) on channel 0 through the state-variable
 // filter with VcfMod: oscillator 3 (free-running) and noise are the only
@@ -144,8 +142,5 @@ std::vector<uint8_t> readFactoryBank(const std::string& bundleFolder);
 
 // Fundamental frequency from upward zero crossings (linear interpolation).
 double measureFrequency(const std::vector<float>& signal, double sampleRate, size_t skip);
-// The amplitude of the sinusoid at a frequency (a Hann-windowed single-bin
-// transform): a key's level in a signal where other keys sound too.
-double levelAt(const std::vector<float>& signal, double frequency, double sampleRate);
 
 }  // namespace SynthTest

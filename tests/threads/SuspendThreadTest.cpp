@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "InstrumentEvents.h"
+#include "Listening.h"
 #include "LoadedBundle.h"
 #include "ThreadDriver.h"
 
@@ -121,5 +127,193 @@ INSTANTIATE_TEST_SUITE_P(BothInstruments, InstrumentThreads, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.outputs == 8 ? "Corvina" : "Rq7");
                          });
+
+// Another thread of a host that suspends and resumes an instance until it is
+// stopped, pausing at random up to `longestPause` microseconds after each call.
+class SuspendingThread
+{
+public:
+    SuspendingThread(Session& session, int32_t longestPause, unsigned seed)
+        : thread([this, &session, longestPause, seed] {
+              std::mt19937 random(seed);
+              std::uniform_int_distribution<int32_t> pause(0, longestPause);
+              while (!stopping.load()) {
+                  session.suspend();
+                  std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+                  session.resume();
+                  std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+                  pairs.fetch_add(1);
+              }
+          })
+    {
+    }
+    ~SuspendingThread() { stop(); }
+
+    // Leaves the instance resumed.
+    void stop()
+    {
+        stopping.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int32_t> pairs{0};
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// A host that suspends and resumes while it plays notes, on its audio thread
+// between an event list and the block it was given for, and from another
+// thread at any time: every list is taken (answered 1), and once every key
+// is released and the tails have faded nothing sounds; a new note then
+// does. Once Corvina dropped the notes of the events a suspend found waiting
+// (a released key then came back from a mono channel's note memory), and the
+// lists that met another thread's suspend.
+struct StreamRow
+{
+    const char* bundle;
+    int32_t outputs;
+    double (*keyHz)(int32_t key);
+    int32_t lowestKey;
+    bool monoChannels;      // channels 0 and 1 mono, 2 and 3 poly
+};
+
+std::ostream& operator<<(std::ostream& stream, const StreamRow& row) { return stream << row.bundle; }
+
+const StreamRow kStreamRows[] = {
+    {"Corvina", 8, corvinaKeyHz, 48, true},
+    {"RQ-7", 2, bassKeyHz, 28, false},
+};
+
+class NoteStreams : public ::testing::TestWithParam<StreamRow>
+{
+};
+
+// Plays two seconds with no events; answers the level of the loudest of the
+// keys over the last 8192 samples, and which key that is.
+double loudestKey(Session& session, const StreamRow& row, const std::set<int32_t>& keys, int32_t* which)
+{
+    const std::vector<float> tail = session.play(700);
+    double loudest = 0.0;
+    for (int32_t key : keys) {
+        const double level = keyLevel(tail, row.keyHz, key);
+        if (level > loudest) {
+            loudest = level;
+            *which = key;
+        }
+    }
+    return loudest;
+}
+
+TEST_P(NoteStreams, NothingSoundsAfterTheLastReleaseWhateverTheSuspends)
+{
+    const StreamRow& row = GetParam();
+    LoadedBundle bundle(row.bundle);
+    ASSERT_NE(bundle.entry, nullptr) << dlerror();
+    Session session(bundle.entry, row.outputs);
+    if (row.monoChannels) {
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            session.send({AudioThreadDriver::midi(0, 0xC0 | channel, 100 + channel, 0)});
+            session.play(1);
+            useCleanProgram(session, channel, channel < 2);
+        }
+    }
+
+    SuspendingThread other(session, 1000, 7);
+
+    std::mt19937 random(2024);
+    std::map<int32_t, std::set<int32_t>> held;    // keys down, by channel
+    std::set<int32_t> played;
+    int32_t refused = 0;
+    int32_t ownSuspends = 0;
+    for (int32_t block = 0; block < 1500 || other.pairs.load() < 60; ++block) {
+        std::vector<AxoMidiEvent> events;
+        // In time order, as a stream has them.
+        std::vector<int32_t> deltas(std::uniform_int_distribution<size_t>(0, 3)(random));
+        for (int32_t& delta : deltas)
+            delta = std::uniform_int_distribution<int32_t>(0, Session::kFrames - 1)(random);
+        std::sort(deltas.begin(), deltas.end());
+        for (int32_t delta : deltas) {
+            const int32_t channel = std::uniform_int_distribution<int32_t>(0, 3)(random);
+            std::set<int32_t>& keys = held[channel];
+            if (!keys.empty() && (keys.size() >= 3 || random() % 2 == 0)) {
+                auto key = keys.begin();
+                std::advance(key, random() % keys.size());
+                events.push_back(noteOff(channel, *key, delta));
+                keys.erase(key);
+            } else {
+                const int32_t key = row.lowestKey + 2 * std::uniform_int_distribution<int32_t>(0, 12)(random);
+                if (keys.insert(key).second) {
+                    events.push_back(noteOn(channel, key, delta));
+                    played.insert(key);
+                }
+            }
+        }
+        refused += session.send(events) == 1 ? 0 : 1;
+        if (random() % 25 == 0) {
+            session.suspend();
+            session.resume();
+            ++ownSuspends;
+        }
+        session.play(1);
+    }
+    other.stop();
+    std::vector<AxoMidiEvent> releases;
+    for (const auto& [channel, keys] : held)
+        for (int32_t key : keys)
+            releases.push_back(noteOff(channel, key));
+    refused += session.send(releases) == 1 ? 0 : 1;
+    EXPECT_EQ(refused, 0) << "event lists refused";
+    EXPECT_GE(ownSuspends, 20);
+
+    int32_t key = -1;
+    EXPECT_LT(loudestKey(session, row, played, &key), 1e-3) << "key " << key << " after every release";
+    session.send({noteOn(0, row.lowestKey + 12)});
+    EXPECT_GT(keyLevel(session.play(80), row.keyHz, row.lowestKey + 12), 0.01) << "a note after the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothInstruments, NoteStreams, ::testing::ValuesIn(kStreamRows),
+                         [](const ::testing::TestParamInfo<StreamRow>& info) {
+                             return std::string(info.param.outputs == 8 ? "Corvina" : "Rq7");
+                         });
+
+// A host that bypasses by suspending: its audio thread alternates a list
+// with one note-on and a list with its note-off, a 128-frame block after
+// each, while another thread suspends and resumes with pauses of up to
+// 0.4 ms. A list that finds the engine held by that thread is kept for
+// whichever thread takes the engine next, so every list is answered 1, no
+// note is lost or left sounding on the mono channel, and a new note sounds.
+TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngine)
+{
+    LoadedBundle bundle("Corvina");
+    ASSERT_NE(bundle.entry, nullptr) << dlerror();
+    Session corvina(bundle.entry, 8);
+    useCleanProgram(corvina, 0, true);
+
+    SuspendingThread toggler(corvina, 400, 11);
+    int32_t lists = 0;
+    int32_t refused = 0;
+    std::set<int32_t> played;
+    for (; lists < 4000 || toggler.pairs.load() < 400; ++lists) {
+        const int32_t key = 48 + (lists / 2) % 24;
+        played.insert(key);
+        refused += corvina.send({lists % 2 == 0 ? noteOn(0, key) : noteOff(0, key)}) == 1 ? 0 : 1;
+        corvina.play(1);
+    }
+    if (lists % 2 == 1) {
+        refused += corvina.send({noteOff(0, 48 + (lists / 2) % 24)}) == 1 ? 0 : 1;
+        ++lists;
+    }
+    toggler.stop();
+    EXPECT_EQ(refused, 0) << "of " << lists << " lists";
+
+    const std::vector<float> tail = corvina.play(700);
+    for (int32_t key : played)
+        EXPECT_LT(keyLevel(tail, corvinaKeyHz, key), 1e-3) << "key " << key << " after every release";
+    corvina.send({noteOn(0, 64)});
+    EXPECT_GT(keyLevel(corvina.play(80), corvinaKeyHz, 64), 0.05) << "a note after the toggles";
+}
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
 
     host.programChange(channel, program);
     host.controller(channel, 7, 40);   // volume, kept as well
-    host.noteOn(channel, 60, 100);     // may be dropped
+    host.noteOn(channel, 60, 100);     // its voice freed by the suspend
     host.flushEvents();
     host.request(kAxoRequestSetActive, 0, 0);
     // What the host saves while suspended already holds it.
@@ -340,12 +340,6 @@ void floodFromAHostThread(Harness& host)
     setter.join();
 }
 
-// Where the clean program's oscillator plays a key: an octave down.
-double fundamentalOf(int32_t key)
-{
-    return SynthTest::octavesToHz(key / 12.0 - 1.0);
-}
-
 // Each key's level at its fundamental on each output, over the next blocks.
 std::vector<double> keyLevels(Harness& host, int32_t blocks, const std::vector<int32_t>& keys)
 {
@@ -358,7 +352,7 @@ std::vector<double> keyLevels(Harness& host, int32_t blocks, const std::vector<i
     std::vector<double> levels;
     for (int32_t key : keys)
         for (const std::vector<float>& signal : signals)
-            levels.push_back(SynthTest::levelAt(signal, fundamentalOf(key), 44100.0));
+            levels.push_back(SynthTest::levelAt(signal, SynthTest::cleanProgramKeyHz(key), 44100.0));
     return levels;
 }
 
@@ -515,7 +509,7 @@ TEST(CorvinaThreads, ANoteHeldAcrossARateGivenWhileResumedTakesTheNewRate)
         const std::vector<float> expected = fresh.renderOutput(0, 8192);
 
         const double pitch = SynthTest::measureFrequency(expected, c.to, 0);
-        EXPECT_NEAR(pitch, fundamentalOf(key), fundamentalOf(key) * 0.003);
+        EXPECT_NEAR(pitch, SynthTest::cleanProgramKeyHz(key), SynthTest::cleanProgramKeyHz(key) * 0.003);
         EXPECT_NEAR(SynthTest::measureFrequency(heard, c.to, 0), pitch, pitch * 0.001);
         const double level = SynthTest::levelAt(expected, pitch, c.to);
         EXPECT_NEAR(SynthTest::levelAt(heard, pitch, c.to), level, level * 0.01);
