@@ -93,6 +93,7 @@ Oxan::Oxan(AxoCallback callback)
       bankGeneration(0),
       engineSequence{},
       engineValue{},
+      controllerTakenSequence{},
       engineGeneration(0),
       handOverState(kHandOverFree),
       handOverGeneration(0),
@@ -223,6 +224,7 @@ void Oxan::takeHeldEvents()
     const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
     heldEvents->takeAll(
         [&](AxoMidiEvent& event) {
+            noteControllerTaken(event);
             AxoFixedEventList<1> one;
             one.count = 1;
             one.events[0] = reinterpret_cast<AxoEvent*>(&event);
@@ -394,11 +396,35 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
     }
     heldEvents->taken(events);
     if (events != nullptr) {
+        const int32_t listed = axoEventCount(events);
+        for (int32_t i = 0; i < listed; ++i) {
+            const AxoEvent* const event = axoEventAt(events, i);
+            if (event != nullptr && event->type == kAxoEventMidi)
+                noteControllerTaken(*reinterpret_cast<const AxoMidiEvent*>(event));
+        }
         // More than the queue holds: the rest reach the voices now, still at their offsets.
         blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });
     }
     leaveEngine();
     return 1;
+}
+
+// A controller acts at its sample, but the host set what it sets later if it
+// set the parameter after the controller was taken: that set stands.
+void Oxan::noteControllerTaken(const AxoMidiEvent& event)
+{
+    int32_t parameter = 0;
+    float amount = 0.0f;
+    if ((event.midiData[0] & 0xF0) != 0xB0 || !controllerTarget(event.midiData[1], event.midiData[2], parameter, amount))
+        return;
+    const int32_t index = (event.midiData[0] & 0x0F) * kParametersPerChannel + parameter;
+    controllerTakenSequence[index] = hostValues.read(index).sequence;
+}
+
+bool Oxan::hostSetSinceControllerTaken(int32_t channel, int32_t parameter) const
+{
+    const int32_t index = channel * kParametersPerChannel + parameter;
+    return ParameterMirror<kHostParameterCount>::isNewer(engineSequence[index], controllerTakenSequence[index]);
 }
 
 // ---------------------------------------------------------------------------

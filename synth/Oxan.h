@@ -145,6 +145,10 @@ public:
     // side's model replays it.
     void reportController(int32_t channel, int32_t number, int32_t data);
     void reportProgramChange(int32_t channel, int32_t program);
+    // Engine side: whether the host set the channel's parameter after the
+    // event request took the newest controller that sets it. The host's later
+    // value then stands when the block plays the controller.
+    bool hostSetSinceControllerTaken(int32_t channel, int32_t parameter) const;
     // Applies every waiting change to the engine, as the start of each
     // process and event request does; nothing while another thread holds it.
     void applyPendingRequests();
@@ -232,6 +236,7 @@ private:
     // The held events first: a suspend then delivers them too.
     void doPendingWork(bool mayAllocate);
     void takeHeldEvents();
+    void noteControllerTaken(const AxoMidiEvent& event);
     void suspendEngine();
     void resumeEngine();
     void applySampleRate(float rate, bool mayAllocate);
@@ -292,6 +297,9 @@ private:
     // the generation of the bank the engine plays.
     uint32_t engineSequence[kHostParameterCount];
     float engineValue[kHostParameterCount];
+    // Engine side: for each parameter a mapped controller sets, the number of
+    // the host's newest set of it when the newest such controller was taken.
+    uint32_t controllerTakenSequence[kHostParameterCount];
     uint32_t engineGeneration;
 
     // A bank on its way to the engine: filled on the request side, read at a

@@ -477,6 +477,9 @@ void OxanVoices::onController(int32_t channel, int32_t controller, int32_t value
     const ControllerMapping mapping = mappingFor(controller);
     if (mapping.parameter == kUnmapped)
         return;
+    // A host set made after the controller was taken stands over it.
+    if (reportsMidi && mapping.parameter >= 0 && owner->hostSetSinceControllerTaken(channel, mapping.parameter))
+        return;
     if (reportsMidi)
         owner->reportController(channel, controller, value);
     if (mapping.parameter >= 0)

@@ -3,8 +3,9 @@
 // the suspend finds them there: Corvina's suspend then frees every voice,
 // with the notes released first so that no key comes back from a mono
 // channel's note memory; RQ-7's suspend leaves its strings ringing, so a note
-// given before it sounds after the resume. A controller RQ-7 took before the
-// host set the same parameter leaves the host's value, played and read back.
+// given before it sounds after the resume. A controller taken before the
+// host set the same parameter leaves the host's value, played and read back,
+// in both instruments.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -87,6 +88,33 @@ const Row kRows[] = {
          EXPECT_LT(corvinaLevel(corvina.play(80), 60), kSilent);
          corvina.send({noteOn(0, 64)});
          EXPECT_GT(corvinaLevel(corvina.play(80), 64), 0.05) << "a note after the resume";
+     }},
+    {"CorvinaControllerThenAHostSet", "Corvina",
+     [](AxoPluginMainFunction entry) {
+         // Cutoff from controller 74, then the host sets Cutoff: the host's
+         // value plays and reads back, also when a suspend and resume come
+         // before the block (the note then follows the resume).
+         constexpr int32_t kCutoff = 16;
+         const auto run = [&](bool withController, bool suspending) {
+             Session corvina(entry, kCorvinaOutputs);
+             useCleanProgram(corvina, 0, false);
+             if (withController)
+                 corvina.send({controller(0, 74, 10)});
+             if (suspending)
+                 corvina.suspend();
+             corvina.setParameter(kCutoff, 0.9f);
+             if (suspending)
+                 corvina.resume();
+             corvina.send({noteOn(0, 48, 100)});
+             std::vector<float> heard = corvina.play(80);
+             EXPECT_EQ(corvina.getParameter(kCutoff), 0.9f);
+             return heard;
+         };
+         const std::vector<float> expected = run(false, false);
+         for (const bool suspending : {false, true}) {
+             SCOPED_TRACE(suspending ? "suspended before the block" : "straight to the block");
+             EXPECT_EQ(run(true, suspending), expected);
+         }
      }},
     {"Rq7NoteOffs", "RQ-7",
      [](AxoPluginMainFunction entry) {
