@@ -331,16 +331,11 @@ int32_t RiDovada::receiveEvents(AxoEventList* events)
     // What controllers 100 to 104 set is taken now, as far as the host can
     // read back; the engine plays every event at its sample in the next
     // block, whether a suspend comes first or not.
-    const int32_t listed = axoEventCount(events);
-    for (int32_t i = 0; i < listed; ++i) {
-        const AxoEvent* const event = axoEventAt(events, i);
-        if (event == nullptr || event->type != kAxoEventMidi)
-            continue;
-        const AxoMidiEvent& midi = *reinterpret_cast<const AxoMidiEvent*>(event);
+    forEachAxoMidiEvent(events, [this](const AxoMidiEvent& midi) {
         const int32_t parameter = (midi.midiData[0] & 0xF0) == 0xB0 ? parameterOfController(midi.midiData[1]) : -1;
         if (parameter >= 0)
             controllerSets[parameter] = storeForHost(parameter, static_cast<float>(midi.midiData[2] & 127) / 127.0f);
-    }
+    });
     blockEvents.keep(events, [this](AxoEventList* list) { voices->receiveEvents(list); });
     return 1;
 }

@@ -330,6 +330,19 @@ inline AxoEvent* axoEventAt(const AxoEventList* list, int32_t index)
     return slots[index];
 }
 
+// Calls `take(AxoMidiEvent&)` for each MIDI event of the list, in order;
+// other event types and empty slots are skipped.
+template <typename Take>
+inline void forEachAxoMidiEvent(const AxoEventList* list, Take&& take)
+{
+    const int32_t listed = axoEventCount(list);
+    for (int32_t i = 0; i < listed; ++i) {
+        AxoEvent* const event = axoEventAt(list, i);
+        if (event != nullptr && event->type == kAxoEventMidi)
+            take(*reinterpret_cast<AxoMidiEvent*>(event));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pin properties (requests 33 and 34); the host owns the record.
 // ---------------------------------------------------------------------------

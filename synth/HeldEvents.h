@@ -39,12 +39,10 @@ public:
     // A list that found the engine held:
     void keep(const AxoEventList* list)
     {
-        const int32_t listed = axoEventCount(list);
-        for (int32_t i = 0; i < listed; ++i) {
-            const AxoEvent* const event = axoEventAt(list, i);
-            if (event != nullptr && event->type == kAxoEventMidi && keep(*reinterpret_cast<const AxoMidiEvent*>(event)))
+        forEachAxoMidiEvent(list, [this](const AxoMidiEvent& event) {
+            if (keep(event))
                 givenSinceMark = true;
-        }
+        });
     }
     // A block that found the engine held:
     void blockPassed()

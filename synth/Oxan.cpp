@@ -29,6 +29,12 @@ constexpr double kTemplateSampleRate = 44100.0;
 constexpr float kAmpLevelFactor = 2.0f;
 constexpr int32_t kParameterNameLength = 8;
 
+// Where the events kept for a block go at their sample: the voice manager.
+auto voicesOf(OxanVoices* bank)
+{
+    return [bank](AxoEventList* list) { bank->receiveEvents(list); };
+}
+
 // Decaying filters and envelopes would otherwise drift into subnormal numbers,
 // which cost a hundred times more on the audio path. Restores the caller's mode.
 class FlushDenormals
@@ -221,7 +227,7 @@ void Oxan::takeHeldEvents()
     // After what the engine took before them, and before anything the holder
     // renders or suspends: the order the host gave them in. Events kept for a
     // block that went by in silence act at once.
-    const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
+    const auto toVoices = voicesOf(patchBank);
     heldEvents->takeAll(
         [&](AxoMidiEvent& event) {
             noteControllerTaken(event);
@@ -239,7 +245,7 @@ void Oxan::suspendEngine()
     // Every event taken reaches the voice manager first, in its order, notes
     // too: a released key must leave a mono channel's note memory, or a later
     // release would bring it back.
-    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), [this](AxoEventList* list) { patchBank->receiveEvents(list); });
+    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), voicesOf(patchBank));
     patchBank->freeAllVoices();
 }
 
@@ -371,7 +377,7 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
         blockEvents.clear();
     } else {
         const FlushDenormals flushDenormals;
-        const auto toVoices = [this](AxoEventList* list) { patchBank->receiveEvents(list); };
+        const auto toVoices = voicesOf(patchBank);
         // The envelopes render into buffers of the announced block size (or of
         // what they hold until they grow): longer host blocks are rendered in
         // pieces no longer than that, and every piece also ends where the next
@@ -396,14 +402,9 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
     }
     heldEvents->taken(events);
     if (events != nullptr) {
-        const int32_t listed = axoEventCount(events);
-        for (int32_t i = 0; i < listed; ++i) {
-            const AxoEvent* const event = axoEventAt(events, i);
-            if (event != nullptr && event->type == kAxoEventMidi)
-                noteControllerTaken(*reinterpret_cast<const AxoMidiEvent*>(event));
-        }
+        forEachAxoMidiEvent(events, [this](const AxoMidiEvent& event) { noteControllerTaken(event); });
         // More than the queue holds: the rest reach the voices now, still at their offsets.
-        blockEvents.keep(events, [this](AxoEventList* list) { patchBank->receiveEvents(list); });
+        blockEvents.keep(events, voicesOf(patchBank));
     }
     leaveEngine();
     return 1;

@@ -25,18 +25,14 @@ public:
     template <typename Receiver>
     void keep(AxoEventList* list, Receiver&& receiver)
     {
-        const int32_t listed = axoEventCount(list);
-        for (int32_t i = 0; i < listed; ++i) {
-            AxoEvent* const event = axoEventAt(list, i);
-            if (event == nullptr || event->type != kAxoEventMidi)
-                continue;
-            if (push(*reinterpret_cast<const AxoMidiEvent*>(event)))
-                continue;
+        forEachAxoMidiEvent(list, [&](AxoMidiEvent& event) {
+            if (push(event))
+                return;
             AxoEventList rest {};
             rest.count = 1;
-            rest.events[0] = event;
+            rest.events[0] = reinterpret_cast<AxoEvent*>(&event);
             receiver(&rest);
-        }
+        });
     }
     void clear() { count = 0; delivered = 0; }
 

@@ -311,16 +311,11 @@ void Voicer::setNoteOffVelocity(double value) { noteOffVelocity = value; }
 
 void Voicer::receiveEvents(AxoEventList* events)
 {
-    const int32_t count = axoEventCount(events);
-    for (int32_t i = 0; i < count; ++i) {
-        AxoEvent* const event = axoEventAt(events, i);
-        if (event == nullptr || event->type != kAxoEventMidi)
-            continue;
-        AxoMidiEvent* const midi = reinterpret_cast<AxoMidiEvent*>(event);
-        const int32_t statusClass = midi->midiData[0] & 0xF0;
-        eventDetune = statusClass == kStatusNoteOn ? midi->detune * 0.01 : 0.0;
-        feedMidiEvent(midi, statusClass);
-    }
+    forEachAxoMidiEvent(events, [this](AxoMidiEvent& midi) {
+        const int32_t statusClass = midi.midiData[0] & 0xF0;
+        eventDetune = statusClass == kStatusNoteOn ? midi.detune * 0.01 : 0.0;
+        feedMidiEvent(&midi, statusClass);
+    });
 }
 
 void Voicer::feedMidiEvent(AxoMidiEvent* event, int32_t statusClass)
