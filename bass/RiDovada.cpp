@@ -139,7 +139,7 @@ RiDovada::RiDovada(AxoCallback callback)
         currentProgram = p;
         selectedProgram.store(p);
         for (int32_t i = 0; i < kBassParameterCount; ++i)
-            setParameter(i, programs[p].parameters[i]->value);
+            setParameter(i, programs[p].parameter(i).value);
         copyText(programs[p].name, kFactoryPrograms[p].name, kProgramNameMax);
         for (int32_t i = 0; i < kBassParameterCount; ++i)
             setParameter(i, kFactoryPrograms[p].values[i]);
@@ -147,7 +147,7 @@ RiDovada::RiDovada(AxoCallback callback)
     currentProgram = 0;
     selectedProgram.store(0);
     for (int32_t i = 0; i < kBassParameterCount; ++i)
-        setParameter(i, programs[0].parameters[i]->value);
+        setParameter(i, programs[0].parameter(i).value);
 }
 
 RiDovada::~RiDovada()
@@ -209,7 +209,7 @@ void RiDovada::applyPendingRequests()
     engineDirty.take([this](int32_t index) {
         // The count before the value: the value is then at least that new.
         const uint32_t sequence = setCounts[index].load(std::memory_order_acquire);
-        applyParameterToEngine(index, current().parameters[index]->value.load(std::memory_order_relaxed), sequence);
+        applyParameterToEngine(index, current().parameter(index).value.load(std::memory_order_relaxed), sequence);
     });
 }
 
@@ -373,7 +373,7 @@ void RiDovada::setParameter(int32_t index, float value)
 
 uint32_t RiDovada::storeForHost(int32_t index, float value)
 {
-    current().parameters[index]->value.store(value, std::memory_order_relaxed);
+    current().parameter(index).value.store(value, std::memory_order_relaxed);
     const uint32_t sequence = countSet(index);
     refreshEditor(index, value);
     return sequence;
@@ -381,7 +381,7 @@ uint32_t RiDovada::storeForHost(int32_t index, float value)
 
 float RiDovada::getParameter(int32_t index)
 {
-    return isParameter(index) ? current().parameters[index]->value.load(std::memory_order_relaxed) : 0.0f;
+    return isParameter(index) ? current().parameter(index).value.load(std::memory_order_relaxed) : 0.0f;
 }
 
 void RiDovada::refreshEditor(int32_t, float)
@@ -406,14 +406,14 @@ void RiDovada::getParameterUnit(int32_t index, char* text)
 {
     if (!text)
         return;
-    copyText(text, isParameter(index) ? current().parameters[index]->label : "", kAxoParameterTextSize - 1);
+    copyText(text, isParameter(index) ? current().parameter(index).label : "", kAxoParameterTextSize - 1);
 }
 
 void RiDovada::getParameterName(int32_t index, char* text)
 {
     if (!text)
         return;
-    copyText(text, isParameter(index) ? current().parameters[index]->name : "", kAxoParameterTextSize - 1);
+    copyText(text, isParameter(index) ? current().parameter(index).name : "", kAxoParameterTextSize - 1);
 }
 
 void RiDovada::getParameterValueText(int32_t index, char* text)
@@ -481,7 +481,7 @@ void RiDovada::setCurrentProgram(int32_t program)
         currentProgram = program;
         selectedProgram.store(program, std::memory_order_release);
         for (int32_t i = 0; i < kBassParameterCount; ++i) {
-            request.values[i] = current().parameters[i]->value.load(std::memory_order_relaxed);
+            request.values[i] = current().parameter(i).value.load(std::memory_order_relaxed);
             request.sequences[i] = countSet(i);
         }
     }
@@ -527,8 +527,13 @@ bool RiDovada::copyProgramTo(int32_t program)
     if (!isProgram(program))
         return false;
     const std::lock_guard<std::mutex> hold(requestLock);
-    if (program != selectedProgram.load(std::memory_order_relaxed))
-        programs[program] = current();
+    const int32_t source = selectedProgram.load(std::memory_order_relaxed);
+    if (program == source)
+        return true;
+    for (int32_t i = 0; i < kBassParameterCount; ++i)
+        programs[program].parameters[i].store(programs[source].parameters[i].load(std::memory_order_relaxed),
+                                              std::memory_order_release);
+    std::memcpy(programs[program].name, programs[source].name, sizeof(programs[program].name));
     return true;
 }
 

@@ -40,8 +40,12 @@ struct ParameterRecord
 
 struct ProgramRecord
 {
-    ParameterRecord* parameters[kBassParameterCount];   // shared after copyProgramTo
-    char name[64];
+    // Shared after copyProgramTo. Atomic: a copy made on the editor's thread
+    // may replace them while getParameter reads them on another.
+    std::atomic<ParameterRecord*> parameters[kBassParameterCount];
+    char name[64];      // under the request lock
+
+    ParameterRecord& parameter(int32_t index) const { return *parameters[index].load(std::memory_order_acquire); }
 };
 
 class RiDovada : public AudioEffectX

@@ -152,7 +152,7 @@ TEST(BassEffectTest, RenamingAndCopyingPrograms)
     EXPECT_TRUE(bass.effect().copyProgramTo(9));
     bass.effect().getProgramNameAt(0, 9, reported);
     EXPECT_EQ(std::string(reported), std::string(63, 'n'));
-    EXPECT_EQ(bass.effect().program(9).parameters[0], bass.effect().program(5).parameters[0]);
+    EXPECT_EQ(&bass.effect().program(9).parameter(0), &bass.effect().program(5).parameter(0));
 }
 
 TEST(BassEffectTest, ValueTextsBothWays)

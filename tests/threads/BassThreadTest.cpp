@@ -127,6 +127,32 @@ TEST(BassThreads, TwoHostThreadsMakingEveryOtherRequestAtOnce)
     EXPECT_TRUE(program >= 0 && program < kBassProgramCount) << program;
 }
 
+// The editor copies the current program to another (its copy button) on the
+// user-interface thread while a host thread chooses programs and reads
+// parameters, names and texts through the record, and the audio thread plays:
+// the copy once replaced the program's parameter records under the request
+// lock while getParameter read them without it.
+TEST(BassThreads, AProgramCopyOnTheEditorsThreadBesideEveryOtherRequest)
+{
+    PlayingBass playing;
+    BassHarness& bass = playing.bass;
+    playing.start(50);
+    std::thread host([&bass] {
+        for (int32_t round = 0; round < 300; ++round)
+            makeNonAudioRequests(bass.record, round);
+    });
+    for (int32_t round = 0; round < 3000; ++round)
+        EXPECT_TRUE(bass.effect().copyProgramTo((round * 5) % kBassProgramCount));
+    host.join();
+    EXPECT_TRUE(playing.finish());
+    const int32_t program = static_cast<int32_t>(bass.request(kAxoRequestGetProgram));
+    const int32_t other = (program + 1) % kBassProgramCount;
+    bass.setParameter(kPick, 0.3f);
+    ASSERT_TRUE(bass.effect().copyProgramTo(other));
+    bass.request(kAxoRequestSetProgram, 0, other);
+    EXPECT_EQ(bass.getParameter(kPick), 0.3f) << "the copy shares the program's values";
+}
+
 TEST(BassThreads, HostileSampleRatesRenderFiniteSamples)
 {
     const float rates[] = {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
