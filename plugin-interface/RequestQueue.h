@@ -151,9 +151,18 @@ public:
     // A set: answers its sequence number (never 0).
     uint32_t store(int32_t index, float value)
     {
+        return store(index, value, [] {});
+    }
+    // The same, calling attempt() before each try to store: what it does
+    // (taking a time, say) is done again for a try that a set on another
+    // thread overtook, so that the last call made belongs to the set stored.
+    template <typename Attempt>
+    uint32_t store(int32_t index, float value, Attempt attempt)
+    {
         uint64_t word = words[index].load(std::memory_order_relaxed);
         uint64_t next = 0;
         do {
+            attempt();
             next = pack(value, sequenceOf(word) + 1);
         } while (!words[index].compare_exchange_weak(word, next, std::memory_order_acq_rel));
         return sequenceOf(next);
@@ -199,16 +208,40 @@ private:
     std::atomic<uint64_t> words[Count] = {};
 };
 
-// Which thread last entered the process or event request: sets made there
-// cannot wait for the request lock.
+// The threads that entered the process or event request lately (a pool's
+// workers take turns, and a host may move its audio thread): a set made on
+// one of them must not wait for the request lock. A suspend or resume made
+// on another thread leaves them marked. Entered by one thread at a time.
 class AudioThreadMark
 {
 public:
-    void enter() { owner.store(std::this_thread::get_id(), std::memory_order_relaxed); }
-    bool isCurrent() const { return owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
-    // On resuming: the next thread to process is the audio thread.
-    void clear() { owner.store(std::thread::id(), std::memory_order_relaxed); }
+    void enter()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        const uint32_t newest = latest.load(std::memory_order_relaxed);
+        if (owners[newest].load(std::memory_order_relaxed) == self)
+            return;
+        for (uint32_t i = 0; i < kThreads; ++i) {
+            if (owners[i].load(std::memory_order_relaxed) == self) {
+                latest.store(i, std::memory_order_relaxed);
+                return;
+            }
+        }
+        const uint32_t next = (newest + 1) % kThreads;
+        owners[next].store(self, std::memory_order_relaxed);
+        latest.store(next, std::memory_order_relaxed);
+    }
+    bool isCurrent() const
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        for (const auto& owner : owners)
+            if (owner.load(std::memory_order_relaxed) == self)
+                return true;
+        return false;
+    }
 
 private:
-    std::atomic<std::thread::id> owner{};
+    static constexpr uint32_t kThreads = 8;
+    std::atomic<std::thread::id> owners[kThreads] = {};
+    std::atomic<uint32_t> latest{0};
 };

@@ -20,6 +20,7 @@
 
 #include "plugin-interface/AxoEffectRecord.h"
 #include "plugin-interface/RequestQueue.h"
+#include "synth/LaterWrites.h"
 
 namespace Quillmark {
 
@@ -36,11 +37,14 @@ public:
         if (axoEventCount(list) > 0)
             givenSinceMark = true;
     }
-    // A list that found the engine held:
-    void keep(const AxoEventList* list)
+    // A list that found the engine held, taken at that clock reading (see
+    // LaterWrites.h): its events keep the reading, not the next holder's.
+    void keep(const AxoEventList* list, uint64_t takenClock)
     {
-        forEachAxoMidiEvent(list, [this](const AxoMidiEvent& event) {
-            if (keep(event))
+        forEachAxoMidiEvent(list, [this, takenClock](const AxoMidiEvent& event) {
+            AxoMidiEvent copy = event;
+            markTaken(copy, takenClock);
+            if (keep(copy))
                 givenSinceMark = true;
         });
     }

@@ -29,12 +29,6 @@ constexpr double kTemplateSampleRate = 44100.0;
 constexpr float kAmpLevelFactor = 2.0f;
 constexpr int32_t kParameterNameLength = 8;
 
-// Where the events kept for a block go at their sample: the voice manager.
-auto voicesOf(OxanVoices* bank)
-{
-    return [bank](AxoEventList* list) { bank->receiveEvents(list); };
-}
-
 // Decaying filters and envelopes would otherwise drift into subnormal numbers,
 // which cost a hundred times more on the audio path. Restores the caller's mode.
 class FlushDenormals
@@ -97,17 +91,21 @@ Oxan::Oxan(AxoCallback callback)
       pendingBlockSize(0),
       renderCapacity(0),
       bankGeneration(0),
-      engineSequence{},
-      engineValue{},
-      controllerTakenSequence{},
       engineGeneration(0),
+      writeClock(0),
+      hostSetClock{},
+      engineStamps(new WriteStamps),
+      playingTakenAt(0),
+      midiChangesPlayed(0),
+      keptValues(new double[kWriteCellCount]()),
+      keptCells(new int32_t[kWriteCellCount]()),
       handOverState(kHandOverFree),
       handOverGeneration(0),
       handOverKeepsVoices(false),
       handOverReleases(0),
       handOverHasSetup(false),
       handOverBank(new uint8_t[kOxanBankBufferSize]()),
-      handOverSequences(new uint32_t[kHostParameterCount]()),
+      handOverStamps(new WriteStamps),
       handOverSetup(new OxanChannelSetup())
 {
     copyProgramName(hostProgramName, kHostProgramName);
@@ -160,7 +158,10 @@ Oxan::~Oxan()
 {
     destroyRequestModel();
     delete[] handOverBank;
-    delete[] handOverSequences;
+    delete handOverStamps;
+    delete engineStamps;
+    delete[] keptValues;
+    delete[] keptCells;
     delete handOverSetup;
     delete engineRequests;
     delete heldEvents;
@@ -226,17 +227,23 @@ void Oxan::takeHeldEvents()
 {
     // After what the engine took before them, and before anything the holder
     // renders or suspends: the order the host gave them in. Events kept for a
-    // block that went by in silence act at once.
-    const auto toVoices = voicesOf(patchBank);
+    // block that went by in silence act at once. Each keeps the clock reading
+    // of the moment its list was kept.
+    const auto voices = toVoices();
     heldEvents->takeAll(
         [&](AxoMidiEvent& event) {
-            noteControllerTaken(event);
             AxoFixedEventList<1> one;
             one.count = 1;
             one.events[0] = reinterpret_cast<AxoEvent*>(&event);
-            blockEvents.keep(one.list(), toVoices);
+            blockEvents.keep(one.list(), voices);
         },
-        [&] { blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), toVoices); });
+        [&] { blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), voices); });
+}
+
+void Oxan::VoiceDelivery::operator()(AxoEventList* list) const
+{
+    effect->playingTakenAt = takenAt(*reinterpret_cast<const AxoMidiEvent*>(list->events[0]));
+    effect->patchBank->receiveEvents(list);
 }
 
 void Oxan::suspendEngine()
@@ -245,7 +252,7 @@ void Oxan::suspendEngine()
     // Every event taken reaches the voice manager first, in its order, notes
     // too: a released key must leave a mono channel's note memory, or a later
     // release would bring it back.
-    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), voicesOf(patchBank));
+    blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), toVoices());
     patchBank->freeAllVoices();
 }
 
@@ -255,7 +262,6 @@ void Oxan::resumeEngine()
     // way round a node would sit in the free chain twice.
     patchBank->resetChannelLists();
     voiceNodePool->resetPool();
-    audioThread.clear();
 }
 
 int32_t Oxan::engineBlockSize() const
@@ -377,14 +383,13 @@ void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
         blockEvents.clear();
     } else {
         const FlushDenormals flushDenormals;
-        const auto toVoices = voicesOf(patchBank);
         // The envelopes render into buffers of the announced block size (or of
         // what they hold until they grow): longer host blocks are rendered in
         // pieces no longer than that, and every piece also ends where the next
         // event falls.
         PieceChannels pieceInputs(inputs, hostRecord.inputCount);
         PieceChannels pieceOutputs(outputs, hostRecord.outputCount);
-        blockEvents.renderInPieces(frames, pieceLength(), toVoices, [&](int32_t start, int32_t count) {
+        blockEvents.renderInPieces(frames, pieceLength(), toVoices(), [&](int32_t start, int32_t count) {
             patchBank->processBlock(pieceInputs.at(start), pieceOutputs.at(start), count);
         });
     }
@@ -395,37 +400,21 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
 {
     // Another thread holds the engine (a suspend, a resume, a request while
     // suspended): the events wait for whichever thread takes it next.
+    // The list counts as taken now, before any host write made after this
+    // answer (see LaterWrites.h), also when it waits for the next holder.
     if (!enterEngine()) {
-        heldEvents->keep(events);
+        heldEvents->keep(events, writeClock.load(std::memory_order_seq_cst));
         recordWork(kWorkHeldEvents);
         return 1;
     }
     heldEvents->taken(events);
     if (events != nullptr) {
-        forEachAxoMidiEvent(events, [this](const AxoMidiEvent& event) { noteControllerTaken(event); });
+        const uint64_t taken = writeClock.load(std::memory_order_seq_cst);
         // More than the queue holds: the rest reach the voices now, still at their offsets.
-        blockEvents.keep(events, voicesOf(patchBank));
+        blockEvents.keep(events, toVoices(), [taken](AxoMidiEvent& event) { markTaken(event, taken); });
     }
     leaveEngine();
     return 1;
-}
-
-// A controller acts at its sample, but the host set what it sets later if it
-// set the parameter after the controller was taken: that set stands.
-void Oxan::noteControllerTaken(const AxoMidiEvent& event)
-{
-    int32_t parameter = 0;
-    float amount = 0.0f;
-    if ((event.midiData[0] & 0xF0) != 0xB0 || !controllerTarget(event.midiData[1], event.midiData[2], parameter, amount))
-        return;
-    const int32_t index = (event.midiData[0] & 0x0F) * kParametersPerChannel + parameter;
-    controllerTakenSequence[index] = hostValues.read(index).sequence;
-}
-
-bool Oxan::hostSetSinceControllerTaken(int32_t channel, int32_t parameter) const
-{
-    const int32_t index = channel * kParametersPerChannel + parameter;
-    return ParameterMirror<kHostParameterCount>::isNewer(engineSequence[index], controllerTakenSequence[index]);
 }
 
 // ---------------------------------------------------------------------------

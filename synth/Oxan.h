@@ -11,6 +11,7 @@
 
 #include "plugin-interface/AudioEffectX.h"
 #include "plugin-interface/RequestQueue.h"
+#include "synth/LaterWrites.h"
 #include "synth/OxanProgram.h"
 #include "synth/voicer/TimedEventQueue.h"
 
@@ -51,26 +52,28 @@ struct OxanEngineRequest
     // program record loaded on the editor channel), or -1; a bank that
     // supersedes the change stops them in its place.
     int32_t releasedChannel;
+    // The host write's clock reading (kHostParameter, kLoadRecord, and an
+    // editor value that sets a channel's program, volume or pan), else 0.
+    uint64_t clock;
     uint8_t payload[kOxanRecordSize];
 };
 
 // A change the model behind the request side has still to take: a host set
-// from the audio thread, or a controller or program change the engine took from MIDI.
+// from the audio thread, or a value the engine took from MIDI (a mapped
+// controller's parameter, a channel's program, volume or pan).
 struct OxanModelChange
 {
     enum Kind : int32_t
     {
-        kHostParameter,     // index, value, sequence
-        kController,        // channel, number, data
-        kProgramChange,     // channel, program
+        kHostParameter,     // index: the host parameter; value; sequence: the set's number
+        kMidiChange,        // index: the write cell; data: the parameter value's bits, or the MIDI data
     };
     int32_t kind;
     int32_t index;
-    int32_t channel;
-    int32_t data;
+    uint32_t data;
     float value;
-    // kHostParameter: the set's number; else the generation of the bank the engine played.
     uint32_t sequence;
+    WriteStamp stamp;
 };
 
 class Oxan : public AudioEffectX
@@ -141,14 +144,14 @@ public:
     // Raised by the effect, read and cleared by the editor; no locks.
     void raiseChangedFlags();
 
-    // The engine reports what it took from MIDI (audio thread); the request
-    // side's model replays it.
-    void reportController(int32_t channel, int32_t number, int32_t data);
-    void reportProgramChange(int32_t channel, int32_t program);
-    // Engine side: whether the host set the channel's parameter after the
-    // event request took the newest controller that sets it. The host's later
-    // value then stands when the block plays the controller.
-    bool hostSetSinceControllerTaken(int32_t channel, int32_t parameter) const;
+    // Engine side, as the engine's bank plays a change taken from MIDI: a
+    // mapped controller's parameter of the channel's program, or a channel's
+    // program, volume or pan. False when the host wrote the value after
+    // request 25 took the event: the host's write stands, and the change is
+    // not made. True when it stands; it is then reported to the request
+    // side's model, which replays it.
+    bool playMidiParameter(int32_t channel, int32_t parameter, float amount);
+    bool playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t data);
     // Applies every waiting change to the engine, as the start of each
     // process and event request does; nothing while another thread holds it.
     void applyPendingRequests();
@@ -189,7 +192,7 @@ private:
     // when the queue is full the model's whole bank is handed over instead.
     void submit(OxanEngineRequest& request);
     void applyToEngine(const OxanEngineRequest& request);
-    void applyEngineParameter(int32_t index, float value, uint32_t sequence);
+    void applyEngineParameter(int32_t index, float value, uint64_t clock);
     void drainEngineRequests();
     void applyHostParameter(OxanVoices* target, int32_t index, float value);
     bool isProcessing() const { return processing.load(std::memory_order_acquire); }
@@ -216,9 +219,18 @@ private:
         if (!takeEngine())
             return false;
         work();
+        whileARequestHolds();
         releaseEngine();
         return true;
     }
+
+protected:
+    // Called while a request holds the request lock, and once more while it
+    // holds the engine too (suspended): a test waits here to meet other
+    // threads' calls as a long request or suspend would.
+    virtual void whileARequestHolds() {}
+
+private:
     bool takeEngine();
     void releaseEngine();
     // Suspend, resume, rate, block size and the events kept while the engine
@@ -236,7 +248,14 @@ private:
     // The held events first: a suspend then delivers them too.
     void doPendingWork(bool mayAllocate);
     void takeHeldEvents();
-    void noteControllerTaken(const AxoMidiEvent& event);
+    // Where the events kept for a block go at their sample (one at a time):
+    // the voice manager, told first when the event's list was taken.
+    struct VoiceDelivery
+    {
+        Oxan* effect;
+        void operator()(AxoEventList* list) const;
+    };
+    VoiceDelivery toVoices() { return VoiceDelivery{this}; }
     void suspendEngine();
     void resumeEngine();
     void applySampleRate(float rate, bool mayAllocate);
@@ -246,6 +265,20 @@ private:
     // folded by what it changed; false: fold this one.
     bool queueModelChange(const OxanModelChange& change);
     void noteFolded();
+    bool playMidiChange(int32_t cell, uint32_t data);
+    // Host writes: the clock's next reading. A set takes it inside its
+    // store, so that the sets of one parameter read the clock in the order
+    // getParameter sees them.
+    uint64_t tickWriteClock() { return writeClock.fetch_add(1, std::memory_order_seq_cst) + 1; }
+    uint32_t storeHostSet(int32_t index, float value, uint64_t& clock);
+    // The engine's bank taking a host write of a program's parameters or of
+    // a channel's program, volume or pan.
+    bool engineTakesHostWrite(int32_t cell, uint64_t clock) { return engineStamps->takeHostWrite(cell, clock); }
+    // Engine side: reads a whole bank or one program, keeping each value the
+    // engine holds from a later write than the one read (MIDI the request
+    // side had not taken, a set made on the audio thread since).
+    template <typename StampOf, typename Read>
+    void readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStamp, Read read);
 
     // Whole banks on their way to the engine. Caller holds requestLock, has
     // loaded the model and set its applied sequences to the sets the bank
@@ -293,14 +326,21 @@ private:
     // Request side, under requestLock: the generation of the model's bank,
     // counted up by every bank it hands over.
     uint32_t bankGeneration;
-    // Engine side: the newest set applied to each parameter, its value, and
-    // the generation of the bank the engine plays.
-    uint32_t engineSequence[kHostParameterCount];
-    float engineValue[kHostParameterCount];
-    // Engine side: for each parameter a mapped controller sets, the number of
-    // the host's newest set of it when the newest such controller was taken.
-    uint32_t controllerTakenSequence[kHostParameterCount];
+    // Engine side: the generation of the bank the engine plays.
     uint32_t engineGeneration;
+
+    // Ticked by every host write (see LaterWrites.h); each parameter's
+    // newest set's reading, stored before the set is.
+    std::atomic<uint64_t> writeClock;
+    std::atomic<uint64_t> hostSetClock[kHostParameterCount];
+    // Engine side: the stamp of what holds each value, the reading of the
+    // list of the event being played, the MIDI changes played so far, and
+    // room to keep values across a bank read.
+    WriteStamps* engineStamps;                  // owned
+    uint64_t playingTakenAt;
+    uint64_t midiChangesPlayed;
+    double* keptValues;                         // kWriteCellCount, owned
+    int32_t* keptCells;                         // kWriteCellCount, owned
 
     // A bank on its way to the engine: filled on the request side, read at a
     // block boundary, with the number of the newest set of each parameter
@@ -314,7 +354,7 @@ private:
     uint32_t handOverReleases;
     bool handOverHasSetup;
     uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
-    uint32_t* handOverSequences;                // kHostParameterCount, owned
+    WriteStamps* handOverStamps;                // the model's, for what the bank holds; owned
     OxanChannelSetup* handOverSetup;            // owned
 };
 

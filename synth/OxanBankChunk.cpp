@@ -129,6 +129,13 @@ bool OxanVoices::isValidBank(const uint8_t* block, int32_t size)
 // ---------------------------------------------------------------------------
 // Channel block
 // ---------------------------------------------------------------------------
+void OxanVoices::writeChannelProgram(uint8_t* block, int32_t channel, int32_t program)
+{
+    uint8_t* const channels = block + kBankHeaderSize;
+    if (hasMagic(channels, kChannelMagic))
+        putI16(channels + kChannelProgramsOffset + 2 * channel, program);
+}
+
 int32_t OxanVoices::writeChannelBlock(uint8_t* block)
 {
     std::memset(block, 0, kChannelBlockSize);

@@ -30,10 +30,6 @@ namespace Quillmark {
 namespace {
 
 constexpr double kTemplateSampleRate = 44100.0;
-constexpr int32_t kControllerModWheel = 1;
-constexpr int32_t kControllerVolume = 7;
-constexpr int32_t kControllerPan = 10;
-constexpr int32_t kProgramParameterCount = kProgramCount * kParametersPerChannel;
 
 int32_t channelOf(int32_t hostIndex) { return hostIndex / kParametersPerChannel; }
 int32_t parameterOf(int32_t hostIndex) { return hostIndex % kParametersPerChannel; }
@@ -55,15 +51,28 @@ OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value, uint32
     request.value = value;
     request.sequence = sequence;
     request.releasedChannel = -1;
+    request.clock = 0;
     return request;
 }
 
 bool isNewer(uint32_t a, uint32_t b) { return ParameterMirror<kHostParameterCount>::isNewer(a, b); }
 
-// A folded report: the generation of the bank the engine played, and 32 bits of data.
-uint64_t packFold(uint32_t generation, uint32_t data) { return (static_cast<uint64_t>(generation) << 32) | data; }
-uint32_t foldGeneration(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
-uint32_t foldData(uint64_t word) { return static_cast<uint32_t>(word); }
+// The write cell of a host parameter, on a bank's channel programs.
+int32_t hostParameterCell(const OxanVoices& bank, int32_t hostIndex)
+{
+    return programCell(bank.channelPrograms[channelOf(hostIndex)], parameterOf(hostIndex));
+}
+
+// The channel value an editor pseudo-parameter sets, or -1.
+int32_t editorCell(int32_t index, int32_t editorChannel)
+{
+    switch (index) {
+    case kProgram: return channelCell(kCellChannelProgram, editorChannel);
+    case kVolume: return channelCell(kCellChannelVolume, editorChannel);
+    case kPan: return channelCell(kCellChannelPan, editorChannel);
+    default: return -1;
+    }
+}
 
 uint32_t floatBits(float value)
 {
@@ -106,38 +115,63 @@ struct Oxan::RequestModel
     RequestQueue<OxanModelChange, 4096> changes;
     std::atomic<bool> waiting{false};
 
-    // What the full queue could not take, folded by what it changed: a
-    // controller's parameter under the program it changed (so that a later
-    // program change cannot carry it to another program), each channel's
-    // program, volume and pan, and host sets made on the audio thread. Once
-    // a change is folded, every later one is folded too until the model has
-    // taken them all, so that the queue never holds a change newer than a fold.
-    std::atomic<uint64_t> foldedParameters[kProgramParameterCount] = {};
-    DirtySet<kProgramParameterCount> dirtyFoldedParameters;
-    enum ChannelFold : int32_t { kFoldProgram, kFoldVolume, kFoldPan, kChannelFoldKinds };
-    std::atomic<uint64_t> foldedChannels[kChannelFoldKinds * kChannelCount] = {};
-    DirtySet<kChannelFoldKinds * kChannelCount> dirtyFoldedChannels;
+    // The stamp of the write that holds each value of the bank.
+    WriteStamps stamps;
+
+    // What the full queue could not take, folded by what it changed: the
+    // newest MIDI change of each write cell with its stamp (a controller's
+    // parameter under the program it changed, so that a later program change
+    // cannot carry it to another program), and host sets made on the audio
+    // thread. The engine writes a fold's data, then its stamp; the model
+    // reads the stamp first, so what it takes is never older than the stamp
+    // it takes it with. Once a change is folded, every later one is folded
+    // too until the model has taken them all.
+    std::atomic<uint32_t> foldedData[kWriteCellCount] = {};
+    std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
+    std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};
+    DirtySet<kWriteCellCount> dirtyFolds;
     DirtySet<kHostParameterCount> dirtyParameters;
     std::atomic<bool> folding{false};
     std::atomic<uint32_t> foldsWritten{0};
     std::atomic<uint32_t> foldsTaken{0};
 
-    void replayController(int32_t channel, int32_t number, int32_t data)
-    {
-        if (number == kControllerVolume)
-            bank->onChannelVolume(channel, data);
-        else if (number == kControllerPan)
-            bank->onChannelPan(channel, data);
-        bank->onController(channel, number, data);
-    }
-
     int32_t editorProgram() const { return bank->channelPrograms[bank->getEditorChannel()]; }
 
-    void foldChannel(ChannelFold kind, int32_t channel, uint32_t generation, uint32_t data)
+    // A change the engine took from MIDI, as it made it.
+    void replayMidiChange(int32_t cell, uint32_t data)
     {
-        const int32_t slot = kind * kChannelCount + channel;
-        foldedChannels[slot].store(packFold(generation, data), std::memory_order_relaxed);
-        dirtyFoldedChannels.mark(slot);
+        if (cell < kProgramCellCount) {
+            bank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, bitsFloat(data));
+            return;
+        }
+        const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
+        const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
+        const int32_t value = static_cast<int32_t>(data);
+        switch (kind) {
+        case kCellChannelProgram: bank->onProgramChange(channel, value); break;
+        case kCellChannelVolume: bank->onChannelVolume(channel, value); break;
+        case kCellChannelPan: bank->onChannelPan(channel, value); break;
+        default: break;
+        }
+    }
+
+    // A host set, unless a MIDI change taken after it holds the value.
+    void takeHostSet(int32_t index, float value, uint64_t clock)
+    {
+        if (stamps.takeHostWrite(hostParameterCell(*bank, index), clock))
+            bank->setParameter(channelOf(index), parameterOf(index), value);
+    }
+
+    // A write of every value the host made at `clock` (a bank load).
+    void stampAll(uint64_t clock)
+    {
+        for (int32_t c = 0; c < kWriteCellCount; ++c)
+            stamps.takeHostWrite(c, clock);
+    }
+    void stampProgram(int32_t program, uint64_t clock)
+    {
+        for (int32_t p = 0; p < kParametersPerChannel; ++p)
+            stamps.takeHostWrite(programCell(program, p), clock);
     }
 };
 
@@ -173,6 +207,7 @@ void Oxan::destroyRequestModel()
 
 void Oxan::catchUpModel()
 {
+    whileARequestHolds();
     if (model == nullptr || !model->waiting.exchange(false, std::memory_order_acq_rel))
         return;
     // Every fold counted here was written after the changes queued before it.
@@ -183,17 +218,14 @@ void Oxan::catchUpModel()
         case OxanModelChange::kHostParameter:
             if (isNewer(change.sequence, model->appliedSequence[change.index])) {
                 model->appliedSequence[change.index] = change.sequence;
-                applyHostParameter(model->bank, change.index, change.value);
+                model->takeHostSet(change.index, change.value, change.stamp.clock);
             }
             break;
-        // What the engine took before it read the model's newest bank is superseded by that bank.
-        case OxanModelChange::kController:
-            if (change.sequence == bankGeneration)
-                model->replayController(change.channel, change.index, change.data);
-            break;
-        case OxanModelChange::kProgramChange:
-            if (change.sequence == bankGeneration)
-                model->bank->onProgramChange(change.channel, change.data);
+        // Whatever bank the engine played it over: what a later host write
+        // holds stays, an earlier one gives way.
+        case OxanModelChange::kMidiChange:
+            if (model->stamps.takeStamped(change.index, change.stamp))
+                model->replayMidiChange(change.index, change.data);
             break;
         default:
             break;
@@ -206,33 +238,23 @@ void Oxan::catchUpModel()
 
 void Oxan::takeFoldedChanges()
 {
-    // Programs first: a folded parameter names its program, so the order of
-    // program changes and parameters no longer matters.
-    model->dirtyFoldedChannels.take([this](int32_t slot) {
-        const uint64_t word = model->foldedChannels[slot].load(std::memory_order_relaxed);
-        if (foldGeneration(word) != bankGeneration)
-            return;
-        const int32_t channel = slot % kChannelCount;
-        const int32_t data = static_cast<int32_t>(foldData(word));
-        switch (slot / kChannelCount) {
-        case RequestModel::kFoldProgram: model->bank->onProgramChange(channel, data); break;
-        case RequestModel::kFoldVolume: model->bank->onChannelVolume(channel, data); break;
-        case RequestModel::kFoldPan: model->bank->onChannelPan(channel, data); break;
-        default: break;
-        }
-    });
-    model->dirtyFoldedParameters.take([this](int32_t slot) {
-        const uint64_t word = model->foldedParameters[slot].load(std::memory_order_relaxed);
-        if (foldGeneration(word) == bankGeneration)
-            model->bank->setProgramParameter(slot / kParametersPerChannel, slot % kParametersPerChannel,
-                                             bitsFloat(foldData(word)));
+    // A folded parameter names its program, so the order of program changes
+    // and parameters does not matter.
+    model->dirtyFolds.take([this](int32_t cell) {
+        const uint64_t clock = model->foldedClock[cell].load(std::memory_order_seq_cst);
+        const uint64_t played = model->foldedPlayed[cell].load(std::memory_order_seq_cst);
+        const uint32_t data = model->foldedData[cell].load(std::memory_order_seq_cst);
+        if (model->stamps.takeStamped(cell, WriteStamp{clock, played}))
+            model->replayMidiChange(cell, data);
     });
     model->dirtyParameters.take([this](int32_t index) {
         const auto reading = hostValues.read(index);
         if (!isNewer(reading.sequence, model->appliedSequence[index]))
             return;
         model->appliedSequence[index] = reading.sequence;
-        applyHostParameter(model->bank, index, reading.value);
+        // The reading stored before the set: its own, or a later set's, which
+        // then comes with that reading too.
+        model->takeHostSet(index, reading.value, hostSetClock[index].load(std::memory_order_acquire));
     });
 }
 
@@ -277,39 +299,36 @@ void Oxan::noteFolded()
     model->waiting.store(true, std::memory_order_release);
 }
 
-void Oxan::reportController(int32_t channel, int32_t number, int32_t data)
+bool Oxan::playMidiParameter(int32_t channel, int32_t parameter, float amount)
 {
-    // The mod wheel changes nothing the model keeps.
-    if (model == nullptr || channel < 0 || channel >= kChannelCount || number < 0 || number >= kMidiControllerCount ||
-        number == kControllerModWheel)
-        return;
-    const OxanModelChange change{OxanModelChange::kController, number, channel, data, 0.0f, engineGeneration};
-    if (queueModelChange(change))
-        return;
-    if (number == kControllerVolume || number == kControllerPan) {
-        model->foldChannel(number == kControllerVolume ? RequestModel::kFoldVolume : RequestModel::kFoldPan, channel,
-                           engineGeneration, static_cast<uint32_t>(data));
-    } else {
-        int32_t parameter = 0;
-        float amount = 0.0f;
-        if (!controllerTarget(number, data, parameter, amount))
-            return;
-        const int32_t slot = patchBank->channelPrograms[channel] * kParametersPerChannel + parameter;
-        model->foldedParameters[slot].store(packFold(engineGeneration, floatBits(amount)), std::memory_order_relaxed);
-        model->dirtyFoldedParameters.mark(slot);
-    }
-    noteFolded();
+    if (channel < 0 || channel >= kChannelCount || parameter < 0 || parameter >= kParametersPerChannel)
+        return true;
+    return playMidiChange(programCell(patchBank->channelPrograms[channel], parameter), floatBits(amount));
 }
 
-void Oxan::reportProgramChange(int32_t channel, int32_t program)
+bool Oxan::playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t data)
 {
-    if (model == nullptr || channel < 0 || channel >= kChannelCount)
-        return;
-    const OxanModelChange change{OxanModelChange::kProgramChange, 0, channel, program, 0.0f, engineGeneration};
-    if (queueModelChange(change))
-        return;
-    model->foldChannel(RequestModel::kFoldProgram, channel, engineGeneration, static_cast<uint32_t>(program));
+    if (channel < 0 || channel >= kChannelCount)
+        return true;
+    return playMidiChange(channelCell(kind, channel), static_cast<uint32_t>(data));
+}
+
+bool Oxan::playMidiChange(int32_t cell, uint32_t data)
+{
+    if (!engineStamps->takeMidiChange(cell, playingTakenAt, midiChangesPlayed + 1))
+        return false;
+    ++midiChangesPlayed;
+    if (model == nullptr)
+        return true;
+    const WriteStamp stamp = engineStamps->cells[cell];
+    if (queueModelChange(OxanModelChange{OxanModelChange::kMidiChange, cell, data, 0.0f, 0, stamp}))
+        return true;
+    model->foldedData[cell].store(data, std::memory_order_seq_cst);
+    model->foldedPlayed[cell].store(stamp.played, std::memory_order_seq_cst);
+    model->foldedClock[cell].store(stamp.clock, std::memory_order_seq_cst);
+    model->dirtyFolds.mark(cell);
     noteFolded();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -327,15 +346,25 @@ void Oxan::setParameter(int32_t index, float value)
     parametersChanged = 1;
     if (std::isnan(value))
         return;
-    const uint32_t sequence = hostValues.store(index, storedValue(index, value));
+    uint64_t clock = 0;
+    const uint32_t sequence = storeHostSet(index, storedValue(index, value), clock);
     OxanEngineRequest request = engineRequest(OxanEngineRequest::kHostParameter, index, value, sequence);
+    request.clock = clock;
 
-    // The audio thread itself (a host automating there) cannot wait for the
-    // lock: the model takes the set later, from the queue.
-    if (isProcessing() && audioThread.isCurrent()) {
+    // The audio thread (a host automating there, or a pool's worker) never
+    // waits for the lock, whatever another thread's suspend or resume did:
+    // the model takes the set later, from the queue.
+    std::unique_lock<std::mutex> hold(requestLock, std::defer_lock);
+    const bool audio = audioThread.isCurrent();
+    if (!audio)
+        hold.lock();
+    else if (!isProcessing())
+        hold.try_lock();
+    if (!hold.owns_lock()) {
         if (!engineRequests->push(request))
             engineDirty.mark(index);
-        const OxanModelChange change{OxanModelChange::kHostParameter, index, 0, 0, value, sequence};
+        const OxanModelChange change{OxanModelChange::kHostParameter, index, 0, value, sequence,
+                                     WriteStamp::hostWrite(clock)};
         if (!queueModelChange(change)) {
             model->dirtyParameters.mark(index);
             noteFolded();
@@ -343,14 +372,27 @@ void Oxan::setParameter(int32_t index, float value)
         return;
     }
 
-    const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
     model->appliedSequence[index] = sequence;
-    applyHostParameter(model->bank, index, value);
+    model->takeHostSet(index, value, clock);
     if (!withEngine([&] { applyToEngine(request); }) && !engineRequests->push(request))
         engineDirty.mark(index);
-    // Channels playing the same program answer the new value too.
+    // A controller taken after the set (and just replayed) holds the value;
+    // channels playing the same program answer it too.
+    hostValues.publish(index, model->bank->getParameter(channelOf(index), parameterOf(index)), sequence);
     publishSharingChannels(channelOf(index));
+}
+
+uint32_t Oxan::storeHostSet(int32_t index, float value, uint64_t& clock)
+{
+    return hostValues.store(index, value, [&] {
+        clock = tickWriteClock();
+        // Before the set is stored: a reader that finds the set finds its
+        // reading here, or a later set's.
+        uint64_t seen = hostSetClock[index].load(std::memory_order_relaxed);
+        while (seen < clock && !hostSetClock[index].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+        }
+    });
 }
 
 float Oxan::getParameter(int32_t index)
@@ -361,7 +403,7 @@ float Oxan::getParameter(int32_t index)
         // The audio thread never waits for the lock: while a request holds
         // it, the values as they stand are the answer.
         std::unique_lock<std::mutex> hold(requestLock, std::defer_lock);
-        if (isProcessing() && audioThread.isCurrent())
+        if (audioThread.isCurrent())
             hold.try_lock();
         else
             hold.lock();
@@ -418,6 +460,8 @@ void Oxan::setEditorParameter(int32_t index, float value)
         // that it never needs the clipboard or the compare program.
         const int32_t program = model->editorProgram();
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
+        request.clock = tickWriteClock();
+        model->stampProgram(program, request.clock);
         model->bank->writeProgramRecord(request.payload, program);
         request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
@@ -425,6 +469,11 @@ void Oxan::setEditorParameter(int32_t index, float value)
     }
     default: {
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
+        const int32_t cell = editorCell(index, model->bank->getEditorChannel());
+        if (cell >= 0) {
+            request.clock = tickWriteClock();
+            model->stamps.takeHostWrite(cell, request.clock);
+        }
         if (index == kProgram)
             request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
@@ -567,12 +616,16 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     const uint8_t* const block = static_cast<const uint8_t*>(data);
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
+    // A load replaces every write of its values made before it, a MIDI
+    // change taken before it among them, and gives way to every later one.
     if (oneProgram && size == kProgramRecordSize) {
         if (!OxanVoices::isValidProgramRecord(block))
             return 0;
         const int32_t program = model->editorProgram();
-        model->bank->readProgramRecord(block, program);
         OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
+        request.clock = tickWriteClock();
+        model->bank->readProgramRecord(block, program);
+        model->stampProgram(program, request.clock);
         std::memcpy(request.payload, block, kProgramRecordSize);
         request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
@@ -581,6 +634,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     if (!OxanVoices::isValidBank(block, size))
         return 0;
     model->bank->readBank(block, true);
+    model->stampAll(tickWriteClock());
     // The bank replaces every set made so far: the model and the engine pass
     // over any older one still on its way.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
@@ -621,7 +675,7 @@ void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
     handOverHasSetup = keepVoices;
     if (keepVoices)
         model->bank->writeChannelSetup(*handOverSetup);
-    std::memcpy(handOverSequences, model->appliedSequence, sizeof(model->appliedSequence));
+    *handOverStamps = model->stamps;
     handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
     withEngine([] {});
@@ -654,10 +708,48 @@ void Oxan::drainEngineRequests()
         applyToEngine(request);
     });
     engineDirty.take([this](int32_t index) {
-        const auto reading = hostValues.read(index);
-        if (isNewer(reading.sequence, engineSequence[index]))
-            applyEngineParameter(index, reading.value, reading.sequence);
+        // The reading stored before the set: its own, or a later set's, which
+        // then comes with that reading too.
+        applyEngineParameter(index, hostValues.value(index), hostSetClock[index].load(std::memory_order_acquire));
     });
+}
+
+template <typename StampOf, typename Read>
+void Oxan::readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStamp, Read read)
+{
+    int32_t kept = 0;
+    for (int32_t cell = firstCell; cell < endCell; ++cell) {
+        if (!engineStamps->cells[cell].isLaterThan(readStamp(cell)))
+            continue;
+        keptCells[kept++] = cell;
+        if (cell < kProgramCellCount) {
+            keptValues[cell] = patchBank->getProgramParameter(cell / kParametersPerChannel,
+                                                             cell % kParametersPerChannel);
+        } else {
+            const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
+            const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
+            if (kind != kCellChannelProgram)
+                keptValues[cell] = patchBank->channelLevel(kind == kCellChannelPan, channel);
+        }
+    }
+    read();
+    for (int32_t k = 0; k < kept; ++k) {
+        const int32_t cell = keptCells[k];
+        if (cell < kProgramCellCount) {
+            patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel,
+                                           static_cast<float>(keptValues[cell]));
+            continue;
+        }
+        const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
+        const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
+        // A channel's program is kept in the bank before it is read, so that
+        // its voices stay as the program they play.
+        if (kind != kCellChannelProgram)
+            patchBank->setChannelLevel(kind == kCellChannelPan, channel, keptValues[cell]);
+    }
+    for (int32_t cell = firstCell; cell < endCell; ++cell)
+        if (readStamp(cell).isLaterThan(engineStamps->cells[cell]))
+            engineStamps->cells[cell] = readStamp(cell);
 }
 
 void Oxan::takeHandOver()
@@ -666,35 +758,41 @@ void Oxan::takeHandOver()
     if (handOverState.load(std::memory_order_relaxed) != filled ||
         !handOverState.compare_exchange_strong(filled, kHandOverReading, std::memory_order_acq_rel))
         return;
-    patchBank->readBank(handOverBank, false, handOverKeepsVoices);
-    if (handOverHasSetup)
-        patchBank->readChannelSetup(*handOverSetup);
-    if (handOverKeepsVoices)
-        releaseChannels(handOverReleases);
-    engineGeneration = handOverGeneration.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < kHostParameterCount; ++i) {
-        // A set made on the audio thread after the bank may have come first.
-        if (isNewer(engineSequence[i], handOverSequences[i]))
-            applyHostParameter(patchBank, i, engineValue[i]);
-        else
-            engineSequence[i] = handOverSequences[i];
+    // The bank holds what the request side had taken when it wrote it; what
+    // the engine took since (MIDI it played, sets made on the audio thread)
+    // is kept over it, and reaches the request side as it would have.
+    const WriteStamps& bankStamps = *handOverStamps;
+    for (int32_t c = 0; c < kChannelCount; ++c) {
+        const int32_t cell = channelCell(kCellChannelProgram, c);
+        if (engineStamps->cells[cell].isLaterThan(bankStamps.cells[cell]))
+            OxanVoices::writeChannelProgram(handOverBank, c, patchBank->channelPrograms[c]);
     }
+    readKeepingLater(
+        0, kWriteCellCount, [&](int32_t cell) { return bankStamps.cells[cell]; },
+        [&] {
+            patchBank->readBank(handOverBank, false, handOverKeepsVoices);
+            if (handOverHasSetup)
+                patchBank->readChannelSetup(*handOverSetup);
+            if (handOverKeepsVoices)
+                releaseChannels(handOverReleases);
+        });
+    engineGeneration = handOverGeneration.load(std::memory_order_relaxed);
     handOverState.store(kHandOverFree, std::memory_order_release);
 }
 
-void Oxan::applyEngineParameter(int32_t index, float value, uint32_t sequence)
+void Oxan::applyEngineParameter(int32_t index, float value, uint64_t clock)
 {
-    engineSequence[index] = sequence;
-    engineValue[index] = value;
-    applyHostParameter(patchBank, index, value);
+    // Two threads setting one parameter may queue out of order, and a MIDI
+    // change taken after a set may have played before it arrived: the later
+    // write stands.
+    if (engineTakesHostWrite(hostParameterCell(*patchBank, index), clock))
+        applyHostParameter(patchBank, index, value);
 }
 
 void Oxan::applyToEngine(const OxanEngineRequest& request)
 {
     if (request.kind == OxanEngineRequest::kHostParameter) {
-        // Two threads setting one parameter may queue out of order: the newer set wins.
-        if (isNewer(request.sequence, engineSequence[request.index]))
-            applyEngineParameter(request.index, request.value, request.sequence);
+        applyEngineParameter(request.index, request.value, request.clock);
         return;
     }
     // Made before the bank the engine plays (or one still being handed over):
@@ -705,15 +803,25 @@ void Oxan::applyToEngine(const OxanEngineRequest& request)
         return;
     }
     switch (request.kind) {
-    case OxanEngineRequest::kEditorParameter:
+    case OxanEngineRequest::kEditorParameter: {
+        // A program, volume or pan the engine took from MIDI after this edit
+        // was made stands: the edit's voices were stopped by it already.
+        const int32_t cell = editorCell(request.index, patchBank->getEditorChannel());
+        if (cell >= 0 && !engineTakesHostWrite(cell, request.clock))
+            break;
         patchBank->setEditorParameter(request.index, request.value);
         break;
+    }
     case OxanEngineRequest::kRenameProgram:
         patchBank->setProgramName(request.index, reinterpret_cast<const char*>(request.payload));
         break;
-    case OxanEngineRequest::kLoadRecord:
-        patchBank->readProgramRecord(request.payload, request.index);
+    case OxanEngineRequest::kLoadRecord: {
+        const WriteStamp loaded = WriteStamp::hostWrite(request.clock);
+        readKeepingLater(
+            programCell(request.index, 0), programCell(request.index + 1, 0), [loaded](int32_t) { return loaded; },
+            [&] { patchBank->readProgramRecord(request.payload, request.index); });
         break;
+    }
     default:
         break;
     }

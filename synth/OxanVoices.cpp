@@ -219,17 +219,45 @@ void OxanVoices::assignChannelProgram(int32_t channel, int32_t program)
     channelProgram[channel] = static_cast<int16_t>(program);
 }
 
+float OxanVoices::getProgramParameter(int32_t programNumber, int32_t parameter) const
+{
+    if (programNumber < 0 || programNumber >= kProgramCount || parameter < 0 || parameter >= kParametersPerChannel)
+        return 0.0f;
+    const OxanProgram& program = *programs[programNumber];
+    const ParameterInfo& info = kParameterInfo[parameter];
+    if (info.slot >= 0)
+        return program.p[info.slot];
+    return program.has(info.flag) ? 1.0f : 0.0f;
+}
+
+double OxanVoices::channelLevel(bool pan, int32_t channel) const
+{
+    if (!isValidChannel(channel))
+        return 0.0;
+    return pan ? channelPan[channel] : channelVolume[channel];
+}
+
+void OxanVoices::setChannelLevel(bool pan, int32_t channel, double value)
+{
+    if (!isValidChannel(channel))
+        return;
+    (pan ? channelPan : channelVolume)[channel] = value;
+    for (Voice* voice = activeHead; voice != nullptr; voice = voice->next) {
+        if (voice->state != kVoicePlaying || voice->channel != channel)
+            continue;
+        if (pan)
+            voice->setPan(value);
+        else
+            voice->setVolume(value);
+    }
+}
+
 float OxanVoices::getParameter(int32_t channel, int32_t parameter)
 {
     if (!isValidChannel(channel))
         return 0.0f;
-    if (parameter >= 0 && parameter < kParametersPerChannel) {
-        const OxanProgram& program = *getChannelProgramRecord(channel);
-        const ParameterInfo& info = kParameterInfo[parameter];
-        if (info.slot >= 0)
-            return program.p[info.slot];
-        return program.has(info.flag) ? 1.0f : 0.0f;
-    }
+    if (parameter >= 0 && parameter < kParametersPerChannel)
+        return getProgramParameter(channelPrograms[channel], parameter);
     switch (parameter) {
     case kOutputPair: return outputPairValues[channel];
     case kProgram: return static_cast<float>(channelPrograms[channel]) / 127.0f;
@@ -396,11 +424,12 @@ void OxanVoices::setEditorParameter(int32_t index, float value)
         owner->bankChanged = 1;
         owner->parametersChanged = 1;
         return;
+    // The voicer's own handling: an edit, not a change taken from MIDI.
     case kVolume:
-        onChannelVolume(editorChannel, quantise127(clamped));
+        Voicer::onChannelVolume(editorChannel, quantise127(clamped));
         return;
     case kPan:
-        onChannelPan(editorChannel, quantise127(clamped));
+        Voicer::onChannelPan(editorChannel, quantise127(clamped));
         return;
     case kPolyphony:
         polyphonyValue = clamped;
@@ -438,23 +467,30 @@ void OxanVoices::reloadEditorChannel(bool keepVoices)
 // ---------------------------------------------------------------------------
 // MIDI
 // ---------------------------------------------------------------------------
+// The engine's bank asks the effect whether each change it takes from MIDI
+// stands over the host's writes (see Oxan::playMidiParameter).
 void OxanVoices::onChannelVolume(int32_t channel, int32_t value)
 {
+    if (reportsMidi && !owner->playMidiChannelChange(kCellChannelVolume, channel, value & 0x7f))
+        return;
     Voicer::onChannelVolume(channel, value);
 }
 
 void OxanVoices::onChannelPan(int32_t channel, int32_t value)
 {
+    if (reportsMidi && !owner->playMidiChannelChange(kCellChannelPan, channel, value & 0x7f))
+        return;
     Voicer::onChannelPan(channel, value);
 }
 
 void OxanVoices::onProgramChange(int32_t channel, int32_t program)
 {
-    Voicer::onProgramChange(channel, program);
-    if (!isValidChannel(channel) || program < 0 || program >= kProgramCount)
+    const bool valid = isValidChannel(channel) && program >= 0 && program < kProgramCount;
+    if (reportsMidi && valid && !owner->playMidiChannelChange(kCellChannelProgram, channel, program))
         return;
-    if (reportsMidi)
-        owner->reportProgramChange(channel, program);
+    Voicer::onProgramChange(channel, program);
+    if (!valid)
+        return;
     if (channelPrograms[channel] == program)
         return;
     releaseChannel(channel, true);
@@ -477,13 +513,13 @@ void OxanVoices::onController(int32_t channel, int32_t controller, int32_t value
     const ControllerMapping mapping = mappingFor(controller);
     if (mapping.parameter == kUnmapped)
         return;
-    // A host set made after the controller was taken stands over it.
-    if (reportsMidi && mapping.parameter >= 0 && owner->hostSetSinceControllerTaken(channel, mapping.parameter))
-        return;
-    if (reportsMidi)
-        owner->reportController(channel, controller, value);
-    if (mapping.parameter >= 0)
-        setParameter(channel, mapping.parameter, controllerAmount(mapping, value));
+    if (mapping.parameter >= 0) {
+        // A host write of the parameter made after the controller was taken stands over it.
+        const float amount = controllerAmount(mapping, value);
+        if (reportsMidi && !owner->playMidiParameter(channel, mapping.parameter, amount))
+            return;
+        setParameter(channel, mapping.parameter, amount);
+    }
     owner->bankChanged = 1;
     owner->parametersChanged = 1;
 }

@@ -72,6 +72,10 @@ public:
     void setParameter(int32_t channel, int32_t parameter, float value);
     // The same for a program by its number, whichever channels play it.
     void setProgramParameter(int32_t program, int32_t parameter, float value);
+    float getProgramParameter(int32_t program, int32_t parameter) const;
+    // A channel's volume or pan (0..1) exactly; sounding voices follow.
+    double channelLevel(bool pan, int32_t channel) const;
+    void setChannelLevel(bool pan, int32_t channel, double value);
     float getEditorParameter(int32_t index);
     void setEditorParameter(int32_t index, float value);
     void reloadEditorChannel(bool keepVoices);
@@ -106,6 +110,8 @@ public:
     // Checks a whole block before anything is read: sizes, magics, ranges, finite floats.
     // The readers above assume a block that passed; they cut names to 63 characters.
     static bool isValidBank(const uint8_t* block, int32_t size);
+    // Sets the program a channel plays in a bank block (one with a channel block).
+    static void writeChannelProgram(uint8_t* block, int32_t channel, int32_t program);
     static bool isValidProgramRecord(const uint8_t* record);
 
     OxanProgram* getChannelProgramRecord(int32_t channel) { return programs[channelPrograms[channel]]; }

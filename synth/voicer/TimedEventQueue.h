@@ -25,12 +25,20 @@ public:
     template <typename Receiver>
     void keep(AxoEventList* list, Receiver&& receiver)
     {
+        keep(list, receiver, [](AxoMidiEvent&) {});
+    }
+    // The same, with mark(copy) called on the queue's own copy of each event first.
+    template <typename Receiver, typename Mark>
+    void keep(AxoEventList* list, Receiver&& receiver, Mark&& mark)
+    {
         forEachAxoMidiEvent(list, [&](AxoMidiEvent& event) {
-            if (push(event))
+            AxoMidiEvent copy = event;
+            mark(copy);
+            if (push(copy))
                 return;
             AxoEventList rest {};
             rest.count = 1;
-            rest.events[0] = reinterpret_cast<AxoEvent*>(&event);
+            rest.events[0] = reinterpret_cast<AxoEvent*>(&copy);
             receiver(&rest);
         });
     }

@@ -4,6 +4,7 @@
 // too; once the engine has taken what waited, every event is kept again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <utility>
@@ -23,7 +24,7 @@ void keepList(HeldEvents& held, std::vector<AxoMidiEvent> events)
     list->count = static_cast<int32_t>(events.size());
     for (size_t i = 0; i < events.size(); ++i)
         list->events[i] = reinterpret_cast<AxoEvent*>(&events[i]);
-    held.keep(list);
+    held.keep(list, 0);
 }
 
 }  // namespace
@@ -49,24 +50,41 @@ TEST(HeldEventsTest, PastTheLimitOnlyReleasesAreKeptSoThatNoNoteSticks)
 
     std::set<std::pair<int32_t, int32_t>> sounding;
     std::vector<AxoMidiEvent> taken;
-    int32_t marks = 0;
-    held->takeAll([&](AxoMidiEvent& event) { taken.push_back(event); }, [&] { ++marks; });
-    int32_t releases = 0;
+    std::vector<size_t> marksAfter;     // how many events came before each mark
+    held->takeAll([&](AxoMidiEvent& event) { taken.push_back(event); }, [&] { marksAfter.push_back(taken.size()); });
     for (const AxoMidiEvent& event : taken) {
         const std::pair<int32_t, int32_t> note(event.midiData[0] & 0x0F, event.midiData[1]);
-        if ((event.midiData[0] & 0xF0) == 0x90) {
+        if ((event.midiData[0] & 0xF0) == 0x90)
             sounding.insert(note);
-        } else {
+        else
             sounding.erase(note);
-            ++releases;
-        }
     }
     EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes left sounding";
-    // All that fit below the limit in order, then one release of each key.
-    EXPECT_GE(taken.size(), size_t(HeldEvents::kOrdinaryLimit) - 64);
-    EXPECT_LE(taken.size() + size_t(marks), size_t(HeldEvents::kCapacity));
-    EXPECT_LE(releases, static_cast<int32_t>(HeldEvents::kOrdinaryLimit / 2 + 16 * 128 + 128));
-    EXPECT_GE(marks, 2 * 15);
+
+    // Every event below the limit, exactly as given: round by round, a
+    // channel's 128 note-ons, then their note-offs, a mark after each list.
+    const auto givenEvent = [](size_t n) {
+        const size_t list = n / 128;
+        const int32_t status = (list % 2 == 0 ? 0x90 : 0x80) | static_cast<int32_t>((list / 2) % 16);
+        return std::make_pair(status, static_cast<int32_t>(n % 128));
+    };
+    size_t inOrder = 0;
+    while (inOrder < taken.size() &&
+           std::make_pair(int32_t(taken[inOrder].midiData[0]), int32_t(taken[inOrder].midiData[1])) == givenEvent(inOrder))
+        ++inOrder;
+    EXPECT_GE(inOrder, size_t(HeldEvents::kOrdinaryLimit) - 128) << "events kept in order before the limit";
+    for (size_t list = 1; list * 128 <= inOrder; ++list)
+        EXPECT_TRUE(std::count(marksAfter.begin(), marksAfter.end(), list * 128) == 1) << "a mark after list " << list;
+    // Past it only releases, each key's once, and a mark only after events.
+    std::set<std::pair<int32_t, int32_t>> released;
+    for (size_t n = inOrder; n < taken.size(); ++n) {
+        const AxoMidiEvent& event = taken[n];
+        EXPECT_EQ(event.midiData[0] & 0xF0, 0x80) << "event " << n << " past the limit";
+        EXPECT_TRUE(released.insert({event.midiData[0] & 0x0F, event.midiData[1]}).second)
+            << "key " << int32_t(event.midiData[1]) << " of channel " << (event.midiData[0] & 0x0F) << " twice";
+    }
+    EXPECT_EQ(std::adjacent_find(marksAfter.begin(), marksAfter.end()), marksAfter.end()) << "two marks in a row";
+    EXPECT_TRUE(marksAfter.empty() || marksAfter.front() > 0) << "a mark before any event";
 
     // Taken: a note is kept again.
     keepList(*held, {SynthTest::midi(0, 0x90, 60, 100)});

@@ -27,8 +27,10 @@ public:
     static constexpr int32_t kFrames = AudioThreadDriver::kFrames;
     static constexpr double kRate = 44100.0;
 
-    Session(AxoPluginMainFunction entry, int32_t outputs)
-        : record(createInstance(entry, kFrames)),
+    Session(AxoPluginMainFunction entry, int32_t outputs) : Session(entry(bundleTestHost), outputs) {}
+    // An instance the test created itself, through its record.
+    Session(AxoEffectRecord* created, int32_t outputs)
+        : record(openInstance(created, kFrames)),
           buffers(static_cast<size_t>(outputs), std::vector<float>(kFrames))
     {
         for (auto& buffer : buffers)
@@ -73,6 +75,20 @@ public:
     void resume() { request(record, kAxoRequestSetActive, 1); }
     void setParameter(int32_t index, float value) { record->setParameterEntry(record, index, value); }
     float getParameter(int32_t index) { return record->getParameterEntry(record, index); }
+    // The state block (request 23), copied; empty when there is none.
+    std::vector<uint8_t> saveState(bool oneProgram)
+    {
+        void* data = nullptr;
+        const intptr_t size = record->requestEntry(record, kAxoRequestGetStateData, oneProgram ? 1 : 0, 0, &data, 0.0f);
+        if (size <= 0 || data == nullptr)
+            return {};
+        return std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    }
+    intptr_t loadState(std::vector<uint8_t> block, bool oneProgram)
+    {
+        return record->requestEntry(record, kAxoRequestSetStateData, oneProgram ? 1 : 0,
+                                    static_cast<intptr_t>(block.size()), block.data(), 0.0f);
+    }
 
     AxoEffectRecord* record;
 

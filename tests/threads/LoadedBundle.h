@@ -40,10 +40,9 @@ inline intptr_t request(AxoEffectRecord* record, int32_t code, intptr_t value = 
     return record->requestEntry(record, code, 0, value, nullptr, option);
 }
 
-// Created as a host creates an instance: entry point, open, rate, block size, resume.
-inline AxoEffectRecord* createInstance(AxoPluginMainFunction entry, int32_t blockSize)
+// Opened as a host opens an instance it has: open, rate, block size, resume.
+inline AxoEffectRecord* openInstance(AxoEffectRecord* record, int32_t blockSize)
 {
-    AxoEffectRecord* const record = entry(bundleTestHost);
     if (record == nullptr)
         return nullptr;
     request(record, kAxoRequestOpen);
@@ -51,6 +50,12 @@ inline AxoEffectRecord* createInstance(AxoPluginMainFunction entry, int32_t bloc
     request(record, kAxoRequestSetBlockSize, blockSize);
     request(record, kAxoRequestSetActive, 1);
     return record;
+}
+
+// Created as a host creates an instance: entry point, then opened.
+inline AxoEffectRecord* createInstance(AxoPluginMainFunction entry, int32_t blockSize)
+{
+    return openInstance(entry(bundleTestHost), blockSize);
 }
 
 inline void closeInstance(AxoEffectRecord* record)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -474,6 +475,76 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsAMonoChannelMono)
 TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
 {
     expectTiedNotesPlayAsWithoutTheFlood(false, 0.01f);
+}
+
+// The audio thread plays, and every eight blocks gives channel 5 a Cutoff
+// (controller 74), a volume (7) and a program change on channel 6 (counting
+// from 1), with a short pause after each block; a user-interface thread
+// floods another channel with parameter sets and then loads one program into
+// the editor channel, over and over, so that most loads find the queue full
+// and hand the whole bank over. A bank written before the engine's report of
+// a controller reached the request side once undid the controller. Every one
+// plays until the next, and reads back once the request side has taken it.
+TEST(CorvinaThreads, ControllersPlayAndReadBackAcrossForcedHandOvers)
+{
+    constexpr int32_t kChannel = 4;
+    constexpr int32_t kProgramChannel = 5;
+    constexpr int32_t kRounds = 400;
+    Harness host(128);
+    AxoEffectRecord* const record = host.record();
+    const std::vector<uint8_t> program = host.saveState(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> loads{0};
+    std::thread editing([&] {
+        std::vector<uint8_t> block = program;
+        while (!stop.load()) {
+            for (int32_t i = 0; i < 300; ++i)
+                record->setParameterEntry(record, kFloodedChannel * kParametersPerChannel + kCutoff,
+                                          static_cast<float>(i % 100) / 100.0f);
+            record->requestEntry(record, kAxoRequestSetStateData, 1, static_cast<intptr_t>(block.size()),
+                                 block.data(), 0.0f);
+            loads.fetch_add(1);
+        }
+    });
+
+    const int32_t cutoffIndex = kChannel * kParametersPerChannel + kCutoff;
+    int32_t unplayed = 0;
+    int32_t unread = 0;
+    for (int32_t round = 0; round < kRounds && unplayed + unread < 20; ++round) {
+        const int32_t cutoff = 1 + (round * 37) % 126;
+        const int32_t volume = 1 + (round * 53) % 126;
+        const int32_t programChange = round % 2 == 0 ? 20 : 30;
+        host.controller(kChannel, 74, cutoff);
+        host.controller(kChannel, 7, volume);
+        host.programChange(kProgramChannel, programChange);
+        bool played = true;
+        for (int32_t block = 0; block < 8; ++block) {
+            host.process(128);
+            // Between its blocks the engine is the audio thread's.
+            OxanVoices* const engine = host.synth().getPatchBank();
+            played = played && engine->getParameter(kChannel, kCutoff) == static_cast<float>(cutoff) / 127.0f &&
+                     engine->channelVolume[kChannel] == volume / 127.0 &&
+                     engine->getChannelProgram(kProgramChannel) == programChange;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        unplayed += played ? 0 : 1;
+        // The editing thread takes what the engine reported at its next
+        // request; a reading on this thread may find it holding the lock.
+        bool read = false;
+        for (int32_t attempt = 0; attempt < 200 && !read; ++attempt) {
+            read = record->getParameterEntry(record, cutoffIndex) == static_cast<float>(cutoff) / 127.0f;
+            if (!read)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        unread += read ? 0 : 1;
+    }
+    stop.store(true);
+    editing.join();
+    EXPECT_GT(loads.load(), 20);
+    EXPECT_EQ(unplayed, 0) << "rounds whose controller, volume or program change the engine lost";
+    EXPECT_EQ(unread, 0) << "rounds whose controller did not read back";
+    host.process(128);
+    expectModelIsEngine(host);
 }
 
 // A note held while the host gives another rate between two blocks, and
