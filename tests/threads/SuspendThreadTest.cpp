@@ -285,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(BothInstruments, NoteStreams, ::testing::ValuesIn(kStre
 // 0.4 ms. A list that finds the engine held by that thread is kept for
 // whichever thread takes the engine next, so every list is answered 1, no
 // note is lost or left sounding on the mono channel, and a new note sounds.
+// Then what a suspend leaves as it was: rounds of lists that give 8 mapped
+// controllers of each of the 16 channels values of their own, a block after
+// each list; once the toggles stop, every one reads back its last value.
 TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngine)
 {
     LoadedBundle bundle("Corvina");
@@ -314,6 +317,53 @@ TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngin
         EXPECT_LT(keyLevel(tail, corvinaKeyHz, key), 1e-3) << "key " << key << " after every release";
     corvina.send({noteOn(0, 64)});
     EXPECT_GT(keyLevel(corvina.play(80), corvinaKeyHz, 64), 0.05) << "a note after the toggles";
+
+    // Each channel on a program of its own, so that no two share a value.
+    for (int32_t channel = 0; channel < 16; ++channel)
+        corvina.send({AudioThreadDriver::midi(0, 0xC0 | channel, 40 + channel, 0)});
+    corvina.play(1);
+    // Controllers 20 to 23, 71, 74, 18 and 15: oscillator and noise levels,
+    // resonance, cutoff, filter amount, filter velocity.
+    const struct
+    {
+        int32_t controller, parameter;
+    } mapped[] = {{20, 11}, {21, 12}, {22, 13}, {23, 15}, {71, 17}, {74, 16}, {18, 18}, {15, 22}};
+    const auto valueOf = [](int32_t round, int32_t channel, int32_t slot) { return (round * 29 + channel * 8 + slot) % 128; };
+    // A slot that does not read back its value at once may still wait in a
+    // list kept for the next holder, or for the request side, which the
+    // toggling thread may hold: a few more blocks take it.
+    const auto readsBack = [&](int32_t channel, int32_t slot, float expected) {
+        for (int32_t attempt = 0; attempt < 100; ++attempt) {
+            if (corvina.getParameter(channel * 37 + mapped[slot].parameter) == expected)
+                return true;
+            corvina.play(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    };
+    SuspendingThread controllerToggler(corvina, 400, 13);
+    int32_t wrong = 0;
+    for (int32_t round = 0; (round < 200 || controllerToggler.pairs.load() < 200) && wrong == 0; ++round) {
+        for (int32_t channel = 0; channel < 16; ++channel) {
+            std::vector<AxoMidiEvent> list;
+            for (int32_t slot = 0; slot < 8; ++slot)
+                list.push_back(controller(channel, mapped[slot].controller, valueOf(round, channel, slot)));
+            refused += corvina.send(list) == 1 ? 0 : 1;
+            corvina.play(1);
+        }
+        for (int32_t channel = 0; channel < 16; ++channel) {
+            for (int32_t slot = 0; slot < 8; ++slot) {
+                const float expected = static_cast<float>(valueOf(round, channel, slot)) / 127.0f;
+                const bool read = readsBack(channel, slot, expected);
+                wrong += read ? 0 : 1;
+                EXPECT_TRUE(read) << "round " << round << ", channel " << channel << ", controller "
+                                  << mapped[slot].controller << " reads " << corvina.getParameter(channel * 37 + mapped[slot].parameter)
+                                  << ", not " << expected;
+            }
+        }
+    }
+    controllerToggler.stop();
+    EXPECT_EQ(refused, 0) << "controller lists refused";
 }
 
 }  // namespace
