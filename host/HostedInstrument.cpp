@@ -82,18 +82,6 @@ std::string countProblem(int32_t count, int32_t most, const char* what)
            std::to_string(most) + ")";
 }
 
-std::string countsProblem(const AxoEffectRecord& record)
-{
-    std::string problem = countProblem(record.programCount, HostedInstrument::kMostPrograms, "programs");
-    if (problem.empty())
-        problem = countProblem(record.parameterCount, HostedInstrument::kMostParameters, "parameters");
-    if (problem.empty())
-        problem = countProblem(record.inputCount, HostedInstrument::kMostPins, "inputs");
-    if (problem.empty())
-        problem = countProblem(record.outputCount, HostedInstrument::kMostPins, "outputs");
-    return problem;
-}
-
 // Copies bytes an instrument points to, which may be fewer than it says: the
 // kernel reads them, so memory that is not there fails the copy instead of
 // ending the host.
@@ -162,7 +150,8 @@ std::unique_ptr<HostedInstrument> HostedInstrument::create(AxoPluginMainFunction
         error = "the instrument's effect record lacks entry functions";
         return nullptr;
     }
-    error = countsProblem(*created);
+    instance->takeCounts(*created);
+    error = instance->recordProblem();
     if (!error.empty()) {
         created->requestEntry(created, kAxoRequestClose, 0, 0, nullptr, 0.0f);
         return nullptr;
@@ -184,9 +173,21 @@ HostedInstrument::~HostedInstrument()
     unregisterInstance(this);
 }
 
+void HostedInstrument::takeCounts(const AxoEffectRecord& from)
+{
+    taken = {from.programCount, from.parameterCount, from.inputCount, from.outputCount, from.flags};
+}
+
 std::string HostedInstrument::recordProblem() const
 {
-    return effect != nullptr ? countsProblem(*effect) : std::string();
+    std::string problem = countProblem(taken.programCount, kMostPrograms, "programs");
+    if (problem.empty())
+        problem = countProblem(taken.parameterCount, kMostParameters, "parameters");
+    if (problem.empty())
+        problem = countProblem(taken.inputCount, kMostPins, "inputs");
+    if (problem.empty())
+        problem = countProblem(taken.outputCount, kMostPins, "outputs");
+    return problem;
 }
 
 intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
@@ -199,6 +200,9 @@ intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, 
 void HostedInstrument::open()
 {
     request(kAxoRequestOpen);
+    // An instrument may set its counts as it opens, and only then.
+    if (effect != nullptr)
+        takeCounts(*effect);
 }
 
 void HostedInstrument::setSampleRate(float rate)

@@ -77,17 +77,20 @@ public:
     bool isActive() const { return active; }
 
     // --- identity (read from the record and by request) ------------------
+    // The counts and flags are the record's as they stood once the instrument
+    // opened (before that, as it was created): taken once, so that a record
+    // that changes them later sizes and loops nothing by its new answer.
     int32_t uniqueId() const { return effect->uniqueId; }
     int32_t recordVersion() const { return effect->version; }
-    int32_t inputCount() const { return effect->inputCount; }
-    int32_t outputCount() const { return effect->outputCount; }
-    int32_t programCount() const { return effect->programCount; }
-    int32_t parameterCount() const { return effect->parameterCount; }
-    int32_t flags() const { return effect->flags; }
-    bool hasStateData() const { return (effect->flags & kAxoFlagStateData) != 0; }
-    bool isInstrument() const { return (effect->flags & kAxoFlagInstrument) != 0; }
-    // Why the record's counts are more than this host takes (or negative),
-    // empty when they are not. A record may change as the effect opens.
+    int32_t inputCount() const { return taken.inputCount; }
+    int32_t outputCount() const { return taken.outputCount; }
+    int32_t programCount() const { return taken.programCount; }
+    int32_t parameterCount() const { return taken.parameterCount; }
+    int32_t flags() const { return taken.flags; }
+    bool hasStateData() const { return (taken.flags & kAxoFlagStateData) != 0; }
+    bool isInstrument() const { return (taken.flags & kAxoFlagInstrument) != 0; }
+    // Why the counts taken are more than this host takes (or negative),
+    // empty when they are not.
     std::string recordProblem() const;
 
     std::string pluginName();
@@ -136,12 +139,23 @@ public:
     intptr_t answerHostCode(int32_t code, int32_t index, intptr_t value, void* pointer, float option);
 
 private:
+    struct TakenCounts
+    {
+        int32_t programCount = 0;
+        int32_t parameterCount = 0;
+        int32_t inputCount = 0;
+        int32_t outputCount = 0;
+        int32_t flags = 0;
+    };
+
     HostedInstrument();
     void record(CallbackKind kind, int32_t parameter, float value);
+    void takeCounts(const AxoEffectRecord& from);
     std::string requestText(int32_t code, int32_t index, intptr_t value = 0);
     std::string pinLabel(int32_t code, int32_t index);
 
     AxoEffectRecord* effect = nullptr;
+    TakenCounts taken;
     bool active = false;
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;

@@ -1,0 +1,148 @@
+// axohost end to end with a bundle that lies (AxoTestLiar.cpp): counts it
+// raises once the host has checked them, pointers to memory that is not
+// there, texts longer than any the interface names, values a state file does
+// not hold. Each run is the built program as a shell runs
+// `NAME=VALUE... axohost ...`.
+#include "host/HostedInstrument.h"
+
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAxohost = AXO_BINARY_DIR "/bin/axohost";
+const std::string kLiar = std::string(AXO_TEST_BUNDLE_DIR) + "/AxoTestLiar.bundle";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWatchdogPolls = 500;  // the sanitizer's runtime is slow to start
+#else
+constexpr int kWatchdogPolls = 100;  // a second
+#endif
+
+// What the liar saves when it tells no lie about its values.
+const std::string kPlainState =
+    "axohost-parameters 1\nunique-id 0x41784C69\nprogram 0\nparameter 0 0.5\nparameter 1 0.5\n";
+
+std::string textOf(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The lines of `text` that begin with `start`.
+size_t linesBeginning(const std::string& text, const std::string& start)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < text.size();) {
+        count += text.compare(at, start.size(), start) == 0 ? 1 : 0;
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return count;
+}
+
+class AxohostTrust : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(scratch.folder().empty());
+        SmfTrack notes;
+        notes.event(0, {0x90, 60, 100}).event(480, {0x80, 60, 0}).endOfTrack();
+        midiPath = scratch.file("note.mid");
+        ASSERT_TRUE(writeBytes(midiPath, smfFile(0, 480, {notes})));
+    }
+
+    // `environment` as NAME=VALUE words; a host still running after the
+    // watchdog is ended, and the run says it did not exit.
+    ProgramRun axohost(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words = environment;
+        words.push_back(kAxohost);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        RunningProgram running("/usr/bin/env", words);
+        return running.finish(kWatchdogPolls);
+    }
+
+    ScratchFolder scratch;
+    std::string midiPath;
+};
+
+// A count the record raises to one past its bound, at the open or at any
+// later moment, through every command that sizes or loops by it: at the open
+// it is refused in one line; later, the count taken at the open is the one
+// used, and nothing runs away.
+TEST_F(AxohostTrust, ACountRaisedAfterTheOpenIsNeverUsed)
+{
+    struct Count
+    {
+        const char* name;
+        const char* line;  // how info lists each one
+        int first;
+        int bound;
+    };
+    const Count counts[] = {
+        {"programs", "program ", 2, 1 << 20},
+        {"parameters", "parameter ", 2, 1 << 20},
+        {"inputs", "input ", 1, 1024},
+        {"outputs", "output ", 2, 1024},
+    };
+    const char* const moments[] = {"0", "10", "11", "12", "name", "get"};
+    const std::string script = scratch.file("param.txt");
+    ASSERT_TRUE(writeText(script, "param 2 0.5\n"));
+    const std::vector<std::string> entries = folderEntries(scratch.folder());
+    const std::string wav = scratch.file("out.wav");
+    const std::string saved = scratch.file("out.state");
+    for (const Count& c : counts) {
+        std::vector<std::string> commands = {"info", "render", "save"};
+        if (std::string(c.name) == "parameters")
+            commands.push_back("editor");
+        for (const char* moment : moments) {
+            for (const std::string& command : commands) {
+                SCOPED_TRACE(std::string(c.name) + " raised at " + moment + ", " + command);
+                std::vector<std::string> environment = {"AXO_LIAR_RAISE=" + std::string(c.name) + "@" + moment};
+                std::vector<std::string> arguments = {"info", kLiar};
+                if (command == "render")
+                    arguments = {"render", kLiar, "--midi", midiPath, "--out", wav, "--tail", "0.1"};
+                if (command == "save")
+                    arguments = {"state", kLiar, "--save", saved};
+                if (command == "editor") {
+                    environment.push_back("AXO_LIAR_RECT=good");
+                    arguments = {"editor", kLiar, "--snapshot", scratch.file("out.png"), "--script", script};
+                }
+                const ProgramRun run = axohost(environment, arguments);
+                EXPECT_TRUE(run.exitedNormally) << "the host crashed or ran away (signal " << run.signal << ")";
+                if (std::string(moment) == "0") {
+                    EXPECT_EQ(run.status, 1);
+                    EXPECT_EQ(run.err, "axohost: the instrument's effect record gives " + std::to_string(c.bound + 1) +
+                                           " " + c.name + " (this host takes 0 to " + std::to_string(c.bound) +
+                                           ")\n");
+                    EXPECT_EQ(run.out, "");
+                } else if (command == "info") {
+                    EXPECT_EQ(run.status, 0) << run.err;
+                    EXPECT_NE(run.out.find(std::string(c.name) + ": " + std::to_string(c.first) + "\n"),
+                              std::string::npos);
+                    EXPECT_EQ(linesBeginning(run.out, c.line), size_t(c.first));
+                } else if (command == "render") {
+                    EXPECT_EQ(run.status, 0) << run.err;
+                    EXPECT_EQ(readAudioFile(wav).channels, 2);
+                    std::remove(wav.c_str());
+                } else if (command == "save") {
+                    EXPECT_EQ(run.status, 0) << run.err;
+                    EXPECT_EQ(textOf(readBytes(saved)), kPlainState);
+                    std::remove(saved.c_str());
+                } else {
+                    EXPECT_EQ(run.status, 1);
+                    EXPECT_EQ(run.err, "axohost: script " + script + ", line 1: the instrument has no parameter 2\n");
+                }
+                EXPECT_EQ(folderEntries(scratch.folder()), entries);
+                std::remove(scratch.file("out.png").c_str());
+            }
+        }
+    }
+}
+
+} // namespace
