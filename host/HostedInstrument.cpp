@@ -1,8 +1,9 @@
 #include "host/HostedInstrument.h"
 
-#include <sys/uio.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -82,22 +83,49 @@ std::string countProblem(int32_t count, int32_t most, const char* what)
            std::to_string(most) + ")";
 }
 
-// Copies bytes an instrument points to, which may be fewer than it says: the
-// kernel reads them, so memory that is not there fails the copy instead of
-// ending the host.
-bool copyInstrumentBytes(const void* source, size_t size, std::vector<uint8_t>& target)
+// Copies bytes an instrument points to, which may not all be there. They go
+// through a pipe: its write answers EFAULT for memory that is not mapped or
+// not readable, a kernel address included, where reading it would end the
+// host, and needs no permission that a seccomp filter or container profile
+// may deny. The pipe never blocks, and holds each piece only until it is
+// read back. 0 when all is copied, EFAULT when not all is there, or why the
+// pipe failed.
+int copyInstrumentBytes(const void* source, size_t size, void* target)
 {
-    target.resize(size);
-    iovec local {target.data(), size};
-    iovec remote {const_cast<void*>(source), size};
-    errno = 0;
-    const ssize_t copied = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (copied < 0 && (errno == ENOSYS || errno == EPERM)) {
-        // Where the system refuses the call, the bytes are taken on trust.
-        std::memcpy(target.data(), source, size);
-        return true;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return errno;
+    constexpr size_t kPiece = 64 * 1024;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(source);
+    uint8_t* const to = static_cast<uint8_t*>(target);
+    int failure = 0;
+    for (size_t done = 0; failure == 0 && done < size;) {
+        const ssize_t written =
+            write(ends[1], reinterpret_cast<const void*>(from + done), std::min(size - done, kPiece));
+        if (written <= 0) {
+            failure = written < 0 && errno == EINTR ? 0 : written < 0 ? errno : EIO;
+            continue;
+        }
+        for (ssize_t taken = 0; failure == 0 && taken < written;) {
+            const ssize_t got = read(ends[0], to + done + size_t(taken), size_t(written - taken));
+            if (got > 0)
+                taken += got;
+            else
+                failure = got < 0 && errno == EINTR ? 0 : got < 0 ? errno : EIO;
+        }
+        done += size_t(written);
     }
-    return copied == ssize_t(size);
+    close(ends[0]);
+    close(ends[1]);
+    return failure;
+}
+
+// Why bytes the instrument handed over as `what` were not taken.
+std::string copyProblem(int failure, const std::string& what)
+{
+    if (failure == EFAULT)
+        return what + " is not all there to read";
+    return "cannot copy " + what + " (" + std::strerror(failure) + ")";
 }
 
 } // namespace
@@ -380,9 +408,26 @@ bool HostedInstrument::saveStateData(std::vector<uint8_t>& block, std::string& e
                 std::to_string(kLargestStateBytes >> 20) + " MiB a state file holds";
         return false;
     }
-    if (!copyInstrumentBytes(data, size_t(size), block)) {
+    block.resize(size_t(size));
+    const int failure = copyInstrumentBytes(data, size_t(size), block.data());
+    if (failure != 0) {
         block.clear();
-        error = "the instrument's state block of " + std::to_string(size) + " bytes is not all there to read";
+        error = copyProblem(failure, "the instrument's state block of " + std::to_string(size) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+bool HostedInstrument::editorRect(AxoEditorRect& rect, std::string& error)
+{
+    AxoEditorRect* given = nullptr;
+    if (request(kAxoRequestEditorGetRect, 0, 0, &given) == 0 || given == nullptr) {
+        error = "the instrument's editor gives no size (request 13 answered nothing)";
+        return false;
+    }
+    const int failure = copyInstrumentBytes(given, sizeof(rect), &rect);
+    if (failure != 0) {
+        error = copyProblem(failure, "the instrument's editor rectangle (request 13)");
         return false;
     }
     return true;

@@ -114,13 +114,16 @@ public:
     float parameter(int32_t index);
     void setParameter(int32_t index, float value);
 
-    // --- state ----------------------------------------------------------
-    // The instrument's state block (request 23); false with the reason when it
-    // answers none, one larger than kLargestStateBytes, or one that is not
-    // all there to read.
+    // --- state and editor -----------------------------------------------
+    // The instrument's state block (request 23), copied so that no pointer
+    // can fault the host; false with the reason when it answers none, one
+    // larger than kLargestStateBytes, or one that is not all there to read.
     bool saveStateData(std::vector<uint8_t>& block, std::string& error, bool oneProgram = false);
     // Request 24; false when the instrument rejects the block.
     bool loadStateData(const std::vector<uint8_t>& block, bool oneProgram = false);
+    // The editor's rectangle (request 13), copied as a state block is; false
+    // with the reason when it answers none or one that is not there to read.
+    bool editorRect(AxoEditorRect& rect, std::string& error);
 
     // --- audio (no allocation) -------------------------------------------
     void sendEvents(AxoEventList* events);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,57 @@ TEST_F(AxohostTrust, ACountRaisedAfterTheOpenIsNeverUsed)
                 }
                 EXPECT_EQ(folderEntries(scratch.folder()), entries);
                 std::remove(scratch.file("out.png").c_str());
+            }
+        }
+    }
+}
+
+// State blocks and editor rectangles at memory that is not there, or only
+// half: each is refused in one line, also where process_vm_readv is refused
+// (as a seccomp filter or a container profile refuses it), and one that is
+// all there is taken in either case.
+TEST_F(AxohostTrust, PointersToMemoryNotThereAreRefusedAlsoWhereProcessVmReadvIs)
+{
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    // A sanitizer build's runtime checks that it is loaded first.
+    const std::string preloaded[] = {
+        "LD_PRELOAD=" AXO_TEST_REFUSE_VM_READ,
+        "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
+            ":verify_asan_link_order=0",
+    };
+    const std::vector<std::vector<std::string>> conditions = {
+        {},
+        {preloaded[0], preloaded[1], "AXO_TEST_VM_READ_ERROR=EPERM"},
+        {preloaded[0], preloaded[1], "AXO_TEST_VM_READ_ERROR=ENOSYS"},
+    };
+    const std::vector<std::string> entries = folderEntries(scratch.folder());
+    const std::string saved = scratch.file("out.state");
+    const std::string png = scratch.file("out.png");
+    for (const std::vector<std::string>& condition : conditions) {
+        for (const char* where : {"bad", "half", "none", "kernel", "good"}) {
+            for (const bool state : {true, false}) {
+                SCOPED_TRACE(std::string(state ? "state block " : "rectangle ") + where +
+                             (condition.empty() ? "" : ", " + condition.back()));
+                std::vector<std::string> environment = condition;
+                environment.push_back((state ? "AXO_LIAR_STATE=" : "AXO_LIAR_RECT=") + std::string(where));
+                const std::string written = state ? saved : png;
+                const ProgramRun run =
+                    axohost(environment, {state ? "state" : "editor", kLiar, state ? "--save" : "--snapshot", written});
+                EXPECT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+                if (std::string(where) == "good") {
+                    EXPECT_EQ(run.status, 0) << run.err;
+                    const size_t size = readBytes(written).size();
+                    EXPECT_TRUE(state ? size == 4096 : size > 0) << size;
+                    std::remove(written.c_str());
+                    continue;
+                }
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err, state ? "axohost: the instrument's state block of 4096 bytes is not all there to read\n"
+                                         : "axohost: the instrument's editor rectangle (request 13) is not all there "
+                                           "to read\n");
+                EXPECT_EQ(run.out, "");
+                EXPECT_EQ(folderEntries(scratch.folder()), entries);
+                std::remove(written.c_str());
             }
         }
     }
