@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
-// Callers' text buffers are larger than the interface's limits so that an
-// instrument writing a few characters too many cannot overrun them.
-constexpr size_t kTextBufferSize = 256;
 constexpr size_t kReservedCallbackRecords = 4096;
 constexpr int32_t kProgramNameCategoryAny = -1;
 
@@ -126,6 +124,18 @@ std::string copyProblem(int failure, const std::string& what)
     if (failure == EFAULT)
         return what + " is not all there to read";
     return "cannot copy " + what + " (" + std::strerror(failure) + ")";
+}
+
+// The text an instrument wrote into a buffer of kTextRoom bytes; one that
+// reaches its last byte may have run past it, and is not taken.
+std::string takeText(const char* text, int32_t code, int32_t index)
+{
+    const size_t length = strnlen(text, HostedInstrument::kTextRoom);
+    if (length >= HostedInstrument::kTextRoom - 1)
+        throw InstrumentAnswerError("the instrument's text for request " + std::to_string(code) + " (index " +
+                                    std::to_string(index) + ") fills all " +
+                                    std::to_string(HostedInstrument::kTextRoom) + " bytes the host gave it");
+    return std::string(text, length);
 }
 
 } // namespace
@@ -274,10 +284,9 @@ void HostedInstrument::close()
 
 std::string HostedInstrument::requestText(int32_t code, int32_t index, intptr_t value)
 {
-    char text[kTextBufferSize] = {};
+    char text[kTextRoom] = {};
     request(code, index, value, text);
-    text[kTextBufferSize - 1] = '\0';
-    return text;
+    return takeText(text, code, index);
 }
 
 std::string HostedInstrument::pluginName()
@@ -317,11 +326,14 @@ int32_t HostedInstrument::queryCapability(const char* capability)
 
 std::string HostedInstrument::pinLabel(int32_t code, int32_t index)
 {
-    AxoPinProperties pin {};
-    if (request(code, index, 0, &pin) == 0)
+    // The record opens with its label: a label too long runs on into room
+    // behind the record, as a text does.
+    alignas(AxoPinProperties) char room[kTextRoom] = {};
+    static_assert(sizeof(AxoPinProperties) <= kTextRoom, "the pin record fits its room");
+    AxoPinProperties* const pin = new (room) AxoPinProperties {};
+    if (request(code, index, 0, pin) == 0)
         return std::string();
-    pin.label[kAxoPinLabelSize - 1] = '\0';
-    return pin.label;
+    return takeText(room, code, index);
 }
 
 std::string HostedInstrument::inputLabel(int32_t index)
@@ -351,11 +363,9 @@ std::string HostedInstrument::currentProgramName()
 
 std::string HostedInstrument::programName(int32_t program)
 {
-    char text[kTextBufferSize] = {};
-    if (request(kAxoRequestGetProgramNameAt, program, kProgramNameCategoryAny, text) != 0) {
-        text[kTextBufferSize - 1] = '\0';
-        return text;
-    }
+    char text[kTextRoom] = {};
+    if (request(kAxoRequestGetProgramNameAt, program, kProgramNameCategoryAny, text) != 0)
+        return takeText(text, kAxoRequestGetProgramNameAt, program);
     const int32_t previous = currentProgram();
     if (program == previous)
         return currentProgramName();

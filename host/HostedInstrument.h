@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     static constexpr int32_t kMostPins = 1024;
     // A state block is saved to a file that must load again.
     static constexpr size_t kLargestStateBytes = size_t(64) << 20;
+    // The buffer every text request gets, far past the interface's longest
+    // text (63 characters), so that an instrument writing too much stays in
+    // it; a text that reaches its last byte is refused.
+    static constexpr size_t kTextRoom = 4096;
 
     // Calls the entry with the host callback. Null (with `error`) when the
     // entry refuses or answers something that is not an effect record, or a
@@ -93,6 +98,8 @@ public:
     // empty when they are not.
     std::string recordProblem() const;
 
+    // Each text request is answered into a buffer of kTextRoom bytes; one
+    // that fills it throws InstrumentAnswerError.
     std::string pluginName();
     std::string makerName();
     std::string productTitle();
@@ -164,6 +171,15 @@ private:
     int32_t blockSize = 1024;
     HostCallbackLog log;
     bool inAudioCall = false;
+};
+
+// An answer of the instrument this host cannot take, met where the caller
+// has no way to refuse it (a text that fills the buffer it was given): the
+// command ends with its message.
+class InstrumentAnswerError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The function handed to AXOPluginMain; routes each call to its instance.

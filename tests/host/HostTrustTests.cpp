@@ -197,4 +197,42 @@ TEST_F(AxohostTrust, PointersToMemoryNotThereAreRefusedAlsoWhereProcessVmReadvIs
     }
 }
 
+// A name (request 45) or a parameter's name (request 8) of 300 characters,
+// far past the 63 and 8 the interface gives them, is shown; one that fills
+// the host's whole buffer is refused in one line.
+TEST_F(AxohostTrust, TextsPastTheInterfacesLengthsAreShownUntilTheyFillTheHostsBuffer)
+{
+    const size_t filling = HostedInstrument::kTextRoom - 1;
+    struct Case
+    {
+        const char* variable;
+        size_t length;
+        std::string shown;  // empty when refused
+        const char* request;
+    };
+    const Case cases[] = {
+        {"AXO_LIAR_NAME_LENGTH", 300, "name: " + std::string(300, 'A') + "\n", "45 (index 0)"},
+        {"AXO_LIAR_PARAMETER_NAME_LENGTH", 300, "parameter 1: name \"" + std::string(300, 'P') + "\"", "8 (index 1)"},
+        {"AXO_LIAR_NAME_LENGTH", filling, "", "45 (index 0)"},
+        {"AXO_LIAR_PARAMETER_NAME_LENGTH", filling, "", "8 (index 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + std::to_string(c.length));
+        const ProgramRun run = axohost({std::string(c.variable) + "=" + std::to_string(c.length)}, {"info", kLiar});
+        EXPECT_TRUE(run.exitedNormally) << "the host crashed (signal " << run.signal << ")";
+        if (!c.shown.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "axohost: the instrument's text for request " + std::string(c.request) + " fills all " +
+                               std::to_string(HostedInstrument::kTextRoom) + " bytes the host gave it\n");
+        // The instrument's own names are all taken before anything prints.
+        if (std::string(c.request) == "45 (index 0)") {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 } // namespace
