@@ -817,12 +817,13 @@ TEST_F(HostCore, ParameterStateRoundTripsProgramAndValues)
     instrument->setParameter(0, 0.1f);
     instrument->setParameter(1, 1.0f / 3.0f);
     instrument->setParameter(2, 1.0f);
-    const std::string saved = formatParameterState(*instrument);
+    std::string saved;
+    std::string error;
+    ASSERT_TRUE(formatParameterState(*instrument, saved, error)) << error;
 
     instrument->setCurrentProgram(0);
     for (int i = 0; i < 3; ++i)
         instrument->setParameter(i, 0.0f);
-    std::string error;
     ASSERT_TRUE(applyParameterState(*instrument, saved, error)) << error;
     EXPECT_EQ(instrument->currentProgram(), 2);
     EXPECT_EQ(instrument->parameter(0), 0.1f);

@@ -235,4 +235,46 @@ TEST_F(AxohostTrust, TextsPastTheInterfacesLengthsAreShownUntilTheyFillTheHostsB
     }
 }
 
+// What `state --save` writes, `state --load` reads back: a value outside 0
+// to 1 (NaN among them) or a current program the instrument does not have is
+// refused in one line that names it, and the file already there stays.
+TEST_F(AxohostTrust, ASaveWritesOnlyWhatALoadReadsBack)
+{
+    struct Case
+    {
+        const char* lie;
+        const char* refusal;  // null when saved
+    };
+    const Case cases[] = {
+        {"AXO_LIAR_VALUE=nan", "parameter 1 of the instrument reads nan, not a value from 0 to 1"},
+        {"AXO_LIAR_VALUE=5", "parameter 1 of the instrument reads 5, not a value from 0 to 1"},
+        {"AXO_LIAR_VALUE=-0.25", "parameter 1 of the instrument reads -0.25, not a value from 0 to 1"},
+        {"AXO_LIAR_VALUE=1.00000012", "parameter 1 of the instrument reads 1.00000012, not a value from 0 to 1"},
+        {"AXO_LIAR_PROGRAM=2", "the instrument's current program is 2, not one from 0 to 1"},
+        {"AXO_LIAR_PROGRAM=-1", "the instrument's current program is -1, not one from 0 to 1"},
+        {"AXO_LIAR_VALUE=1", nullptr},
+        {"AXO_LIAR_VALUE=0", nullptr},
+        {"AXO_LIAR_PROGRAM=1", nullptr},
+    };
+    const std::string saved = scratch.file("bank.state");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lie);
+        ASSERT_TRUE(writeText(saved, "kept\n"));
+        const std::vector<std::string> entries = folderEntries(scratch.folder());
+        const ProgramRun save = axohost({c.lie}, {"state", kLiar, "--save", saved});
+        EXPECT_TRUE(save.exitedNormally) << "the host crashed (signal " << save.signal << ")";
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(save.status, 1);
+            EXPECT_EQ(save.err, "axohost: " + std::string(c.refusal) + " that a state file holds\n");
+            EXPECT_EQ(save.out, "");
+            EXPECT_EQ(textOf(readBytes(saved)), "kept\n");
+            EXPECT_EQ(folderEntries(scratch.folder()), entries);
+            continue;
+        }
+        EXPECT_EQ(save.status, 0) << save.err;
+        const ProgramRun load = axohost({}, {"state", kLiar, "--load", saved});
+        EXPECT_EQ(load.status, 0) << load.err << textOf(readBytes(saved));
+    }
+}
+
 } // namespace
