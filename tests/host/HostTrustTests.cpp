@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,10 +19,14 @@ namespace {
 const std::string kAxohost = AXO_BINARY_DIR "/bin/axohost";
 const std::string kLiar = std::string(AXO_TEST_BUNDLE_DIR) + "/AxoTestLiar.bundle";
 
+// A run takes a tenth of a second or less (the sanitizer's, a second), many
+// times that on a machine shared with other builds; one that runs away, as
+// one that believed a raised count did, is ended after five seconds (twenty
+// under the sanitizer). What it printed or wrote shows the fault in any case.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kWatchdogPolls = 500;  // the sanitizer's runtime is slow to start
+constexpr int kWatchdogPolls = 2000;
 #else
-constexpr int kWatchdogPolls = 100;  // a second
+constexpr int kWatchdogPolls = 500;
 #endif
 
 // What the liar saves when it tells no lie about its values.
@@ -45,6 +50,21 @@ size_t linesBeginning(const std::string& text, const std::string& start)
     return count;
 }
 
+// The lines the host wrote, without what a sanitizer build's runtime adds
+// below them (its report of the suppressions it used); a report of a fault
+// shows in the status.
+std::string hostLines(const std::string& text)
+{
+    std::string lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, 7, "axohost") == 0)
+            lines += text.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
 class AxohostTrust : public ::testing::Test
 {
 protected:
@@ -58,14 +78,17 @@ protected:
     }
 
     // `environment` as NAME=VALUE words; a host still running after the
-    // watchdog is ended, and the run says it did not exit.
+    // watchdog is ended, and the run says it did not exit. Only the host's
+    // own lines are kept of its standard error.
     ProgramRun axohost(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
     {
         std::vector<std::string> words = environment;
         words.push_back(kAxohost);
         words.insert(words.end(), arguments.begin(), arguments.end());
         RunningProgram running("/usr/bin/env", words);
-        return running.finish(kWatchdogPolls);
+        ProgramRun run = running.finish(kWatchdogPolls);
+        run.err = hostLines(run.err);
+        return run;
     }
 
     ScratchFolder scratch;
