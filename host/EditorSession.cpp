@@ -31,13 +31,11 @@ bool EditorSession::open(HostedInstrument& hosted, std::string& error)
         error = "the instrument has no editor";
         return false;
     }
-    AxoEditorRect* rect = nullptr;
-    if (hosted.request(kAxoRequestEditorGetRect, 0, 0, &rect) == 0 || rect == nullptr) {
-        error = "the instrument's editor gives no size (request 13 answered nothing)";
+    AxoEditorRect rect {};
+    if (!hosted.editorRect(rect, error))
         return false;
-    }
-    const int w = int(rect->right) - int(rect->left);
-    const int h = int(rect->bottom) - int(rect->top);
+    const int w = int(rect.right) - int(rect.left);
+    const int h = int(rect.bottom) - int(rect.top);
     if (w <= 0 || h <= 0) {
         error = "the instrument's editor is empty (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;

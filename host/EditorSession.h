@@ -30,8 +30,8 @@ public:
     EditorSession& operator=(const EditorSession&) = delete;
 
     // False with a one-line reason: no editor, no rectangle (request 13
-    // answers 0 or an empty one), one past the bitmap bounds, or request 14
-    // answers 0.
+    // answers 0, an empty one or one not there to read), one past the bitmap
+    // bounds, or request 14 answers 0.
     bool open(HostedInstrument& instrument, std::string& error);
     void close();
     bool isOpen() const { return hostWindow != nil; }

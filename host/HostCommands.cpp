@@ -491,10 +491,14 @@ int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
     // The names are the bundle's: shown escaped, each on its one line.
     const auto shown = [](const std::string& text) { return printableText(text); };
     const int32_t category = instrument.category();
+    // Asked before anything prints, so that a name refused prints nothing.
+    const std::string name = shown(instrument.pluginName());
+    const std::string maker = shown(instrument.makerName());
+    const std::string product = shown(instrument.productTitle());
     std::fprintf(out, "bundle: %s\n", shown(session.bundle.binaryPath()).c_str());
-    std::fprintf(out, "name: %s\n", shown(instrument.pluginName()).c_str());
-    std::fprintf(out, "maker: %s\n", shown(instrument.makerName()).c_str());
-    std::fprintf(out, "product: %s\n", shown(instrument.productTitle()).c_str());
+    std::fprintf(out, "name: %s\n", name.c_str());
+    std::fprintf(out, "maker: %s\n", maker.c_str());
+    std::fprintf(out, "product: %s\n", product.c_str());
     std::fprintf(out, "unique-id: %s (0x%08X)\n", fourCharText(instrument.uniqueId()).c_str(),
                  unsigned(instrument.uniqueId()));
     std::fprintf(out, "version: %d\n", instrument.recordVersion());
@@ -517,12 +521,12 @@ int runInfo(const ParsedArguments& parsed, FILE* out, FILE* err)
         std::fprintf(out, "program %d: %s%s\n", program, shown(instrument.programName(program)).c_str(),
                      program == current ? " (current)" : "");
     for (int32_t index = 0; index < instrument.parameterCount(); ++index) {
-        const std::string name = shown(instrument.parameterName(index));
+        const std::string parameterName = shown(instrument.parameterName(index));
         const float value = instrument.parameter(index);
         const std::string text = shown(instrument.parameterValueText(index));
         const std::string unit = shown(instrument.parameterUnit(index));
-        std::fprintf(out, "parameter %d: name \"%s\", value %.6g, text \"%s\", unit \"%s\"\n", index, name.c_str(),
-                     double(value), text.c_str(), unit.c_str());
+        std::fprintf(out, "parameter %d: name \"%s\", value %.6g, text \"%s\", unit \"%s\"\n", index,
+                     parameterName.c_str(), double(value), text.c_str(), unit.c_str());
     }
     return kExitSuccess;
 }
@@ -909,6 +913,8 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
         return command->run(parsed, out, err);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
+    } catch (const InstrumentAnswerError& refused) {
+        return fail(err, refused.what());
     }
     return fail(err, "out of memory");
 }

@@ -1,16 +1,15 @@
 #include "host/HostedInstrument.h"
 
-#include <sys/uio.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
-// Callers' text buffers are larger than the interface's limits so that an
-// instrument writing a few characters too many cannot overrun them.
-constexpr size_t kTextBufferSize = 256;
 constexpr size_t kReservedCallbackRecords = 4096;
 constexpr int32_t kProgramNameCategoryAny = -1;
 
@@ -82,34 +81,61 @@ std::string countProblem(int32_t count, int32_t most, const char* what)
            std::to_string(most) + ")";
 }
 
-std::string countsProblem(const AxoEffectRecord& record)
+// Copies bytes an instrument points to, which may not all be there. They go
+// through a pipe: its write answers EFAULT for memory that is not mapped or
+// not readable, a kernel address included, where reading it would end the
+// host, and needs no permission that a seccomp filter or container profile
+// may deny. The pipe never blocks, and holds each piece only until it is
+// read back. 0 when all is copied, EFAULT when not all is there, or why the
+// pipe failed.
+int copyInstrumentBytes(const void* source, size_t size, void* target)
 {
-    std::string problem = countProblem(record.programCount, HostedInstrument::kMostPrograms, "programs");
-    if (problem.empty())
-        problem = countProblem(record.parameterCount, HostedInstrument::kMostParameters, "parameters");
-    if (problem.empty())
-        problem = countProblem(record.inputCount, HostedInstrument::kMostPins, "inputs");
-    if (problem.empty())
-        problem = countProblem(record.outputCount, HostedInstrument::kMostPins, "outputs");
-    return problem;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return errno;
+    constexpr size_t kPiece = 64 * 1024;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(source);
+    uint8_t* const to = static_cast<uint8_t*>(target);
+    int failure = 0;
+    for (size_t done = 0; failure == 0 && done < size;) {
+        const ssize_t written =
+            write(ends[1], reinterpret_cast<const void*>(from + done), std::min(size - done, kPiece));
+        if (written <= 0) {
+            failure = written < 0 && errno == EINTR ? 0 : written < 0 ? errno : EIO;
+            continue;
+        }
+        for (ssize_t taken = 0; failure == 0 && taken < written;) {
+            const ssize_t got = read(ends[0], to + done + size_t(taken), size_t(written - taken));
+            if (got > 0)
+                taken += got;
+            else
+                failure = got < 0 && errno == EINTR ? 0 : got < 0 ? errno : EIO;
+        }
+        done += size_t(written);
+    }
+    close(ends[0]);
+    close(ends[1]);
+    return failure;
 }
 
-// Copies bytes an instrument points to, which may be fewer than it says: the
-// kernel reads them, so memory that is not there fails the copy instead of
-// ending the host.
-bool copyInstrumentBytes(const void* source, size_t size, std::vector<uint8_t>& target)
+// Why bytes the instrument handed over as `what` were not taken.
+std::string copyProblem(int failure, const std::string& what)
 {
-    target.resize(size);
-    iovec local {target.data(), size};
-    iovec remote {const_cast<void*>(source), size};
-    errno = 0;
-    const ssize_t copied = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (copied < 0 && (errno == ENOSYS || errno == EPERM)) {
-        // Where the system refuses the call, the bytes are taken on trust.
-        std::memcpy(target.data(), source, size);
-        return true;
-    }
-    return copied == ssize_t(size);
+    if (failure == EFAULT)
+        return what + " is not all there to read";
+    return "cannot copy " + what + " (" + std::strerror(failure) + ")";
+}
+
+// The text an instrument wrote into a buffer of kTextRoom bytes; one that
+// reaches its last byte may have run past it, and is not taken.
+std::string takeText(const char* text, int32_t code, int32_t index)
+{
+    const size_t length = strnlen(text, HostedInstrument::kTextRoom);
+    if (length >= HostedInstrument::kTextRoom - 1)
+        throw InstrumentAnswerError("the instrument's text for request " + std::to_string(code) + " (index " +
+                                    std::to_string(index) + ") fills all " +
+                                    std::to_string(HostedInstrument::kTextRoom) + " bytes the host gave it");
+    return std::string(text, length);
 }
 
 } // namespace
@@ -162,7 +188,8 @@ std::unique_ptr<HostedInstrument> HostedInstrument::create(AxoPluginMainFunction
         error = "the instrument's effect record lacks entry functions";
         return nullptr;
     }
-    error = countsProblem(*created);
+    instance->takeCounts(*created);
+    error = instance->recordProblem();
     if (!error.empty()) {
         created->requestEntry(created, kAxoRequestClose, 0, 0, nullptr, 0.0f);
         return nullptr;
@@ -184,9 +211,21 @@ HostedInstrument::~HostedInstrument()
     unregisterInstance(this);
 }
 
+void HostedInstrument::takeCounts(const AxoEffectRecord& from)
+{
+    taken = {from.programCount, from.parameterCount, from.inputCount, from.outputCount, from.flags};
+}
+
 std::string HostedInstrument::recordProblem() const
 {
-    return effect != nullptr ? countsProblem(*effect) : std::string();
+    std::string problem = countProblem(taken.programCount, kMostPrograms, "programs");
+    if (problem.empty())
+        problem = countProblem(taken.parameterCount, kMostParameters, "parameters");
+    if (problem.empty())
+        problem = countProblem(taken.inputCount, kMostPins, "inputs");
+    if (problem.empty())
+        problem = countProblem(taken.outputCount, kMostPins, "outputs");
+    return problem;
 }
 
 intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, void* pointer, float option)
@@ -199,6 +238,9 @@ intptr_t HostedInstrument::request(int32_t code, int32_t index, intptr_t value, 
 void HostedInstrument::open()
 {
     request(kAxoRequestOpen);
+    // An instrument may set its counts as it opens, and only then.
+    if (effect != nullptr)
+        takeCounts(*effect);
 }
 
 void HostedInstrument::setSampleRate(float rate)
@@ -242,10 +284,9 @@ void HostedInstrument::close()
 
 std::string HostedInstrument::requestText(int32_t code, int32_t index, intptr_t value)
 {
-    char text[kTextBufferSize] = {};
+    char text[kTextRoom] = {};
     request(code, index, value, text);
-    text[kTextBufferSize - 1] = '\0';
-    return text;
+    return takeText(text, code, index);
 }
 
 std::string HostedInstrument::pluginName()
@@ -285,11 +326,14 @@ int32_t HostedInstrument::queryCapability(const char* capability)
 
 std::string HostedInstrument::pinLabel(int32_t code, int32_t index)
 {
-    AxoPinProperties pin {};
-    if (request(code, index, 0, &pin) == 0)
+    // The record opens with its label: a label too long runs on into room
+    // behind the record, as a text does.
+    alignas(AxoPinProperties) char room[kTextRoom] = {};
+    static_assert(sizeof(AxoPinProperties) <= kTextRoom, "the pin record fits its room");
+    AxoPinProperties* const pin = new (room) AxoPinProperties {};
+    if (request(code, index, 0, pin) == 0)
         return std::string();
-    pin.label[kAxoPinLabelSize - 1] = '\0';
-    return pin.label;
+    return takeText(room, code, index);
 }
 
 std::string HostedInstrument::inputLabel(int32_t index)
@@ -319,11 +363,9 @@ std::string HostedInstrument::currentProgramName()
 
 std::string HostedInstrument::programName(int32_t program)
 {
-    char text[kTextBufferSize] = {};
-    if (request(kAxoRequestGetProgramNameAt, program, kProgramNameCategoryAny, text) != 0) {
-        text[kTextBufferSize - 1] = '\0';
-        return text;
-    }
+    char text[kTextRoom] = {};
+    if (request(kAxoRequestGetProgramNameAt, program, kProgramNameCategoryAny, text) != 0)
+        return takeText(text, kAxoRequestGetProgramNameAt, program);
     const int32_t previous = currentProgram();
     if (program == previous)
         return currentProgramName();
@@ -376,9 +418,26 @@ bool HostedInstrument::saveStateData(std::vector<uint8_t>& block, std::string& e
                 std::to_string(kLargestStateBytes >> 20) + " MiB a state file holds";
         return false;
     }
-    if (!copyInstrumentBytes(data, size_t(size), block)) {
+    block.resize(size_t(size));
+    const int failure = copyInstrumentBytes(data, size_t(size), block.data());
+    if (failure != 0) {
         block.clear();
-        error = "the instrument's state block of " + std::to_string(size) + " bytes is not all there to read";
+        error = copyProblem(failure, "the instrument's state block of " + std::to_string(size) + " bytes");
+        return false;
+    }
+    return true;
+}
+
+bool HostedInstrument::editorRect(AxoEditorRect& rect, std::string& error)
+{
+    AxoEditorRect* given = nullptr;
+    if (request(kAxoRequestEditorGetRect, 0, 0, &given) == 0 || given == nullptr) {
+        error = "the instrument's editor gives no size (request 13 answered nothing)";
+        return false;
+    }
+    const int failure = copyInstrumentBytes(given, sizeof(rect), &rect);
+    if (failure != 0) {
+        error = copyProblem(failure, "the instrument's editor rectangle (request 13)");
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     static constexpr int32_t kMostPins = 1024;
     // A state block is saved to a file that must load again.
     static constexpr size_t kLargestStateBytes = size_t(64) << 20;
+    // The buffer every text request gets, far past the interface's longest
+    // text (63 characters), so that an instrument writing too much stays in
+    // it; a text that reaches its last byte is refused.
+    static constexpr size_t kTextRoom = 4096;
 
     // Calls the entry with the host callback. Null (with `error`) when the
     // entry refuses or answers something that is not an effect record, or a
@@ -77,19 +82,24 @@ public:
     bool isActive() const { return active; }
 
     // --- identity (read from the record and by request) ------------------
+    // The counts and flags are the record's as they stood once the instrument
+    // opened (before that, as it was created): taken once, so that a record
+    // that changes them later sizes and loops nothing by its new answer.
     int32_t uniqueId() const { return effect->uniqueId; }
     int32_t recordVersion() const { return effect->version; }
-    int32_t inputCount() const { return effect->inputCount; }
-    int32_t outputCount() const { return effect->outputCount; }
-    int32_t programCount() const { return effect->programCount; }
-    int32_t parameterCount() const { return effect->parameterCount; }
-    int32_t flags() const { return effect->flags; }
-    bool hasStateData() const { return (effect->flags & kAxoFlagStateData) != 0; }
-    bool isInstrument() const { return (effect->flags & kAxoFlagInstrument) != 0; }
-    // Why the record's counts are more than this host takes (or negative),
-    // empty when they are not. A record may change as the effect opens.
+    int32_t inputCount() const { return taken.inputCount; }
+    int32_t outputCount() const { return taken.outputCount; }
+    int32_t programCount() const { return taken.programCount; }
+    int32_t parameterCount() const { return taken.parameterCount; }
+    int32_t flags() const { return taken.flags; }
+    bool hasStateData() const { return (taken.flags & kAxoFlagStateData) != 0; }
+    bool isInstrument() const { return (taken.flags & kAxoFlagInstrument) != 0; }
+    // Why the counts taken are more than this host takes (or negative),
+    // empty when they are not.
     std::string recordProblem() const;
 
+    // Each text request is answered into a buffer of kTextRoom bytes; one
+    // that fills it throws InstrumentAnswerError.
     std::string pluginName();
     std::string makerName();
     std::string productTitle();
@@ -111,13 +121,16 @@ public:
     float parameter(int32_t index);
     void setParameter(int32_t index, float value);
 
-    // --- state ----------------------------------------------------------
-    // The instrument's state block (request 23); false with the reason when it
-    // answers none, one larger than kLargestStateBytes, or one that is not
-    // all there to read.
+    // --- state and editor -----------------------------------------------
+    // The instrument's state block (request 23), copied so that no pointer
+    // can fault the host; false with the reason when it answers none, one
+    // larger than kLargestStateBytes, or one that is not all there to read.
     bool saveStateData(std::vector<uint8_t>& block, std::string& error, bool oneProgram = false);
     // Request 24; false when the instrument rejects the block.
     bool loadStateData(const std::vector<uint8_t>& block, bool oneProgram = false);
+    // The editor's rectangle (request 13), copied as a state block is; false
+    // with the reason when it answers none or one that is not there to read.
+    bool editorRect(AxoEditorRect& rect, std::string& error);
 
     // --- audio (no allocation) -------------------------------------------
     void sendEvents(AxoEventList* events);
@@ -136,17 +149,37 @@ public:
     intptr_t answerHostCode(int32_t code, int32_t index, intptr_t value, void* pointer, float option);
 
 private:
+    struct TakenCounts
+    {
+        int32_t programCount = 0;
+        int32_t parameterCount = 0;
+        int32_t inputCount = 0;
+        int32_t outputCount = 0;
+        int32_t flags = 0;
+    };
+
     HostedInstrument();
     void record(CallbackKind kind, int32_t parameter, float value);
+    void takeCounts(const AxoEffectRecord& from);
     std::string requestText(int32_t code, int32_t index, intptr_t value = 0);
     std::string pinLabel(int32_t code, int32_t index);
 
     AxoEffectRecord* effect = nullptr;
+    TakenCounts taken;
     bool active = false;
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
     HostCallbackLog log;
     bool inAudioCall = false;
+};
+
+// An answer of the instrument this host cannot take, met where the caller
+// has no way to refuse it (a text that fills the buffer it was given): the
+// command ends with its message.
+class InstrumentAnswerError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The function handed to AXOPluginMain; routes each call to its instance.

@@ -88,20 +88,36 @@ std::string hexCode(int32_t code)
 
 } // namespace
 
-std::string formatParameterState(HostedInstrument& instrument)
+bool formatParameterState(HostedInstrument& instrument, std::string& text, std::string& error)
 {
-    std::string text;
-    text += std::string(kParameterStateHeader) + " " + std::to_string(kParameterStateVersion) + "\n";
+    text = std::string(kParameterStateHeader) + " " + std::to_string(kParameterStateVersion) + "\n";
     text += "unique-id " + hexCode(instrument.uniqueId()) + "\n";
-    text += "program " + std::to_string(instrument.currentProgram()) + "\n";
+    // Only what a load takes back is written: an instrument without programs
+    // names none, and an answer out of range is refused rather than saved.
+    const int32_t programs = instrument.programCount();
+    if (programs > 0) {
+        const int32_t program = instrument.currentProgram();
+        if (program < 0 || program >= programs) {
+            error = "the instrument's current program is " + std::to_string(program) + ", not one from 0 to " +
+                    std::to_string(programs - 1) + " that a state file holds";
+            return false;
+        }
+        text += "program " + std::to_string(program) + "\n";
+    }
     const int32_t count = instrument.parameterCount();
     for (int32_t index = 0; index < count; ++index) {
+        const float parameter = instrument.parameter(index);
         char value[32];
         // Nine significant digits bring every float back exactly.
-        std::snprintf(value, sizeof(value), "%.9g", static_cast<double>(instrument.parameter(index)));
+        std::snprintf(value, sizeof(value), "%.9g", static_cast<double>(parameter));
+        if (!(parameter >= 0.0f && parameter <= 1.0f)) {
+            error = "parameter " + std::to_string(index) + " of the instrument reads " + value +
+                    ", not a value from 0 to 1 that a state file holds";
+            return false;
+        }
         text += "parameter " + std::to_string(index) + " " + value + "\n";
     }
-    return text;
+    return true;
 }
 
 bool applyParameterState(HostedInstrument& instrument, const std::string& text, std::string& error)
@@ -232,7 +248,9 @@ bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, 
             return false;
         return writeWholeFile(path, block, error);
     }
-    const std::string text = formatParameterState(instrument);
+    std::string text;
+    if (!formatParameterState(instrument, text, error))
+        return false;
     return writeWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 

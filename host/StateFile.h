@@ -7,8 +7,9 @@
 //   program 3
 //   parameter 0 0.5
 //
-// Fields are separated by spaces or tabs; blank lines and lines whose first
-// word begins with '#' are skipped.
+// (an instrument without programs has no program line). Fields are separated
+// by spaces or tabs; blank lines and lines whose first word begins with '#'
+// are skipped.
 #pragma once
 
 #include "host/HostedInstrument.h"
@@ -20,6 +21,7 @@
 bool saveInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error);
 bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, std::string& error);
 
-// The text form for an instrument without a state block.
-std::string formatParameterState(HostedInstrument& instrument);
+// The text form for an instrument without a state block; false with the
+// reason when the instrument answers a program or value a load would refuse.
+bool formatParameterState(HostedInstrument& instrument, std::string& text, std::string& error);
 bool applyParameterState(HostedInstrument& instrument, const std::string& text, std::string& error);

@@ -59,6 +59,8 @@ struct Probe
     void* stateData = nullptr;       // what request 23 answers
     intptr_t stateSize = 0;
     AxoEditorRect editorRect {};     // what request 13 answers; request 14 adds no view
+    int32_t AxoEffectRecord::*countAtOpen = nullptr;  // set to valueAtOpen by request 0
+    int32_t valueAtOpen = 0;
 };
 
 Probe* probe = nullptr;
@@ -76,6 +78,8 @@ intptr_t probeRequest(AxoEffectRecord* record, int32_t code, int32_t index, intp
     switch (code) {
     case kAxoRequestOpen:
         p.calls.push_back("open");
+        if (p.countAtOpen != nullptr)
+            p.record.*p.countAtOpen = p.valueAtOpen;
         return 0;
     case kAxoRequestClose:
         p.calls.push_back("close");
@@ -311,7 +315,7 @@ TEST_F(HostCore, RefusedOrForeignRecordsGiveAClearError)
 
 // Counts at the most this host takes are taken; one more, or a negative one,
 // refuses the record, which is closed again. So does one that the record
-// gives only once it is open.
+// gives as it opens; one it gives later is never taken.
 TEST_F(HostCore, RecordCountsAreTakenUpToTheHostsBounds)
 {
     struct Case
@@ -349,14 +353,27 @@ TEST_F(HostCore, RecordCountsAreTakenUpToTheHostsBounds)
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         EXPECT_EQ(state.calls, std::vector<std::string> {"close"});
 
-        // The same count given only once the record is open.
+        // The same count given as the record opens.
+        state = Probe();
+        SetUp();
+        state.countAtOpen = c.count;
+        state.valueAtOpen = c.value;
+        instrument = HostedInstrument::create(probeEntry, error);
+        ASSERT_TRUE(instrument) << error;
+        instrument->open();
+        EXPECT_NE(instrument->recordProblem().find(c.refusal), std::string::npos) << instrument->recordProblem();
+
+        // And once it is open: the count taken at the open stands.
         state = Probe();
         SetUp();
         instrument = HostedInstrument::create(probeEntry, error);
         ASSERT_TRUE(instrument) << error;
         instrument->open();
         state.record.*c.count = c.value;
-        EXPECT_NE(instrument->recordProblem().find(c.refusal), std::string::npos) << instrument->recordProblem();
+        EXPECT_EQ(instrument->recordProblem(), "");
+        EXPECT_EQ((std::vector<int32_t> {instrument->programCount(), instrument->parameterCount(),
+                                         instrument->inputCount(), instrument->outputCount()}),
+                  (std::vector<int32_t> {4, 3, 0, 2}));
     }
 }
 
@@ -414,9 +431,9 @@ TEST_F(HostCore, StateBlocksAreTakenOnlyWithinBoundsAndWhereTheirBytesAre)
 // 64 Mi (67,108,864) in all, so 8,192 x 8,192 opens and 8,193 x 8,192 does not.
 TEST_F(HostCore, AnEditorOpensUpToTheBitmapBoundsAndNoLarger)
 {
+    state.record.flags |= kAxoFlagHasEditor;
     const std::unique_ptr<HostedInstrument> instrument = startProbe(44100, 64);
     ASSERT_TRUE(instrument);
-    state.record.flags |= kAxoFlagHasEditor;
     const struct
     {
         int16_t width;
@@ -800,12 +817,13 @@ TEST_F(HostCore, ParameterStateRoundTripsProgramAndValues)
     instrument->setParameter(0, 0.1f);
     instrument->setParameter(1, 1.0f / 3.0f);
     instrument->setParameter(2, 1.0f);
-    const std::string saved = formatParameterState(*instrument);
+    std::string saved;
+    std::string error;
+    ASSERT_TRUE(formatParameterState(*instrument, saved, error)) << error;
 
     instrument->setCurrentProgram(0);
     for (int i = 0; i < 3; ++i)
         instrument->setParameter(i, 0.0f);
-    std::string error;
     ASSERT_TRUE(applyParameterState(*instrument, saved, error)) << error;
     EXPECT_EQ(instrument->currentProgram(), 2);
     EXPECT_EQ(instrument->parameter(0), 0.1f);
