@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr char kTrialCreated = 'C';   // AXOPluginMain gave an effect record, op
 constexpr char kTrialRefused = 'R';   // it gave none: the host's own call says why
 constexpr char kTrialNotLoaded = 'L'; // dlopen answered null: the host gets the same answer, safely
 constexpr char kTrialNoEntry = 'E';
+constexpr char kTrialOutOfMemory = 'M'; // an allocation failed, the host's or the bundle's
 
 constexpr size_t kMaximumPropertyListSize = 1u << 20;
 
@@ -78,26 +81,34 @@ void report(int reportFd, char byte)
         dup2(quiet, STDERR_FILENO);
     }
     char answer = kTrialNotLoaded;
-    report(reportFd, kStageLoading);
-    void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) {
-        void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
-        answer = kTrialNoEntry;
-        if (symbol != nullptr) {
-            report(reportFd, kStageEntry);
-            std::string error;
-            std::unique_ptr<HostedInstrument> instrument =
-                HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
-            answer = instrument ? kTrialCreated : kTrialRefused;
-            if (instrument) {
-                report(reportFd, kStageOpening);
-                instrument->open();
-                report(reportFd, kStageClosing);
-                instrument->close();
+    // A failed allocation ends the trial here, never in the host's own
+    // handlers up the stack, which belong to the parent.
+    try {
+        report(reportFd, kStageLoading);
+        void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
+            void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
+            answer = kTrialNoEntry;
+            if (symbol != nullptr) {
+                report(reportFd, kStageEntry);
+                std::string error;
+                std::unique_ptr<HostedInstrument> instrument =
+                    HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
+                answer = instrument ? kTrialCreated : kTrialRefused;
+                if (instrument) {
+                    report(reportFd, kStageOpening);
+                    instrument->open();
+                    report(reportFd, kStageClosing);
+                    instrument->close();
+                }
             }
+            report(reportFd, kStageUnloading);
+            dlclose(handle);
         }
-        report(reportFd, kStageUnloading);
-        dlclose(handle);
+    } catch (const std::bad_alloc&) {
+        answer = kTrialOutOfMemory;
+    } catch (const std::length_error&) {
+        answer = kTrialOutOfMemory;
     }
     report(reportFd, answer);
     _exit(0);
@@ -150,7 +161,8 @@ bool readTrialReport(int fd, char& stage, char& answer)
             return false;
         for (ssize_t i = 0; i < got; ++i) {
             const char byte = bytes[i];
-            if (byte == kTrialCreated || byte == kTrialRefused || byte == kTrialNotLoaded || byte == kTrialNoEntry)
+            if (byte == kTrialCreated || byte == kTrialRefused || byte == kTrialNotLoaded || byte == kTrialNoEntry ||
+                byte == kTrialOutOfMemory)
                 answer = answer == 0 ? byte : answer;
             else
                 stage = byte;
@@ -231,6 +243,9 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
                ", stuck " + describeTrialStage(stage, "hang");
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // As the host's own failed allocations do: the command ends with one line.
+    if (exitedCleanly && answer == kTrialOutOfMemory)
+        throw std::bad_alloc();
     if (exitedCleanly && answer != 0)
         return std::string();
     if (WIFSIGNALED(status))

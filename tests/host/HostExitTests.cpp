@@ -1,0 +1,101 @@
+// How axohost ends, as a shell runs it: short of memory, with its standard
+// streams closed or full, with processes a bundle started that left its
+// trial, and the names and words its messages quote.
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAxohost = AXO_BINARY_DIR "/bin/axohost";
+const std::string kCorvina = AXO_BUNDLE_DIR "/Corvina.bundle";
+const std::string kRq7 = AXO_BUNDLE_DIR "/RQ-7.bundle";
+const std::string kCorvinaGolden = AXO_SOURCE_DIR "/tests/synth-editor/golden/corvina-panel.png";
+
+// ---------------------------------------------------------------------------
+// Out of memory
+// ---------------------------------------------------------------------------
+
+// Under an address-space limit anywhere from where the program barely starts
+// to where the editor has all it needs, the editor command runs out of memory
+// in the trial load, the bundle's constructors, the platform's start-up, its
+// fonts and bitmaps, the drawing or the PNG encoder. Each run either writes
+// the snapshot the editor shows or ends with the one line and leaves no file.
+TEST(AxohostExits, AnEditorShortOfMemoryEndsInOneLineAndLeavesNoFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime needs more address space than the limits leave";
+#endif
+    struct Case
+    {
+        std::string bundle;
+        std::string script;  // empty: none
+        std::string golden;  // what a snapshot written must be, when known
+        int fromKiB, toKiB, stepKiB;
+    };
+    // RQ-7's text field draws with a font of the platform's own.
+    const std::string typing = "click 380 220\nkey tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey delete\n"
+                               "type 40\nkey return\nidle 100\n";
+    const Case cases[] = {
+        {kCorvina, "", kCorvinaGolden, 20480, 43008, 1024},
+        {kRq7, typing, "", 20480, 25600, 512},
+    };
+    constexpr size_t kAtOnce = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        int outOfMemory = 0;
+        struct Run
+        {
+            int limit;
+            ScratchFolder folder;
+            std::unique_ptr<RunningProgram> program;
+        };
+        std::vector<int> limits;
+        for (int limit = c.fromKiB; limit <= c.toKiB; limit += c.stepKiB)
+            limits.push_back(limit);
+        for (size_t first = 0; first < limits.size(); first += kAtOnce) {
+            std::vector<Run> runs(std::min(kAtOnce, limits.size() - first));
+            for (size_t i = 0; i < runs.size(); ++i) {
+                Run& run = runs[i];
+                run.limit = limits[first + i];
+                std::vector<std::string> arguments = {"-c", "ulimit -v " + std::to_string(run.limit) +
+                                                                " && exec \"$0\" \"$@\"",
+                                                      kAxohost, "editor", c.bundle, "--snapshot", "out.png"};
+                if (!c.script.empty()) {
+                    ASSERT_TRUE(writeText(run.folder.file("steps.txt"), c.script));
+                    arguments.insert(arguments.end(), {"--script", "steps.txt"});
+                }
+                run.program = std::make_unique<RunningProgram>("/bin/sh", arguments, run.folder.folder());
+                ASSERT_TRUE(run.program->started());
+            }
+            for (Run& run : runs) {
+                SCOPED_TRACE("ulimit -v " + std::to_string(run.limit));
+                const ProgramRun ran = run.program->finish(3000);
+                // Below the program's own libraries, the system's loader refuses to start it.
+                if (ran.status == 127 && ran.err.find("error while loading shared libraries") != std::string::npos)
+                    continue;
+                ASSERT_TRUE(ran.exitedNormally) << "ended by signal " << ran.signal << ": " << ran.err;
+                std::vector<std::string> left = folderEntries(run.folder.folder());
+                left.erase(std::remove(left.begin(), left.end(), "steps.txt"), left.end());
+                if (ran.status == 0) {
+                    EXPECT_EQ(left, std::vector<std::string> {"out.png"});
+                    if (!c.golden.empty())
+                        EXPECT_EQ(readBytes(run.folder.file("out.png")), readBytes(c.golden));
+                    continue;
+                }
+                ++outOfMemory;
+                EXPECT_EQ(ran.status, 1);
+                EXPECT_EQ(ran.err, "axohost: out of memory\n");
+                EXPECT_EQ(left, std::vector<std::string> {});
+            }
+        }
+        EXPECT_GT(outOfMemory, 0) << "no limit was tight enough to matter";
+    }
+}
+
+} // namespace
