@@ -166,6 +166,17 @@ void removeTemporaryFilesOnTermination()
     }
 }
 
+void openClosedStandardStreams()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free descriptor: this one, those below it being open.
+        if (::open("/dev/null", O_RDWR) != descriptor)
+            return;
+    }
+}
+
 pid_t forkDependentChild()
 {
     const TerminationHeld held;

@@ -76,6 +76,10 @@ private:
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
 
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file the program opens takes a standard stream's place. For main(), first.
+void openClosedStandardStreams();
+
 // fork(), the child recorded before any terminating signal can come, so that
 // the handlers above kill it and every process in the group of its own that it
 // leads; forgetDependentChild() once it is reaped. The child returns with the

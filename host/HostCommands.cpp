@@ -859,9 +859,7 @@ int unknownCommand(FILE* err, const std::string& name)
     return kExitUsage;
 }
 
-} // namespace
-
-int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
+int runCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
 {
     if (argc < 2) {
         std::fputs(kMainHelp, err);
@@ -911,4 +909,20 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
     } catch (const std::length_error&) {
     }
     return fail(err, "out of memory");
+}
+
+} // namespace
+
+int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
+{
+    const int status = runCommandLine(argc, argv, out, err);
+    // As for the standard tools, output that never got out (a full disk, a
+    // file size limit) is a failure, not a silent loss.
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    const int reason = errno;
+    if (status != kExitSuccess || (flushed && !std::ferror(out)))
+        return status;
+    return fail(err, std::string("cannot write standard output") +
+                         (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
 }

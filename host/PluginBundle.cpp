@@ -72,6 +72,9 @@ void report(int reportFd, char byte)
         _exit(1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // Kept clear of the standard streams, which are redirected next.
+    if (reportFd <= STDERR_FILENO)
+        reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     // Standard input too: a process group not in the terminal's foreground
     // would be stopped if it read from it.
     const int quiet = ::open("/dev/null", O_RDWR);

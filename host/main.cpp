@@ -5,6 +5,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: a closed standard stream would otherwise be
+    // the next file's descriptor, and the file would get the stream's output.
+    openClosedStandardStreams();
     // The program, not the library the tests link, owns the process's signals.
     removeTemporaryFilesOnTermination();
     // Ignored by whoever started the host, SIGCHLD would have the system reap

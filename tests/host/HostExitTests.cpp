@@ -17,6 +17,20 @@ const std::string kCorvina = AXO_BUNDLE_DIR "/Corvina.bundle";
 const std::string kRq7 = AXO_BUNDLE_DIR "/RQ-7.bundle";
 const std::string kCorvinaGolden = AXO_SOURCE_DIR "/tests/synth-editor/golden/corvina-panel.png";
 
+std::string testBundle(const char* name)
+{
+    return std::string(AXO_TEST_BUNDLE_DIR) + "/" + name + ".bundle";
+}
+
+// `command` run by /bin/sh with axohost as $0 and the arguments as "$@".
+ProgramRun shell(const std::string& command, const std::vector<std::string>& arguments,
+                 const std::string& folder = std::string())
+{
+    std::vector<std::string> words = {"-c", command, kAxohost};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runProgram("/bin/sh", words, folder);
+}
+
 // ---------------------------------------------------------------------------
 // Out of memory
 // ---------------------------------------------------------------------------
@@ -95,6 +109,80 @@ TEST(AxohostExits, AnEditorShortOfMemoryEndsInOneLineAndLeavesNoFile)
             }
         }
         EXPECT_GT(outOfMemory, 0) << "no limit was tight enough to matter";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams
+// ---------------------------------------------------------------------------
+
+// Started with some of descriptors 0 to 2 closed, as `<&- >&- 2>&-` leaves
+// them, a command works as it would with them open: nothing it opens takes
+// their place (the trial load's report, the file it writes).
+TEST(AxohostExits, ClosedStandardStreamsLeaveACommandWorkingAsItWould)
+{
+    const ScratchFolder folder;
+    const std::string synth = testBundle("AxoTestSynth");
+    struct Case
+    {
+        const char* closing;  // the shell's redirections
+        std::vector<std::string> arguments;
+        const char* written;  // the file the command writes, or null
+    };
+    const Case cases[] = {
+        {"<&- >&-", {"info", kRq7}, nullptr},
+        {">&- 2>&-", {"info", synth}, nullptr},
+        {"<&- >&- 2>&-", {"info", synth}, nullptr},
+        {"<&- 2>&-", {"play", synth, "--out", "played.wav"}, "played.wav"},
+        {"<&- >&- 2>&-", {"state", synth, "--save", "saved.state"}, "saved.state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.closing) + " " + c.arguments[0]);
+        const ProgramRun run = shell(std::string("exec \"$0\" \"$@\" ") + c.closing, c.arguments, folder.folder());
+        ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        if (c.written == nullptr)
+            continue;
+        // The same file as a run with every stream open writes.
+        const std::string again = std::string("again-") + c.written;
+        const ProgramRun open = runProgram(kAxohost, {c.arguments[0], c.arguments[1], c.arguments[2], again},
+                                           folder.folder());
+        ASSERT_EQ(open.status, 0) << open.err;
+        EXPECT_EQ(readBytes(folder.file(c.written)), readBytes(folder.file(again)));
+    }
+}
+
+// Output that cannot be written (a full disk, a file size limit) is a
+// failure as for the standard tools: one line and status 1, not lost in silence.
+TEST(AxohostExits, StandardOutputThatCannotBeWrittenFailsInOneLine)
+{
+    const ScratchFolder folder;
+    const std::string full = "exec \"$0\" \"$@\" >/dev/full";
+    const std::string noSpace = "No space left on device";
+    struct Case
+    {
+        std::string command;
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {full, {"info", testBundle("AxoTestSynth")}, noSpace},
+        {full, {"info", kCorvina}, noSpace},  // more than one buffer of it
+        {full, {"help"}, noSpace},
+        {full, {"render", "--help"}, noSpace},
+        {full, {"state", testBundle("AxoTestSynth"), "--save", "saved.state"}, noSpace},
+        {full, {"editor", kCorvina, "--snapshot", "knob.png", "--script", AXO_SOURCE_DIR "/host/examples/corvina-cutoff.txt"},
+         noSpace},
+        // The shell's limit binds the file standard output writes, not the pipe of its error.
+        {"ulimit -f 8 && exec \"$0\" \"$@\" >info.txt", {"info", kCorvina}, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.arguments[0]);
+        const ProgramRun run = shell(c.command, c.arguments, folder.folder());
+        ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("axohost: cannot write standard output: ") + c.reason + "\n");
     }
 }
 
