@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -48,7 +50,14 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 // ---------------------------------------------------------------------------
 // Temporary files that a terminating signal removes
 // ---------------------------------------------------------------------------
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process and that can be caught, but
+// SIGXFSZ, which is ignored, and the real-time ones (added where the set is
+// made): those another process or the terminal sends...
+constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+// ...and those that a fault in the program raises as well, which are never
+// held back (a fault while one is held ends the process unseen).
+constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
 constexpr int kSlotBusy = 1;  // its path is being written
@@ -69,6 +78,9 @@ std::atomic<pid_t> gRemovingProcess {0};
 std::atomic<pid_t> gDependentChild {0};
 // A terminal whose current line a progress display leaves open, -1 when none.
 std::atomic<int> gOpenLineDescriptor {-1};
+// What each signal did before the handler below took it over: a fault is
+// passed on to it once the files are gone.
+struct sigaction gPreviousActions[NSIG];
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
@@ -94,7 +106,24 @@ void disarmRemoval(int slot)
         gPendingRemovals[slot].state.store(kSlotFree, std::memory_order_release);
 }
 
-extern "C" void removeTemporaryFilesAndEnd(int number)
+bool isFaultSignal(int number)
+{
+    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
+}
+
+// The signals that may be held back, real-time ones included.
+sigset_t sentSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kSentSignals)
+        sigaddset(&set, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&set, number);
+    return set;
+}
+
+extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
 {
     if (getpid() == gRemovingProcess.load()) {
         for (PendingRemoval& removal : gPendingRemovals) {
@@ -117,6 +146,17 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
         }
     }
     // Ended by the signal itself: the parent sees what it would without us.
+    // A fault goes on to what took it before (the default, or a sanitizer's
+    // report); one the processor raised comes again when the handler returns,
+    // at the instruction itself.
+    if (isFaultSignal(number)) {
+        sigaction(number, &gPreviousActions[number], nullptr);
+        const bool raisedHere = info != nullptr && info->si_code > 0 && number != SIGTRAP && number != SIGSYS &&
+                                number != SIGABRT;
+        if (!raisedHere)
+            raise(number);
+        return;
+    }
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -131,10 +171,7 @@ class TerminationHeld
 public:
     TerminationHeld()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int number : kTerminatingSignals)
-            sigaddset(&held, number);
+        const sigset_t held = sentSignals();
         pthread_sigmask(SIG_BLOCK, &held, &previous);
     }
     ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
@@ -154,12 +191,17 @@ void removeTemporaryFilesOnTermination()
     signal(SIGXFSZ, SIG_IGN);
     gRemovingProcess.store(getpid());
     struct sigaction action {};
-    action.sa_handler = removeTemporaryFilesAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int number : kTerminatingSignals)
-        sigaddset(&action.sa_mask, number);
-    for (const int number : kTerminatingSignals) {
-        struct sigaction current {};
+    action.sa_sigaction = removeTemporaryFilesAndEnd;
+    // On the stack of a sanitizer's runtime that has one, so that a fault of
+    // a stack that overflowed still reaches its report.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_mask = sentSignals();
+    std::vector<int> numbers(std::begin(kSentSignals), std::end(kSentSignals));
+    numbers.insert(numbers.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        numbers.push_back(number);
+    for (const int number : numbers) {
+        struct sigaction& current = gPreviousActions[number];
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
         sigaction(number, &action, nullptr);

@@ -66,13 +66,16 @@ private:
     int removalSlot = -1;   // where the signal handler finds temporaryPath
 };
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// file of every ReplacementFile not yet committed, kill the dependent child's
-// process group and reap the child, end an open terminal line, and then end
-// the process by the same signal, so that its parent sees the usual status
-// (130, 143, 129 in a shell).
-// A signal that was ignored when this is called stays ignored. SIGXFSZ is
-// ignored from then on, so that a file size limit fails the write instead.
+// Installs handlers for every signal whose default ends the process and that
+// can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
+// real-time signals, SIGSEGV and the other faults among them) that remove
+// the temporary file of every ReplacementFile not yet committed, kill the
+// dependent child's process group and reap the child, end an open terminal
+// line, and then end the process by the same signal, so that its parent sees
+// the usual status (130, 143, 129 in a shell); a fault goes on to what
+// handled it before (a sanitizer's report). A signal that was ignored when
+// this is called stays ignored. SIGXFSZ is ignored from then on, so that a
+// file size limit fails the write instead.
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
 
