@@ -1,10 +1,12 @@
 #include "host/FileBytes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <vector>
 
@@ -78,6 +81,8 @@ std::atomic<pid_t> gRemovingProcess {0};
 std::atomic<pid_t> gDependentChild {0};
 // A terminal whose current line a progress display leaves open, -1 when none.
 std::atomic<int> gOpenLineDescriptor {-1};
+// Set once this process adopts what its trials leave behind.
+std::atomic<bool> gAdoptsOrphans {false};
 // What each signal did before the handler below took it over: a fault is
 // passed on to it once the files are gone.
 struct sigaction gPreviousActions[NSIG];
@@ -137,6 +142,8 @@ extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
         }
+        if (gAdoptsOrphans.load())
+            endEveryChild();
         // The shell's prompt then starts on a line of its own.
         const int line = gOpenLineDescriptor.load();
         if (line >= 0) {
@@ -216,6 +223,91 @@ void openClosedStandardStreams()
         // The lowest free descriptor: this one, those below it being open.
         if (::open("/dev/null", O_RDWR) != descriptor)
             return;
+    }
+}
+
+void adoptTrialOrphans()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+        gAdoptsOrphans.store(true);
+}
+
+bool adoptsTrialOrphans()
+{
+    return gAdoptsOrphans.load();
+}
+
+namespace {
+
+// Sends SIGKILL to every child of this process, as /proc lists them for each
+// of its threads, without allocating (a signal handler calls it); false when
+// /proc cannot tell.
+bool killEveryChild()
+{
+    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+        return false;
+    bool listed = true;
+    alignas(dirent64) char entries[2048];
+    for (ssize_t got; (got = getdents64(tasks, entries, sizeof(entries))) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* const entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                continue;
+            char name[sizeof(entry->d_name) + 16];
+            const size_t length = std::strlen(entry->d_name);
+            std::memcpy(name, entry->d_name, length);
+            std::memcpy(name + length, "/children", sizeof("/children"));
+            const int children = ::openat(tasks, name, O_RDONLY | O_CLOEXEC);
+            if (children < 0) {
+                listed = listed && errno == ENOENT;  // the thread has ended
+                continue;
+            }
+            // Numbers separated by blanks, read in pieces.
+            long number = 0;
+            char chunk[256];
+            for (ssize_t read; (read = ::read(children, chunk, sizeof(chunk))) > 0;) {
+                for (ssize_t i = 0; i < read; ++i) {
+                    if (chunk[i] >= '0' && chunk[i] <= '9') {
+                        number = number * 10 + (chunk[i] - '0');
+                        continue;
+                    }
+                    if (number > 0)
+                        kill(pid_t(number), SIGKILL);
+                    number = 0;
+                }
+            }
+            if (number > 0)
+                kill(pid_t(number), SIGKILL);
+            ::close(children);
+        }
+    }
+    ::close(tasks);
+    return listed;
+}
+
+} // namespace
+
+void endEveryChild()
+{
+    // A child ended here may leave children of its own, which come to this
+    // process as it is their reaper: the list is taken again until none is
+    // left. One that will not end (another user's, after a set-user-ID
+    // program) is given up on after a second or two of looks.
+    constexpr int kLongestWait = 2000;  // looks 1 ms apart
+    for (int waited = 0; waited < kLongestWait;) {
+        const bool listed = killEveryChild();
+        const pid_t reaped = waitpid(-1, nullptr, WNOHANG | __WALL);
+        if (reaped < 0 && errno == EINTR)
+            continue;
+        if (reaped < 0 || (reaped == 0 && !listed))
+            return;
+        if (reaped == 0) {
+            const timespec pause {0, 1000000};
+            nanosleep(&pause, nullptr);
+            ++waited;
+        }
     }
 }
 

@@ -70,6 +70,9 @@ void report(int reportFd, char byte)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)  // the parent went before the line above took effect
         _exit(1);
+    // A process the bundle starts that leaves the trial's group, and its
+    // children, come back to the trial as their reaper when orphaned.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     // Kept clear of the standard streams, which are redirected next.
@@ -113,6 +116,7 @@ void report(int reportFd, char byte)
     } catch (const std::length_error&) {
         answer = kTrialOutOfMemory;
     }
+    endEveryChild();
     report(reportFd, answer);
     _exit(0);
 }
@@ -235,6 +239,10 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         }
     }
     forgetDependentChild();
+    // And what left the group, orphaned by a trial that could not end it
+    // itself (it hung, crashed or exited), has come to this process.
+    if (adoptsTrialOrphans())
+        endEveryChild();
     // All the child wrote is in the pipe once it has ended, even when it
     // ended between the last look at the pipe and the look at the child.
     if (ended && reader.fd >= 0)

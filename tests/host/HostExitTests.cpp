@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +25,11 @@ const std::string kCorvinaGolden = AXO_SOURCE_DIR "/tests/synth-editor/golden/co
 std::string testBundle(const char* name)
 {
     return std::string(AXO_TEST_BUNDLE_DIR) + "/" + name + ".bundle";
+}
+
+std::string textOf(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // `command` run by /bin/sh with axohost as $0 and the arguments as "$@".
@@ -183,6 +193,73 @@ TEST(AxohostExits, StandardOutputThatCannotBeWrittenFailsInOneLine)
         ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, std::string("axohost: cannot write standard output: ") + c.reason + "\n");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Processes that leave the trial's group
+// ---------------------------------------------------------------------------
+
+// Running, and not a zombie that its parent has yet to reap.
+bool processRuns(int process)
+{
+    const std::string stat = textOf(readBytes("/proc/" + std::to_string(process) + "/stat"));
+    const size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+// A process the bundle starts in its trial load that then leaves the trial's
+// process group (a new session, a group of its own, a daemon's double fork)
+// ends with the trial as well: when the trial answers, and when axohost is
+// ended by a signal while the trial hangs.
+TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
+{
+    struct Case
+    {
+        const char* how;
+        const char* at;
+        int signal;  // sent to axohost while the trial hangs; 0: the trial answers
+    };
+    const Case cases[] = {
+        {"setsid", "load", 0},   {"setpgid", "load", 0},    {"daemon", "load", 0},
+        {"setsid", "unload", 0}, {"daemon", "unload", 0},   {"setsid", "load", SIGTERM},
+        {"daemon", "load", SIGINT}, {"setpgid", "load", SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " at " + c.at + (c.signal != 0 ? std::string(", ") + strsignal(c.signal) : ""));
+        const ScratchFolder folder;
+        const std::string pidFile = folder.file("started.pid");
+        std::vector<std::string> arguments = {"AXO_TEST_ESCAPE_PID_FILE=" + pidFile,
+                                              std::string("AXO_TEST_ESCAPE_HOW=") + c.how,
+                                              std::string("AXO_TEST_ESCAPE_AT=") + c.at};
+        if (c.signal != 0)
+            arguments.push_back("AXO_TEST_ESCAPE_HANG=1");
+        arguments.insert(arguments.end(), {kAxohost, "info", testBundle("LeavesItsGroup")});
+        RunningProgram info("/usr/bin/env", arguments);
+        ASSERT_TRUE(info.started());
+        std::string written;
+        for (int look = 0; look < 500 && (written.empty() || written.back() != '\n'); ++look) {
+            written = textOf(readBytes(pidFile));
+            if (written.empty() || written.back() != '\n')
+                usleep(10000);
+        }
+        const int started = std::atoi(written.c_str());
+        if (c.signal != 0 && started > 0)
+            ASSERT_EQ(kill(info.processId(), c.signal), 0);
+        const ProgramRun run = info.finish(1000);
+        ASSERT_GT(started, 0) << "the bundle started no process: " << run.err;
+        if (c.signal != 0)
+            EXPECT_EQ(run.signal, c.signal) << run.err;
+        else
+            EXPECT_EQ(run.status, 1) << run.err;  // the bundle gives no instrument
+        bool running = processRuns(started);
+        for (int look = 0; look < 100 && running; ++look) {
+            usleep(10000);
+            running = processRuns(started);
+        }
+        EXPECT_FALSE(running) << "the process " << started << " that the bundle started still runs";
+        if (running)
+            kill(started, SIGKILL);
     }
 }
 
