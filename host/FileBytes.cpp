@@ -342,18 +342,18 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     // Non-blocking, so that opening a FIFO returns at once and is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = std::string("cannot open ") + what + " '" + path + "': " + reasonOf(errno);
+        error = std::string("cannot open ") + what + " " + quoted(path) + ": " + reasonOf(errno);
         return false;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = std::string("cannot read ") + what + " '" + path + "': not a regular file";
+        error = std::string("cannot read ") + what + " " + quoted(path) + ": not a regular file";
         return false;
     }
     if (uint64_t(info.st_size) > limit) {
         ::close(fd);
-        error = std::string(what) + " '" + path + "' is too large (over " + std::to_string(limit >> 20) + " MiB)";
+        error = std::string(what) + " " + quoted(path) + " is too large (over " + std::to_string(limit >> 20) + " MiB)";
         return false;
     }
     // The file may still grow while it is read: never take more than the limit.
@@ -372,11 +372,11 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     }
     ::close(fd);
     if (failed) {
-        error = std::string("cannot read ") + what + " '" + path + "'";
+        error = std::string("cannot read ") + what + " " + quoted(path);
         return false;
     }
     if (bytes.size() > limit) {
-        error = std::string(what) + " '" + path + "' is too large (over " + std::to_string(limit >> 20) + " MiB)";
+        error = std::string(what) + " " + quoted(path) + " is too large (over " + std::to_string(limit >> 20) + " MiB)";
         return false;
     }
     return true;
@@ -454,6 +454,13 @@ std::string printableText(const std::string& text)
 {
     std::string out;
     for (size_t at = 0; at < text.size();) {
+        // Doubled, so that a name holding the four characters \x1B reads
+        // otherwise than one holding an escape.
+        if (text[at] == '\\') {
+            out += "\\\\";
+            ++at;
+            continue;
+        }
         const size_t length = utf8SequenceLength(text, at);
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         // Control characters (C0, DEL, C1), stray bytes and a byte-order mark
@@ -473,6 +480,27 @@ std::string printableText(const std::string& text)
     return out;
 }
 
+std::string clipped(const std::string& text)
+{
+    if (text.size() <= kLongestQuotedBytes)
+        return text;
+    // Cut before a character that would pass the end, not inside it.
+    size_t end = kLongestQuotedBytes;
+    for (size_t start = end; start + 3 >= end && start > 0; --start) {
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
+            if (start < end && start + utf8SequenceLength(text, start) > end)
+                end = start;
+            break;
+        }
+    }
+    return text.substr(0, end) + "...";
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + clipped(text) + "'";
+}
+
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                     const char* what)
 {
@@ -480,8 +508,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (!file.create(path, error, what))
         return false;
     if (!writeAll(file.descriptor(), bytes.data(), bytes.size())) {
-        error = "cannot write " + (what != nullptr ? std::string(what) + " '" : std::string("'")) + path +
-                "': " + reasonOf(errno);
+        error = "cannot write " + (what != nullptr ? std::string(what) + " " : std::string()) + quoted(path) + ": " +
+                reasonOf(errno);
         return false;
     }
     return file.commit(error);
@@ -495,7 +523,7 @@ ReplacementFile::~ReplacementFile()
 bool ReplacementFile::create(const std::string& targetPath, std::string& error, const char* what)
 {
     abandon();
-    target = (what != nullptr ? std::string(what) + " '" : std::string("'")) + targetPath + "'";
+    target = (what != nullptr ? std::string(what) + " " : std::string()) + quoted(targetPath);
     finalPath = targetPath;
     mode_t mode = kNewFileMode & ~currentUmask();
     struct stat info {};

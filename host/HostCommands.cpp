@@ -104,7 +104,7 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
             continue;
         }
         if (argument[1] != '-') {
-            error = "unknown option '" + argument + "'";
+            error = "unknown option " + quoted(argument);
             return false;
         }
         std::string name = argument.substr(2);
@@ -121,12 +121,12 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
                 spec = &candidate;
         }
         if (spec == nullptr) {
-            error = "unknown option '--" + name + "'";
+            error = "unknown option " + quoted("--" + name);
             return false;
         }
         if (!spec->takesValue) {
             if (hasInlineValue) {
-                error = "option '--" + name + "' takes no value";
+                error = "option " + quoted("--" + name) + " takes no value";
                 return false;
             }
             parsed.values[name] = "1";
@@ -137,14 +137,14 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
             continue;
         }
         if (i + 1 >= arguments.size()) {
-            error = "option '--" + name + "' needs a value";
+            error = "option " + quoted("--" + name) + " needs a value";
             return false;
         }
         // Most likely the value was forgotten; one that really begins with
         // "--" can be given as --name=VALUE.
         const std::string& next = arguments[i + 1];
         if (next.compare(0, 2, "--") == 0) {
-            error = "option '--" + name + "' needs a value, not '" + next + "'";
+            error = "option " + quoted("--" + name) + " needs a value, not " + quoted(next);
             return false;
         }
         parsed.values[name] = next;
@@ -853,9 +853,9 @@ const Command* findCommand(const std::string& name)
 int unknownCommand(FILE* err, const std::string& name)
 {
     if (name.size() > 1 && name[0] == '-')
-        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", printableText(name).c_str());
+        std::fprintf(err, "axohost: unknown option %s (see 'axohost --help')\n", printableText(quoted(name)).c_str());
     else
-        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", printableText(name).c_str());
+        std::fprintf(err, "axohost: unknown command %s (see 'axohost --help')\n", printableText(quoted(name)).c_str());
     return kExitUsage;
 }
 

@@ -283,18 +283,18 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
         return false;
     }
     if (!isDirectory(bundlePath)) {
-        error = "no bundle at '" + bundlePath + "'";
+        error = "no bundle at " + quoted(bundlePath);
         return false;
     }
     // dlopen searches the library path for names without a slash; an absolute
     // path makes sure the named bundle and nothing else is loaded.
     char resolved[PATH_MAX];
     if (realpath(bundlePath.c_str(), resolved) == nullptr) {
-        error = "cannot resolve the bundle path '" + bundlePath + "'";
+        error = "cannot resolve the bundle path " + quoted(bundlePath);
         return false;
     }
     const std::string contents = std::string(resolved) + "/Contents/";
-    const std::string notABundle = "'" + bundlePath + "' is not an instrument bundle";
+    const std::string notABundle = quoted(bundlePath) + " is not an instrument bundle";
     std::vector<uint8_t> propertyList;
     std::string reason;
     if (!readWholeFile(contents + "Info.plist", "bundle description", kMaximumPropertyListSize, propertyList,
@@ -309,31 +309,30 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     }
     const std::string binary = contents + "MacOS/" + executable;
     if (!isRegularFile(binary)) {
-        error = notABundle + " (no binary at Contents/MacOS/" + printableText(executable) + ")";
+        error = notABundle + " (no binary at Contents/MacOS/" + executable + ")";
         return false;
     }
-    // The loader's text quotes bytes of a damaged binary: shown, not sent to the terminal.
-    const std::string shownBinary = printableText(binary);
+    const std::string shownBinary = quoted(binary);
     std::string problem = sharedObjectProblem(binary);
     if (problem.empty())
         problem = trialLoadProblem(binary, trialMilliseconds);
     if (!problem.empty()) {
-        error = "cannot load '" + shownBinary + "': " + problem;
+        error = "cannot load " + shownBinary + ": " + problem;
         return false;
     }
 
     void* const handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* const reason = dlerror();
-        error = "cannot load '" + shownBinary + "': " +
-                printableText(reason != nullptr ? reason : "unknown reason");
+        // The loader's text quotes bytes of a damaged binary, shown as the message is.
+        error = "cannot load " + shownBinary + ": " + (reason != nullptr ? reason : "unknown reason");
         return false;
     }
     dlerror();
     void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
     if (symbol == nullptr) {
         dlclose(handle);
-        error = "'" + shownBinary + "' does not export " AXO_PLUGIN_MAIN_NAME;
+        error = shownBinary + " does not export " AXO_PLUGIN_MAIN_NAME;
         return false;
     }
 

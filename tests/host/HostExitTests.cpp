@@ -263,4 +263,73 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+// A backslash in a name is shown doubled, so that a name holding the four
+// characters \x1B reads otherwise than one holding an escape.
+TEST(AxohostExits, ABackslashInANameIsShownDoubled)
+{
+    const ScratchFolder folder;
+    const std::string synth = testBundle("AxoTestSynth");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string out, err;  // found in each
+    };
+    const Case cases[] = {
+        {{"render", synth, "--midi", "\\x1B[31m.mid", "--out", "x.wav"}, "", "'\\\\x1B[31m.mid'"},
+        {{"render", synth, "--midi", "\x1B[31m.mid", "--out", "x.wav"}, "", "'\\x1B[31m.mid'"},
+        {{"play", synth, "--out", "a\\b.wav"}, "to a\\\\b.wav\n", "wrote a\\\\b.wav: "},
+        {{"info", synth, "--a\\b"}, "", "unknown option '--a\\\\b'"},
+        {{"state", synth, "--load", "\\\\none"}, "", "'\\\\\\\\none'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramRun run = runProgram(kAxohost, c.arguments, folder.folder());
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+// A word a message quotes shows its first 256 bytes, never part of a
+// character, and an ellipsis: the line stays a line, however long the word.
+TEST(AxohostExits, AMessageQuotesTheStartOfALongWord)
+{
+    const ScratchFolder folder;
+    const std::string synth = testBundle("AxoTestSynth");
+    const std::string huge(4u << 20, 'w');
+    const std::string shown = std::string(256, 'w') + "...'";
+    // 255 bytes hold a and 127 letters of two bytes; the 128th would pass 256.
+    std::string accented = "a";
+    for (int i = 0; i < 200; ++i)
+        accented += "\xC3\xA9";
+    ASSERT_TRUE(writeText(folder.file("huge.txt"), huge + " 1 2\n"));
+    ASSERT_TRUE(writeText(folder.file("accented.txt"), accented + "\n"));
+    ASSERT_TRUE(writeText(folder.file("huge.state"), "axohost-parameters 1\n" + huge + " 1\n"));
+    const std::string argument(100000, 'w');
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string quoted;  // found in the message
+    };
+    const Case cases[] = {
+        {{"editor", testBundle("AxoTestEditor"), "--snapshot", "x.png", "--script", "huge.txt"}, "'" + shown},
+        {{"editor", testBundle("AxoTestEditor"), "--snapshot", "x.png", "--script", "accented.txt"},
+         "'" + accented.substr(0, 255) + "...'"},
+        {{"state", testBundle("AxoTestParameters"), "--load", "huge.state"}, "'" + shown},
+        {{"info", synth, "--" + argument}, "'--" + std::string(254, 'w') + "...'"},
+        {{argument}, "'" + shown},
+        {{"render", synth, "--midi", argument, "--out", "x.wav"}, "'" + shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments.back().substr(0, 20) : ""));
+        const ProgramRun run = runProgram(kAxohost, c.arguments, folder.folder());
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(c.quoted), std::string::npos) << run.err.substr(0, 2000);
+        EXPECT_LT(run.err.size(), 1000u) << run.err.substr(0, 2000);
+    }
+}
+
 } // namespace
