@@ -32,6 +32,20 @@ std::string textOf(const std::vector<uint8_t>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The lines of standard error that are axohost's (a sanitizer build may add a
+// report of its own).
+std::string hostLines(const std::string& err)
+{
+    std::string lines;
+    for (size_t at = 0; at < err.size();) {
+        const size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        if (err.compare(at, 7, "axohost") == 0)
+            lines.append(err, at, end - at);
+        at = end;
+    }
+    return lines;
+}
+
 // `command` run by /bin/sh with axohost as $0 and the arguments as "$@".
 ProgramRun shell(const std::string& command, const std::vector<std::string>& arguments,
                  const std::string& folder = std::string())
@@ -151,7 +165,7 @@ TEST(AxohostExits, ClosedStandardStreamsLeaveACommandWorkingAsItWould)
         const ProgramRun run = shell(std::string("exec \"$0\" \"$@\" ") + c.closing, c.arguments, folder.folder());
         ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(hostLines(run.err), "");
         if (c.written == nullptr)
             continue;
         // The same file as a run with every stream open writes.
@@ -192,7 +206,7 @@ TEST(AxohostExits, StandardOutputThatCannotBeWrittenFailsInOneLine)
         const ProgramRun run = shell(c.command, c.arguments, folder.folder());
         ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, std::string("axohost: cannot write standard output: ") + c.reason + "\n");
+        EXPECT_EQ(hostLines(run.err), "axohost: cannot write standard output: " + c.reason + "\n");
     }
 }
 
