@@ -63,10 +63,10 @@ int AudioFileWriter::formatFor(const std::string& path, SampleEncoding encoding,
     else if (extension == "aif" || extension == "aiff" || extension == "aifc")
         container = SF_FORMAT_AIFF;
     else if (extension.empty()) {
-        error = "'" + path + "' has no audio file extension (use " + kAudioFileExtensions + ")";
+        error = quoted(path) + " has no audio file extension (use " + kAudioFileExtensions + ")";
         return 0;
     } else {
-        error = "unknown audio file type '." + extension + "' (use " + kAudioFileExtensions + ")";
+        error = "unknown audio file type " + quoted("." + extension) + " (use " + kAudioFileExtensions + ")";
         return 0;
     }
 
@@ -124,7 +124,7 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     info.format = format;
     if (!sf_format_check(&info)) {
         error = "cannot write " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
-                " Hz into '" + path + "'";
+                " Hz into " + quoted(path);
         return false;
     }
     if (!replacement.create(path, error))
@@ -135,13 +135,13 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // open until it is renamed or removed.
     const int libraryDescriptor = fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (libraryDescriptor < 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+        error = "cannot write " + quoted(path) + ": " + std::strerror(errno);
         replacement.abandon();
         return false;
     }
     file = sf_open_fd(libraryDescriptor, SFM_WRITE, &info, SF_TRUE);
     if (file == nullptr) {
-        error = "cannot write '" + path + "': " + failureReason(sf_strerror(nullptr));
+        error = "cannot write " + quoted(path) + ": " + failureReason(sf_strerror(nullptr));
         replacement.abandon();
         return false;
     }
@@ -248,7 +248,7 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
     const sf_count_t done = integers ? sf_writef_int(file, codes.data(), frames)
                                      : sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {
-        error = "cannot write '" + filePath + "': " + failureReason(sf_strerror(file));
+        error = "cannot write " + quoted(filePath) + ": " + failureReason(sf_strerror(file));
         return false;
     }
     written += frames;
@@ -263,7 +263,7 @@ bool AudioFileWriter::close(std::string& error)
     const int result = sf_close(file);
     file = nullptr;
     if (result != 0) {
-        error = "cannot finish '" + filePath + "': " + failureReason(sf_error_number(result));
+        error = "cannot finish " + quoted(filePath) + ": " + failureReason(sf_error_number(result));
         replacement.abandon();
         return false;
     }

@@ -211,7 +211,7 @@ bool bundleExecutableName(const std::vector<uint8_t>& propertyList, std::string&
         return false;
     }
     if (!isPlainFileName(scan.executable)) {
-        error = std::string("names an unusable ") + kExecutableKey + " '" + printableText(scan.executable) + "'";
+        error = std::string("names an unusable ") + kExecutableKey + " " + quoted(scan.executable);
         return false;
     }
     name = scan.executable;

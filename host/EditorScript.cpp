@@ -141,7 +141,7 @@ bool readMouseOptions(const std::vector<std::string>& words, EditorScriptStep& s
         }
         if (readModifiers(word, step.modifiers))
             continue;
-        return fail(error, "unknown word '" + printableText(word) + "' after " + words[0] +
+        return fail(error, "unknown word " + quoted(word) + " after " + words[0] +
                                " (buttons: left, right, middle; modifiers: shift, control, option, command" +
                                (takesDouble ? "; double" : "") + ")");
     }
@@ -211,8 +211,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
                 continue;
             }
             if (!readModifiers(words[i], step.modifiers))
-                return fail(error, "unknown word '" + printableText(words[i]) +
-                                       "' after key (a key code 0 to 127, or modifiers)");
+                return fail(error, "unknown word " + quoted(words[i]) + " after key (a key code 0 to 127, or modifiers)");
         }
         return true;
     }
@@ -281,7 +280,7 @@ bool parseLine(const std::string& line, EditorScriptStep& step, std::string& err
         step.text = words[1];
         return true;
     }
-    return fail(error, "unknown step '" + printableText(verb) + "'");
+    return fail(error, "unknown step " + quoted(verb));
 }
 
 // The line without its comment and surrounding blanks. A '#' inside typed
@@ -307,8 +306,9 @@ bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& s
     for (const std::string& line : textLines(text)) {
         ++number;
         if (const size_t bad = firstNonUtf8Byte(line); bad != std::string::npos) {
-            error = "line " + std::to_string(number) + ": not UTF-8 text (byte " +
-                    hexByte(static_cast<unsigned char>(line[bad])) + " at column " + std::to_string(bad + 1) + ")";
+            // The byte itself, which the message shows as \xNN.
+            error = "line " + std::to_string(number) + ": not UTF-8 text (byte " + line[bad] + " at column " +
+                    std::to_string(bad + 1) + ")";
             return false;
         }
         // The platform's text calls end a string at a NUL.

@@ -125,7 +125,7 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
         return false;
     }
     if (!namesPngFile(path)) {
-        error = "a snapshot is a PNG file, so its name must end .png, not '" + printableText(path) + "'";
+        error = "a snapshot is a PNG file, so its name must end .png, not " + quoted(path);
         return false;
     }
     // An editor may draw at one idle what it took from the instrument at the
@@ -135,7 +135,7 @@ bool EditorSession::writeSnapshot(const std::string& path, std::string& error)
     // Encoded in memory, so that a failed write can say why.
     const std::vector<uint8_t> png = axo::standin::windowPNG(hostWindow);
     if (png.empty()) {
-        error = "cannot encode the snapshot '" + printableText(path) + "'";
+        error = "cannot encode the snapshot " + quoted(path);
         return false;
     }
     return writeWholeFile(path, png, error, "the snapshot");
@@ -271,7 +271,7 @@ bool EditorSession::menusAnswered(std::string& error)
         if (menu.outcome == "cancelled" || menu.outcome.rfind("chose ", 0) == 0)
             continue;
         error = "the menu answer of line " + std::to_string(line) + " chose nothing in the menu that opened (" +
-                printableText(menu.outcome) + "; titles match exactly, blanks included)";
+                clipped(menu.outcome) + "; titles match exactly, blanks included)";
         return false;
     }
     return true;

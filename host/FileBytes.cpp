@@ -1,10 +1,12 @@
 #include "host/FileBytes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -48,7 +53,14 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 // ---------------------------------------------------------------------------
 // Temporary files that a terminating signal removes
 // ---------------------------------------------------------------------------
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default ends the process and that can be caught, but
+// SIGXFSZ, which is ignored, and the real-time ones (added where the set is
+// made): those another process or the terminal sends...
+constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+// ...and those that a fault in the program raises as well, which are never
+// held back (a fault while one is held ends the process unseen).
+constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
 constexpr int kSlotBusy = 1;  // its path is being written
@@ -69,6 +81,11 @@ std::atomic<pid_t> gRemovingProcess {0};
 std::atomic<pid_t> gDependentChild {0};
 // A terminal whose current line a progress display leaves open, -1 when none.
 std::atomic<int> gOpenLineDescriptor {-1};
+// Set once this process adopts what its trials leave behind.
+std::atomic<bool> gAdoptsOrphans {false};
+// What each signal did before the handler below took it over: a fault is
+// passed on to it once the files are gone.
+struct sigaction gPreviousActions[NSIG];
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
@@ -94,7 +111,24 @@ void disarmRemoval(int slot)
         gPendingRemovals[slot].state.store(kSlotFree, std::memory_order_release);
 }
 
-extern "C" void removeTemporaryFilesAndEnd(int number)
+bool isFaultSignal(int number)
+{
+    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
+}
+
+// The signals that may be held back, real-time ones included.
+sigset_t sentSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kSentSignals)
+        sigaddset(&set, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&set, number);
+    return set;
+}
+
+extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
 {
     if (getpid() == gRemovingProcess.load()) {
         for (PendingRemoval& removal : gPendingRemovals) {
@@ -108,6 +142,8 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
         }
+        if (gAdoptsOrphans.load())
+            endEveryChild();
         // The shell's prompt then starts on a line of its own.
         const int line = gOpenLineDescriptor.load();
         if (line >= 0) {
@@ -117,6 +153,17 @@ extern "C" void removeTemporaryFilesAndEnd(int number)
         }
     }
     // Ended by the signal itself: the parent sees what it would without us.
+    // A fault goes on to what took it before (the default, or a sanitizer's
+    // report); one the processor raised comes again when the handler returns,
+    // at the instruction itself.
+    if (isFaultSignal(number)) {
+        sigaction(number, &gPreviousActions[number], nullptr);
+        const bool raisedHere = info != nullptr && info->si_code > 0 && number != SIGTRAP && number != SIGSYS &&
+                                number != SIGABRT;
+        if (!raisedHere)
+            raise(number);
+        return;
+    }
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -131,10 +178,7 @@ class TerminationHeld
 public:
     TerminationHeld()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int number : kTerminatingSignals)
-            sigaddset(&held, number);
+        const sigset_t held = sentSignals();
         pthread_sigmask(SIG_BLOCK, &held, &previous);
     }
     ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
@@ -154,15 +198,116 @@ void removeTemporaryFilesOnTermination()
     signal(SIGXFSZ, SIG_IGN);
     gRemovingProcess.store(getpid());
     struct sigaction action {};
-    action.sa_handler = removeTemporaryFilesAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int number : kTerminatingSignals)
-        sigaddset(&action.sa_mask, number);
-    for (const int number : kTerminatingSignals) {
-        struct sigaction current {};
+    action.sa_sigaction = removeTemporaryFilesAndEnd;
+    // On the stack of a sanitizer's runtime that has one, so that a fault of
+    // a stack that overflowed still reaches its report.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_mask = sentSignals();
+    std::vector<int> numbers(std::begin(kSentSignals), std::end(kSentSignals));
+    numbers.insert(numbers.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        numbers.push_back(number);
+    for (const int number : numbers) {
+        struct sigaction& current = gPreviousActions[number];
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
         sigaction(number, &action, nullptr);
+    }
+}
+
+void openClosedStandardStreams()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free descriptor: this one, those below it being open.
+        if (::open("/dev/null", O_RDWR) != descriptor)
+            return;
+    }
+}
+
+void adoptTrialOrphans()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+        gAdoptsOrphans.store(true);
+}
+
+bool adoptsTrialOrphans()
+{
+    return gAdoptsOrphans.load();
+}
+
+namespace {
+
+// Sends SIGKILL to every child of this process, as /proc lists them for each
+// of its threads, without allocating (a signal handler calls it); false when
+// /proc cannot tell.
+bool killEveryChild()
+{
+    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+        return false;
+    bool listed = true;
+    alignas(dirent64) char entries[2048];
+    for (ssize_t got; (got = getdents64(tasks, entries, sizeof(entries))) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* const entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                continue;
+            char name[sizeof(entry->d_name) + 16];
+            const size_t length = std::strlen(entry->d_name);
+            std::memcpy(name, entry->d_name, length);
+            std::memcpy(name + length, "/children", sizeof("/children"));
+            const int children = ::openat(tasks, name, O_RDONLY | O_CLOEXEC);
+            if (children < 0) {
+                listed = listed && errno == ENOENT;  // the thread has ended
+                continue;
+            }
+            // Numbers separated by blanks, read in pieces.
+            long number = 0;
+            char chunk[256];
+            for (ssize_t read; (read = ::read(children, chunk, sizeof(chunk))) > 0;) {
+                for (ssize_t i = 0; i < read; ++i) {
+                    if (chunk[i] >= '0' && chunk[i] <= '9') {
+                        number = number * 10 + (chunk[i] - '0');
+                        continue;
+                    }
+                    if (number > 0)
+                        kill(pid_t(number), SIGKILL);
+                    number = 0;
+                }
+            }
+            if (number > 0)
+                kill(pid_t(number), SIGKILL);
+            ::close(children);
+        }
+    }
+    ::close(tasks);
+    return listed;
+}
+
+} // namespace
+
+void endEveryChild()
+{
+    // A child ended here may leave children of its own, which come to this
+    // process as it is their reaper: the list is taken again until none is
+    // left. One that will not end (another user's, after a set-user-ID
+    // program) is given up on after a second or two of looks.
+    constexpr int kLongestWait = 2000;  // looks 1 ms apart
+    for (int waited = 0; waited < kLongestWait;) {
+        const bool listed = killEveryChild();
+        const pid_t reaped = waitpid(-1, nullptr, WNOHANG | __WALL);
+        if (reaped < 0 && errno == EINTR)
+            continue;
+        if (reaped < 0 || (reaped == 0 && !listed))
+            return;
+        if (reaped == 0) {
+            const timespec pause {0, 1000000};
+            nanosleep(&pause, nullptr);
+            ++waited;
+        }
     }
 }
 
@@ -197,18 +342,18 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     // Non-blocking, so that opening a FIFO returns at once and is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = std::string("cannot open ") + what + " '" + path + "': " + reasonOf(errno);
+        error = std::string("cannot open ") + what + " " + quoted(path) + ": " + reasonOf(errno);
         return false;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = std::string("cannot read ") + what + " '" + path + "': not a regular file";
+        error = std::string("cannot read ") + what + " " + quoted(path) + ": not a regular file";
         return false;
     }
     if (uint64_t(info.st_size) > limit) {
         ::close(fd);
-        error = std::string(what) + " '" + path + "' is too large (over " + std::to_string(limit >> 20) + " MiB)";
+        error = std::string(what) + " " + quoted(path) + " is too large (over " + std::to_string(limit >> 20) + " MiB)";
         return false;
     }
     // The file may still grow while it is read: never take more than the limit.
@@ -227,11 +372,11 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
     }
     ::close(fd);
     if (failed) {
-        error = std::string("cannot read ") + what + " '" + path + "'";
+        error = std::string("cannot read ") + what + " " + quoted(path);
         return false;
     }
     if (bytes.size() > limit) {
-        error = std::string(what) + " '" + path + "' is too large (over " + std::to_string(limit >> 20) + " MiB)";
+        error = std::string(what) + " " + quoted(path) + " is too large (over " + std::to_string(limit >> 20) + " MiB)";
         return false;
     }
     return true;
@@ -309,6 +454,13 @@ std::string printableText(const std::string& text)
 {
     std::string out;
     for (size_t at = 0; at < text.size();) {
+        // Doubled, so that a name holding the four characters \x1B reads
+        // otherwise than one holding an escape.
+        if (text[at] == '\\') {
+            out += "\\\\";
+            ++at;
+            continue;
+        }
         const size_t length = utf8SequenceLength(text, at);
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         // Control characters (C0, DEL, C1), stray bytes and a byte-order mark
@@ -328,6 +480,27 @@ std::string printableText(const std::string& text)
     return out;
 }
 
+std::string clipped(const std::string& text)
+{
+    if (text.size() <= kLongestQuotedBytes)
+        return text;
+    // Cut before a character that would pass the end, not inside it.
+    size_t end = kLongestQuotedBytes;
+    for (size_t start = end; start + 3 >= end && start > 0; --start) {
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
+            if (start < end && start + utf8SequenceLength(text, start) > end)
+                end = start;
+            break;
+        }
+    }
+    return text.substr(0, end) + "...";
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + clipped(text) + "'";
+}
+
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                     const char* what)
 {
@@ -335,8 +508,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (!file.create(path, error, what))
         return false;
     if (!writeAll(file.descriptor(), bytes.data(), bytes.size())) {
-        error = "cannot write " + (what != nullptr ? std::string(what) + " '" : std::string("'")) + path +
-                "': " + reasonOf(errno);
+        error = "cannot write " + (what != nullptr ? std::string(what) + " " : std::string()) + quoted(path) + ": " +
+                reasonOf(errno);
         return false;
     }
     return file.commit(error);
@@ -350,7 +523,7 @@ ReplacementFile::~ReplacementFile()
 bool ReplacementFile::create(const std::string& targetPath, std::string& error, const char* what)
 {
     abandon();
-    target = (what != nullptr ? std::string(what) + " '" : std::string("'")) + targetPath + "'";
+    target = (what != nullptr ? std::string(what) + " " : std::string()) + quoted(targetPath);
     finalPath = targetPath;
     mode_t mode = kNewFileMode & ~currentUmask();
     struct stat info {};

@@ -17,9 +17,16 @@ bool readWholeFile(const std::string& path, const char* what, size_t limit, std:
 std::vector<std::string> textLines(const std::string& text);
 // Text as a line of axohost's output may show it (a script's words, a file
 // name, an instrument's names): control characters, a byte-order mark and
-// bytes that are not UTF-8 become \xNN. What it returns passes through it
-// unchanged, so a message already shown through it may be shown so again.
+// bytes that are not UTF-8 become \xNN, and a backslash \\. A line goes
+// through it once, as a whole: a message is built of the words as they came.
 std::string printableText(const std::string& text);
+// A word or name as a message shows it: past kLongestQuotedBytes bytes cut
+// (before a character that would pass them) and followed by "...", so that a
+// line stays a line however long the word; quoted() puts it between single
+// quotes as well.
+constexpr size_t kLongestQuotedBytes = 256;
+std::string clipped(const std::string& text);
+std::string quoted(const std::string& text);
 // Where the first byte lies that does not begin well-formed UTF-8; npos when
 // every byte does.
 size_t firstNonUtf8Byte(const std::string& text);
@@ -66,15 +73,32 @@ private:
     int removalSlot = -1;   // where the signal handler finds temporaryPath
 };
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// file of every ReplacementFile not yet committed, kill the dependent child's
-// process group and reap the child, end an open terminal line, and then end
+// Installs handlers for every signal whose default ends the process and that
+// can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
+// real-time signals, SIGSEGV and the other faults among them) that remove
+// the temporary file of every ReplacementFile not yet committed, kill the
+// dependent child's process group and reap the child, end every other child
+// once this process adopts orphans, end an open terminal line, and then end
 // the process by the same signal, so that its parent sees the usual status
-// (130, 143, 129 in a shell).
-// A signal that was ignored when this is called stays ignored. SIGXFSZ is
-// ignored from then on, so that a file size limit fails the write instead.
+// (130, 143, 129 in a shell); a fault goes on to what handled it before (a
+// sanitizer's report). A signal that was ignored when this is called stays
+// ignored. SIGXFSZ is ignored from then on, so that a file size limit fails
+// the write instead.
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file the program opens takes a standard stream's place. For main(), first.
+void openClosedStandardStreams();
+
+// Makes this process the reaper of every orphan among its descendants, so
+// that the processes a trial load leaves, also those that left its process
+// group, become its children and end with endEveryChild(). For main().
+void adoptTrialOrphans();
+bool adoptsTrialOrphans();
+// Kills and reaps every child of the calling process, and the children they
+// leave to it as their reaper, until none is left. Safe in a signal handler.
+void endEveryChild();
 
 // fork(), the child recorded before any terminating signal can come, so that
 // the handlers above kill it and every process in the group of its own that it

@@ -104,7 +104,7 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
             continue;
         }
         if (argument[1] != '-') {
-            error = "unknown option '" + argument + "'";
+            error = "unknown option " + quoted(argument);
             return false;
         }
         std::string name = argument.substr(2);
@@ -121,12 +121,12 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
                 spec = &candidate;
         }
         if (spec == nullptr) {
-            error = "unknown option '--" + name + "'";
+            error = "unknown option " + quoted("--" + name);
             return false;
         }
         if (!spec->takesValue) {
             if (hasInlineValue) {
-                error = "option '--" + name + "' takes no value";
+                error = "option " + quoted("--" + name) + " takes no value";
                 return false;
             }
             parsed.values[name] = "1";
@@ -137,14 +137,14 @@ bool parseArguments(const std::vector<std::string>& arguments, const std::vector
             continue;
         }
         if (i + 1 >= arguments.size()) {
-            error = "option '--" + name + "' needs a value";
+            error = "option " + quoted("--" + name) + " needs a value";
             return false;
         }
         // Most likely the value was forgotten; one that really begins with
         // "--" can be given as --name=VALUE.
         const std::string& next = arguments[i + 1];
         if (next.compare(0, 2, "--") == 0) {
-            error = "option '--" + name + "' needs a value, not '" + next + "'";
+            error = "option " + quoted("--" + name) + " needs a value, not " + quoted(next);
             return false;
         }
         parsed.values[name] = next;
@@ -857,15 +857,13 @@ const Command* findCommand(const std::string& name)
 int unknownCommand(FILE* err, const std::string& name)
 {
     if (name.size() > 1 && name[0] == '-')
-        std::fprintf(err, "axohost: unknown option '%s' (see 'axohost --help')\n", printableText(name).c_str());
+        std::fprintf(err, "axohost: unknown option %s (see 'axohost --help')\n", printableText(quoted(name)).c_str());
     else
-        std::fprintf(err, "axohost: unknown command '%s' (see 'axohost --help')\n", printableText(name).c_str());
+        std::fprintf(err, "axohost: unknown command %s (see 'axohost --help')\n", printableText(quoted(name)).c_str());
     return kExitUsage;
 }
 
-} // namespace
-
-int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
+int runCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
 {
     if (argc < 2) {
         std::fputs(kMainHelp, err);
@@ -917,4 +915,20 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
         return fail(err, refused.what());
     }
     return fail(err, "out of memory");
+}
+
+} // namespace
+
+int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
+{
+    const int status = runCommandLine(argc, argv, out, err);
+    // As for the standard tools, output that never got out (a full disk, a
+    // file size limit) is a failure, not a silent loss.
+    errno = 0;
+    const bool flushed = std::fflush(out) == 0;
+    const int reason = errno;
+    if (status != kExitSuccess || (flushed && !std::ferror(out)))
+        return status;
+    return fail(err, std::string("cannot write standard output") +
+                         (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
 }

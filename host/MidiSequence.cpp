@@ -210,7 +210,7 @@ bool MidiSequence::loadFile(const std::string& path, std::string& error)
         return false;
     std::string reason;
     if (!loadBytes(bytes, reason)) {
-        error = "MIDI file '" + path + "': " + reason;
+        error = "MIDI file " + quoted(path) + ": " + reason;
         return false;
     }
     return true;

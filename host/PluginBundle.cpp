@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr char kTrialCreated = 'C';   // AXOPluginMain gave an effect record, op
 constexpr char kTrialRefused = 'R';   // it gave none: the host's own call says why
 constexpr char kTrialNotLoaded = 'L'; // dlopen answered null: the host gets the same answer, safely
 constexpr char kTrialNoEntry = 'E';
+constexpr char kTrialOutOfMemory = 'M'; // an allocation failed, the host's or the bundle's
 
 constexpr size_t kMaximumPropertyListSize = 1u << 20;
 
@@ -67,8 +70,14 @@ void report(int reportFd, char byte)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)  // the parent went before the line above took effect
         _exit(1);
+    // A process the bundle starts that leaves the trial's group, and its
+    // children, come back to the trial as their reaper when orphaned.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // Kept clear of the standard streams, which are redirected next.
+    if (reportFd <= STDERR_FILENO)
+        reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     // Standard input too: a process group not in the terminal's foreground
     // would be stopped if it read from it.
     const int quiet = ::open("/dev/null", O_RDWR);
@@ -78,27 +87,36 @@ void report(int reportFd, char byte)
         dup2(quiet, STDERR_FILENO);
     }
     char answer = kTrialNotLoaded;
-    report(reportFd, kStageLoading);
-    void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) {
-        void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
-        answer = kTrialNoEntry;
-        if (symbol != nullptr) {
-            report(reportFd, kStageEntry);
-            std::string error;
-            std::unique_ptr<HostedInstrument> instrument =
-                HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
-            answer = instrument ? kTrialCreated : kTrialRefused;
-            if (instrument) {
-                report(reportFd, kStageOpening);
-                instrument->open();
-                report(reportFd, kStageClosing);
-                instrument->close();
+    // A failed allocation ends the trial here, never in the host's own
+    // handlers up the stack, which belong to the parent.
+    try {
+        report(reportFd, kStageLoading);
+        void* const handle = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
+            void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
+            answer = kTrialNoEntry;
+            if (symbol != nullptr) {
+                report(reportFd, kStageEntry);
+                std::string error;
+                std::unique_ptr<HostedInstrument> instrument =
+                    HostedInstrument::create(reinterpret_cast<AxoPluginMainFunction>(symbol), error);
+                answer = instrument ? kTrialCreated : kTrialRefused;
+                if (instrument) {
+                    report(reportFd, kStageOpening);
+                    instrument->open();
+                    report(reportFd, kStageClosing);
+                    instrument->close();
+                }
             }
+            report(reportFd, kStageUnloading);
+            dlclose(handle);
         }
-        report(reportFd, kStageUnloading);
-        dlclose(handle);
+    } catch (const std::bad_alloc&) {
+        answer = kTrialOutOfMemory;
+    } catch (const std::length_error&) {
+        answer = kTrialOutOfMemory;
     }
+    endEveryChild();
     report(reportFd, answer);
     _exit(0);
 }
@@ -150,7 +168,8 @@ bool readTrialReport(int fd, char& stage, char& answer)
             return false;
         for (ssize_t i = 0; i < got; ++i) {
             const char byte = bytes[i];
-            if (byte == kTrialCreated || byte == kTrialRefused || byte == kTrialNotLoaded || byte == kTrialNoEntry)
+            if (byte == kTrialCreated || byte == kTrialRefused || byte == kTrialNotLoaded || byte == kTrialNoEntry ||
+                byte == kTrialOutOfMemory)
                 answer = answer == 0 ? byte : answer;
             else
                 stage = byte;
@@ -220,6 +239,10 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         }
     }
     forgetDependentChild();
+    // And what left the group, orphaned by a trial that could not end it
+    // itself (it hung, crashed or exited), has come to this process.
+    if (adoptsTrialOrphans())
+        endEveryChild();
     // All the child wrote is in the pipe once it has ended, even when it
     // ended between the last look at the pipe and the look at the child.
     if (ended && reader.fd >= 0)
@@ -231,6 +254,9 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
         return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
                ", stuck " + describeTrialStage(stage, "hang");
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // As the host's own failed allocations do: the command ends with one line.
+    if (exitedCleanly && answer == kTrialOutOfMemory)
+        throw std::bad_alloc();
     if (exitedCleanly && answer != 0)
         return std::string();
     if (WIFSIGNALED(status))
@@ -257,18 +283,18 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
         return false;
     }
     if (!isDirectory(bundlePath)) {
-        error = "no bundle at '" + bundlePath + "'";
+        error = "no bundle at " + quoted(bundlePath);
         return false;
     }
     // dlopen searches the library path for names without a slash; an absolute
     // path makes sure the named bundle and nothing else is loaded.
     char resolved[PATH_MAX];
     if (realpath(bundlePath.c_str(), resolved) == nullptr) {
-        error = "cannot resolve the bundle path '" + bundlePath + "'";
+        error = "cannot resolve the bundle path " + quoted(bundlePath);
         return false;
     }
     const std::string contents = std::string(resolved) + "/Contents/";
-    const std::string notABundle = "'" + bundlePath + "' is not an instrument bundle";
+    const std::string notABundle = quoted(bundlePath) + " is not an instrument bundle";
     std::vector<uint8_t> propertyList;
     std::string reason;
     if (!readWholeFile(contents + "Info.plist", "bundle description", kMaximumPropertyListSize, propertyList,
@@ -283,31 +309,30 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     }
     const std::string binary = contents + "MacOS/" + executable;
     if (!isRegularFile(binary)) {
-        error = notABundle + " (no binary at Contents/MacOS/" + printableText(executable) + ")";
+        error = notABundle + " (no binary at Contents/MacOS/" + executable + ")";
         return false;
     }
-    // The loader's text quotes bytes of a damaged binary: shown, not sent to the terminal.
-    const std::string shownBinary = printableText(binary);
+    const std::string shownBinary = quoted(binary);
     std::string problem = sharedObjectProblem(binary);
     if (problem.empty())
         problem = trialLoadProblem(binary, trialMilliseconds);
     if (!problem.empty()) {
-        error = "cannot load '" + shownBinary + "': " + problem;
+        error = "cannot load " + shownBinary + ": " + problem;
         return false;
     }
 
     void* const handle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* const reason = dlerror();
-        error = "cannot load '" + shownBinary + "': " +
-                printableText(reason != nullptr ? reason : "unknown reason");
+        // The loader's text quotes bytes of a damaged binary, shown as the message is.
+        error = "cannot load " + shownBinary + ": " + (reason != nullptr ? reason : "unknown reason");
         return false;
     }
     dlerror();
     void* const symbol = dlsym(handle, AXO_PLUGIN_MAIN_NAME);
     if (symbol == nullptr) {
         dlclose(handle);
-        error = "'" + shownBinary + "' does not export " AXO_PLUGIN_MAIN_NAME;
+        error = shownBinary + " does not export " AXO_PLUGIN_MAIN_NAME;
         return false;
     }
 

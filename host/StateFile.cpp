@@ -168,7 +168,7 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
                 return false;
             }
             if (version != kParameterStateVersion) {
-                error = "unsupported parameter state version " + first;
+                error = "unsupported parameter state version " + quoted(first);
                 return false;
             }
             headerSeen = true;
@@ -180,14 +180,14 @@ bool applyParameterState(HostedInstrument& instrument, const std::string& text, 
                 shape = &entry;
         }
         if (shape == nullptr) {
-            error = where + "unknown entry '" + keyword + "'";
+            error = where + "unknown entry " + quoted(keyword);
             return false;
         }
         if (words.size() - 1 != shape->fieldCount) {
             const std::string form = "'" + keyword + " " + shape->fields + "'";
             error = words.size() - 1 < shape->fieldCount
                         ? where + form + " is missing a field"
-                        : where + "extra field '" + words[shape->fieldCount + 1] + "' after " + form;
+                        : where + "extra field " + quoted(words[shape->fieldCount + 1]) + " after " + form;
             return false;
         }
         if (keyword == "unique-id") {
@@ -260,19 +260,19 @@ bool loadInstrumentState(HostedInstrument& instrument, const std::string& path, 
     if (!readWholeFile(path, "state file", kMaximumStateFileSize, bytes, error))
         return false;
     if (bytes.empty()) {
-        error = "the state file '" + path + "' is empty";
+        error = "the state file " + quoted(path) + " is empty";
         return false;
     }
     if (instrument.hasStateData()) {
         if (!instrument.loadStateData(bytes)) {
-            error = "the instrument rejected the state in '" + path + "'";
+            error = "the instrument rejected the state in " + quoted(path);
             return false;
         }
         return true;
     }
     std::string reason;
     if (!applyParameterState(instrument, std::string(bytes.begin(), bytes.end()), reason)) {
-        error = "'" + path + "': " + reason;
+        error = quoted(path) + ": " + reason;
         return false;
     }
     return true;

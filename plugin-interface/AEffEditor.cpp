@@ -1,4 +1,11 @@
 #include "plugin-interface/AEffEditor.h"
+#include "plugin-interface/AudioEffect.h"
+
+AEffEditor::~AEffEditor()
+{
+    if (effect != nullptr && effect->getEditor() == this)
+        effect->setEditor(nullptr);
+}
 
 bool AEffEditor::getEditorRect(AxoEditorRect** rect)
 {

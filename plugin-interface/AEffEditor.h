@@ -15,7 +15,10 @@ public:
     explicit AEffEditor(AudioEffect* owner = nullptr) : effect(owner), systemWindow(nullptr) {}
     AEffEditor(const AEffEditor&) = delete;
     AEffEditor& operator=(const AEffEditor&) = delete;
-    virtual ~AEffEditor() {}
+    // An editor that goes while its effect still holds it (a derived
+    // constructor that threw, out of memory) is taken back from the effect,
+    // which would otherwise delete it a second time.
+    virtual ~AEffEditor();
 
     virtual AudioEffect* getEffect() { return effect; }
     // Request 13: store the address of the editor's rectangle; true when known.

@@ -2,6 +2,7 @@
 // NSFontManager over the one family list of Core Text; NSGraphicsContext's
 // stack, and NSImage, whose lockFocus draws into the image's own pixels.
 #include "appkit/AppKitInternal.h"
+#include "coretext/CTInternal.h"
 
 #include <AxoStandin/AppKit.h>
 
@@ -178,14 +179,12 @@ void registerFonts() {
                              {"fontWithDescriptor:size:", imp(&fontWithDescriptorSize)},
                              {"systemFontOfSize:", imp(&systemFontOfSize)},
                              {"controlContentFontOfSize:", imp(&systemFontOfSize)}});
-  CTFontRef fontProbe = CTFontCreateWithName(CFSTR("Helvetica"), 12, nullptr);
-  AxoCFSetRuntimeClass(AxoCFClassOf(fontProbe), appkit.font);
-  CTFontDescriptorRef descriptorProbe = CTFontCopyFontDescriptor(fontProbe);
+  // Bridged through Core Text's own classes: no font needs to be made (nor
+  // could be, short of memory or without fonts) to find them.
+  AxoCFSetRuntimeClass(&axoct::fontClass, appkit.font);
   appkit.fontDescriptor = defineClass("NSFontDescriptor", foundation.object, {{"pointSize", imp(&descriptorPointSize)}},
                                       {{"fontDescriptorWithName:size:", imp(&descriptorWithNameSize)}});
-  AxoCFSetRuntimeClass(AxoCFClassOf(descriptorProbe), appkit.fontDescriptor);
-  CFRelease(descriptorProbe);
-  CFRelease(fontProbe);
+  AxoCFSetRuntimeClass(&axoct::fontDescriptorClass, appkit.fontDescriptor);
 
   appkit.fontManager = defineClass("NSFontManager", foundation.object,
                                    {{"availableFontFamilies", imp(&availableFontFamilies)}},

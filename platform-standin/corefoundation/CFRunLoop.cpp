@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <string>
 #include <mutex>
 #include <sys/syscall.h>
@@ -140,8 +141,13 @@ void fire(AxoCFRunLoopTimer* timer, std::unique_lock<std::mutex>& lock) {
   CFRetain(timer);
   lock.unlock();
   // A raise must not unwind through the loop's state: it is a fault here.
+  // Short of memory, the caller ends as for an allocation of its own, once
+  // the loop's state is put right.
+  bool outOfMemory = false;
   try {
     timer->callout(timer, timer->context.info);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
   } catch (const std::exception& e) {
     AxoStandinFault("timer callout", (std::string("an exception escaped: ") + e.what()).c_str());
   } catch (...) {
@@ -167,6 +173,7 @@ void fire(AxoCFRunLoopTimer* timer, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   releaseAll(releases);
   lock.lock();
+  if (outOfMemory) throw std::bad_alloc();
 }
 
 AxoCFRunLoopTimer* timerOf(CFRunLoopTimerRef timer, const char* function) {
@@ -341,6 +348,10 @@ int advanceNanoseconds(uint64_t nanoseconds, CFRunLoopMode mode) {
     return 0;
   }
   loop->advancing = true;
+  struct Advancing {
+    AxoCFRunLoop* loop;
+    ~Advancing() { loop->advancing = false; }
+  } const advancing{loop};
   const uint64_t target = clockNanoseconds() + nanoseconds;
   const std::vector<AxoCFRunLoopTimer*> noneExcluded;
   int callouts = 0;
@@ -350,7 +361,6 @@ int advanceNanoseconds(uint64_t nanoseconds, CFRunLoopMode mode) {
     ++callouts;
   }
   if (clockNanoseconds() < target) setVirtualClockNanoseconds(target);
-  loop->advancing = false;
   return callouts;
 }
 

@@ -6,15 +6,24 @@
 
 #include <fontconfig/fontconfig.h>
 #include FT_ADVANCES_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
+#include <vector>
 
 namespace axoct {
 
@@ -47,10 +56,37 @@ std::mutex& cacheMutex() {
   return *mutex;
 }
 
+// Short of memory, fontconfig and FreeType answer as if there were no fonts;
+// the stand-in throws instead, as for any allocation of its own, and keeps no
+// answer made from that.
+[[noreturn]] void outOfMemory() { throw std::bad_alloc(); }
+
+// Set when FreeType was refused a block on this thread.
+thread_local bool freetypeOutOfMemory = false;
+
+void* freetypeAllocate(FT_Memory, long size) {
+  void* const block = std::malloc(size_t(size));
+  if (block == nullptr) freetypeOutOfMemory = true;
+  return block;
+}
+
+void* freetypeReallocate(FT_Memory, long, long size, void* block) {
+  void* const moved = std::realloc(block, size_t(size));
+  if (moved == nullptr) freetypeOutOfMemory = true;
+  return moved;
+}
+
+void freetypeFree(FT_Memory, void* block) { std::free(block); }
+
 FT_Library freetype() {
+  static FT_MemoryRec_ memory{nullptr, &freetypeAllocate, &freetypeFree, &freetypeReallocate};
   static FT_Library library = [] {
     FT_Library made = nullptr;
-    if (FT_Init_FreeType(&made) != 0) made = nullptr;
+    const FT_Error failed = FT_New_Library(&memory, &made);
+    if (failed == FT_Err_Out_Of_Memory) outOfMemory();
+    if (failed != 0) return FT_Library(nullptr);
+    FT_Add_Default_Modules(made);
+    FT_Set_Default_Properties(made);
     return made;
   }();
   return library;
@@ -72,13 +108,20 @@ struct FaceEntry {
 // Every installed scalable face, read once.
 const std::vector<FaceEntry>& installedFaces() {
   static const std::vector<FaceEntry>* faces = [] {
-    auto* list = new std::vector<FaceEntry>;
-    if (!FcInit()) return list;
+    // Each of these fails only when fontconfig is refused memory.
+    if (!FcInit()) outOfMemory();
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_POSTSCRIPT_NAME, FC_WEIGHT, FC_SLANT,
                                             FC_WIDTH, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = pattern && objects && FcPatternAddBool(pattern, FC_SCALABLE, FcTrue)
+                         ? FcFontList(nullptr, pattern, objects)
+                         : nullptr;
+    if (set == nullptr) {
+      if (objects) FcObjectSetDestroy(objects);
+      if (pattern) FcPatternDestroy(pattern);
+      outOfMemory();
+    }
+    auto* list = new std::vector<FaceEntry>;
     for (int i = 0; set && i < set->nfont; ++i) {
       FcPattern* font = set->fonts[i];
       FcChar8* file = nullptr;
@@ -127,14 +170,52 @@ double unitsOfGlyphTop(FT_Face ft, uint32_t codePoint) {
   return double(box.yMax);
 }
 
+// False when the file cannot be read; throws std::bad_alloc short of memory.
+bool readFontFile(const std::string& path, std::vector<FT_Byte>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOMEM) outOfMemory();
+  if (fd < 0) return false;
+  struct stat info {};
+  bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  try {
+    if (whole) bytes.resize(size_t(info.st_size));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  for (size_t done = 0; whole && done < bytes.size();) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    whole = got > 0;
+    if (got > 0) done += size_t(got);
+  }
+  ::close(fd);
+  return whole;
+}
+
 const Face* loadFace(const FaceEntry& entry, const std::string& family) {
   static auto* faces = new std::map<std::pair<std::string, int>, Face*>;
   const auto key = std::make_pair(entry.file, entry.index);
   const auto found = faces->find(key);
   if (found != faces->end()) return found->second;
   FT_Library library = freetype();
+  if (!library) return nullptr;
+  // Read here rather than by FreeType, which answers a file it could not read
+  // (short of memory) as one of no known format.
+  std::vector<FT_Byte> bytes;
+  if (!readFontFile(entry.file, bytes)) return nullptr;
   FT_Face ft = nullptr;
-  if (!library || FT_New_Face(library, entry.file.c_str(), entry.index, &ft) != 0) return nullptr;
+  freetypeOutOfMemory = false;
+  const FT_Error failed = FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), entry.index, &ft);
+  // Refused memory, each of its drivers may give up as for a file it does not know.
+  if (failed != 0 && (failed == FT_Err_Out_Of_Memory || freetypeOutOfMemory)) outOfMemory();
+  if (failed != 0) return nullptr;
+  cairo_font_face_t* const cairoFace = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(cairoFace);
+    FT_Done_Face(ft);
+    outOfMemory();
+  }
   Face* face = new Face;
   face->file = entry.file;
   face->index = entry.index;
@@ -143,7 +224,8 @@ const Face* loadFace(const FaceEntry& entry, const std::string& family) {
   face->bold = isBold(entry.weight);
   face->italic = isItalic(entry.slant);
   face->ft = ft;
-  face->cairoFace = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  face->fileBytes = std::move(bytes);  // the face reads them from where they are
+  face->cairoFace = cairoFace;
   face->unitsPerEm = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
   face->ascender = ft->ascender;
   face->descender = -double(ft->descender);

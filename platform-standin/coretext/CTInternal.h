@@ -24,6 +24,7 @@ struct Face {
   bool bold = false;
   bool italic = false;
   FT_Face ft = nullptr;
+  std::vector<unsigned char> fileBytes;  // what ft reads
   cairo_font_face_t* cairoFace = nullptr;
   // Font units.
   double unitsPerEm = 1000;

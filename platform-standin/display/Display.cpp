@@ -10,6 +10,66 @@
 
 #include <CoreText/CoreText.h>
 
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The encoder asserts, or writes past its buffer, when an allocation fails:
+// its blocks come from here instead, which throws std::bad_alloc as any
+// allocation of the harness does, and keeps every block the encoder holds on
+// a list so that an encoding cut short frees them all.
+struct alignas(std::max_align_t) EncoderBlock {
+  EncoderBlock* previous;
+  EncoderBlock* next;
+};
+
+thread_local EncoderBlock* encoderBlocks = nullptr;
+
+void linkEncoderBlock(EncoderBlock* block) {
+  block->previous = nullptr;
+  block->next = encoderBlocks;
+  if (encoderBlocks != nullptr) encoderBlocks->previous = block;
+  encoderBlocks = block;
+}
+
+void unlinkEncoderBlock(EncoderBlock* block) {
+  if (block->previous != nullptr) block->previous->next = block->next;
+  else encoderBlocks = block->next;
+  if (block->next != nullptr) block->next->previous = block->previous;
+}
+
+void* encoderReallocate(void* data, size_t size) {
+  EncoderBlock* const old = data != nullptr ? static_cast<EncoderBlock*>(data) - 1 : nullptr;
+  if (old != nullptr) unlinkEncoderBlock(old);
+  auto* const block = static_cast<EncoderBlock*>(std::realloc(old, sizeof(EncoderBlock) + size));
+  if (block == nullptr) {
+    if (old != nullptr) linkEncoderBlock(old);
+    throw std::bad_alloc();
+  }
+  linkEncoderBlock(block);
+  return block + 1;
+}
+
+void encoderFree(void* data) {
+  if (data == nullptr) return;
+  EncoderBlock* const block = static_cast<EncoderBlock*>(data) - 1;
+  unlinkEncoderBlock(block);
+  std::free(block);
+}
+
+// Frees what an encoding left when it ended by an exception.
+struct EncoderBlocksScope {
+  EncoderBlocksScope() = default;
+  EncoderBlocksScope(const EncoderBlocksScope&) = delete;
+  EncoderBlocksScope& operator=(const EncoderBlocksScope&) = delete;
+  ~EncoderBlocksScope() {
+    while (encoderBlocks != nullptr) encoderFree(encoderBlocks + 1);
+  }
+};
+
+}  // namespace
+
 // The encoder is third-party code; its warnings are not ours.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -17,6 +77,9 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_MALLOC(size) encoderReallocate(nullptr, size)
+#define STBIW_REALLOC(data, size) encoderReallocate(data, size)
+#define STBIW_FREE(data) encoderFree(data)
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -68,15 +131,22 @@ void drawView(id view, CGContextRef context, const std::vector<CGRect>& dirty, C
   CGContextSetTextMatrix(context, CGAffineTransformIdentity);
   pushGraphicsContext(context, flipped);
   drawings().push_back(std::move(drawing));
+  const auto endDrawing = [context] {
+    drawings().pop_back();
+    popGraphicsContext();
+    CGContextRestoreGState(context);
+  };
   try {
     send<void>(view, sel("drawRect:"), all);
+  } catch (const std::bad_alloc&) {
+    // Short of memory the caller ends, as for any allocation of its own.
+    endDrawing();
+    throw;
   } catch (const std::exception& e) {
     AxoStandinFault("-[NSView drawRect:]", (std::string(class_getName(object_getClass(view))) +
                                             " raised while drawing: " + e.what()).c_str());
   }
-  drawings().pop_back();
-  popGraphicsContext();
-  CGContextRestoreGState(context);
+  endDrawing();
 
   const std::vector<id> children = objectsOf(send<id>(view, sel("subviews")));
   for (id child : children) drawView(child, context, dirty, visible);
@@ -143,6 +213,7 @@ std::vector<uint8_t> windowPNG(id window) {
     auto* const file = static_cast<std::vector<uint8_t>*>(target);
     file->insert(file->end(), bytes, bytes + size);
   };
+  const EncoderBlocksScope blocks;
   if (stbi_write_png_to_func(append, &png, int(width), int(height), 4, pixels.data(), int(width) * 4) == 0)
     png.clear();
   return png;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <new>
 
 namespace axo::standin {
 
@@ -454,10 +455,15 @@ void deliverPendingEvents() {
   Record next;
   while (takeNext(next)) {
     ++w.dispatching;
+    // Short of memory, the caller ends as for an allocation of its own, once
+    // the queue's state is put right.
+    bool outOfMemory = false;
     {
       AutoreleasePoolScope pool;
       try {
         dispatch(next);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
       } catch (const std::exception& e) {
         AxoStandinFault("event dispatch",
                         (std::string("a raise escaped the handler of a ") + kindName(next.kind) + ": " + e.what())
@@ -466,6 +472,7 @@ void deliverPendingEvents() {
     }
     --w.dispatching;
     releaseObject(next.window);
+    if (outOfMemory) throw std::bad_alloc();
     if (w.displayAtPump) displayVisibleWindows();
   }
 }

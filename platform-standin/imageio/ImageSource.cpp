@@ -9,6 +9,22 @@
 
 #include "corefoundation/CFURLInternal.h"
 
+#include <cstdlib>
+
+namespace {
+
+// Set when the decoder was refused memory: it then answers as for a damaged
+// file, which would have the image taken for a missing one.
+thread_local bool decoderOutOfMemory = false;
+
+void* decoderReallocate(void* data, size_t size) {
+  void* const block = std::realloc(data, size);
+  if (block == nullptr && size != 0) decoderOutOfMemory = true;
+  return block;
+}
+
+}  // namespace
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
@@ -16,6 +32,9 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) decoderReallocate(nullptr, size)
+#define STBI_REALLOC(data, size) decoderReallocate(data, size)
+#define STBI_FREE(data) std::free(data)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -27,6 +46,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -244,8 +264,11 @@ CGImageSourceRef CGImageSourceCreateWithURL(CFURLRef url, CFDictionaryRef) {
       int64_t(width) * height > kMaximumPixels) {
     return nullptr;
   }
+  decoderOutOfMemory = false;
   stbi_uc* decoded = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &components,
                                            int(kBytesPerPixel));
+  // Short of memory as any allocation of the stand-in is: not a missing image.
+  if (decoded == nullptr && decoderOutOfMemory) throw std::bad_alloc();
   if (decoded == nullptr) return nullptr;
   if (width <= 0 || height <= 0) {
     stbi_image_free(decoded);
@@ -287,7 +310,7 @@ CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index
   if (typed == nullptr || index != 0) return nullptr;
   const size_t size = typed->pixels.size();
   void* copy = std::malloc(size);
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr) throw std::bad_alloc();
   std::memcpy(copy, typed->pixels.data(), size);
   CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, copy, size, &freePixels);
   if (provider == nullptr) {

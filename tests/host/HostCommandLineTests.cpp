@@ -404,18 +404,30 @@ TEST_F(Axohost, RefusesOverlongRendersBeforeWritingAnything)
 }
 
 
+// Every signal whose default ends the process and that can be caught: those
+// a user, a terminal or the system sends (Ctrl-C, Ctrl-\, a timer, a limit of
+// processor time) and those of a fault.
 TEST_F(Axohost, ARenderEndedByASignalRemovesItsTemporaryFile)
 {
     const std::string song = scratch.file("long.mid");
     ASSERT_TRUE(writeBytes(song, sixteenDaySong()));
     const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    std::vector<int> signals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                SIGPROF,   SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX,
+                                SIGABRT,   SIGILL,  SIGTRAP, SIGSYS};
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer these are its runtime's, which reports them instead.
+    signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+#endif
+    for (const int number : signals) {
         SCOPED_TRACE(strsignal(number));
         const ScratchFolder folder;
         const std::string out = folder.file("out.wav");
         ASSERT_TRUE(writeBytes(out, precious));
-        RunningProgram render(kAxohost, {"render", bundle("AxoTestSynth"), "--midi", song, "--out", out, "--rate",
-                                         "1000", "--block", "64", "--bits", "16", "--max-seconds", "10000000"});
+        // No core file: several of these would leave one.
+        RunningProgram render("/bin/sh", {"-c", "ulimit -c 0 && exec \"$0\" \"$@\"", kAxohost, "render",
+                                          bundle("AxoTestSynth"), "--midi", song, "--out", out, "--rate", "1000",
+                                          "--block", "64", "--bits", "16", "--max-seconds", "10000000"});
         ASSERT_TRUE(render.started());
 
         // Wait (at most half a minute) until the render writes its temporary file.

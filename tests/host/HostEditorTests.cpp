@@ -2,6 +2,7 @@
 // with the test instrument's editor bundle, and 'axohost editor' end to end.
 #include "host/EditorScript.h"
 #include "host/EditorSession.h"
+#include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 #include "host/PluginBundle.h"
 
@@ -129,7 +130,8 @@ TEST(EditorScript, ALineItCannotReadIsNamedWithWhy)
         std::vector<EditorScriptStep> steps;
         std::string error;
         EXPECT_FALSE(parseEditorScript(c.script, steps, error)) << c.script;
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << " gave: " << error;
+        // As the message's line shows it.
+        EXPECT_EQ(printableText(error).rfind(c.error, 0), 0u) << c.script << " gave: " << error;
     }
 }
 
@@ -194,7 +196,7 @@ TEST(EditorScript, ALineIsAStepABlankLineOrACommentAndNothingElse)
         const bool read = parseEditorScript(c.script, steps, error);
         if (c.error != nullptr) {
             EXPECT_FALSE(read);
-            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            EXPECT_EQ(printableText(error).rfind(c.error, 0), 0u) << error;
             continue;
         }
         ASSERT_TRUE(read) << error;

@@ -198,14 +198,12 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    // The terminating signals as a program started from a shell has them,
-    // whatever the test runner ignores or blocks.
+    // Every signal as a program started from a shell has it, whatever the
+    // test runner ignores or blocks.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&defaults, number);
+    sigfillset(&defaults);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);

@@ -316,7 +316,8 @@ CGContextRef windowContext(id window);
 std::vector<uint8_t> windowPixelsRGBA(id window, size_t* width, size_t* height);
 // Those pixels as the bytes of an RGBA PNG file, by the encoder the goldens
 // are written with, so that a snapshot and the golden it matches are the
-// same bytes; empty for nil or an empty window.
+// same bytes; empty for nil or an empty window. Throws std::bad_alloc when
+// memory runs out, as the vectors of the harness do.
 std::vector<uint8_t> windowPNG(id window);
 
 // ---------------------------------------------------------------------------
