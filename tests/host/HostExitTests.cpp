@@ -122,8 +122,9 @@ TEST(AxohostExits, AnEditorShortOfMemoryEndsInOneLineAndLeavesNoFile)
                 left.erase(std::remove(left.begin(), left.end(), "steps.txt"), left.end());
                 if (ran.status == 0) {
                     EXPECT_EQ(left, std::vector<std::string> {"out.png"});
-                    if (!c.golden.empty())
+                    if (!c.golden.empty()) {
                         EXPECT_EQ(readBytes(run.folder.file("out.png")), readBytes(c.golden));
+                    }
                     continue;
                 }
                 ++outOfMemory;
@@ -258,8 +259,9 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
                 usleep(10000);
         }
         const int started = std::atoi(written.c_str());
-        if (c.signal != 0 && started > 0)
+        if (c.signal != 0 && started > 0) {
             ASSERT_EQ(kill(info.processId(), c.signal), 0);
+        }
         const ProgramRun run = info.finish(1000);
         ASSERT_GT(started, 0) << "the bundle started no process: " << run.err;
         if (c.signal != 0)
