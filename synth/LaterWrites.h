@@ -54,6 +54,17 @@ inline int32_t channelCell(WriteCellKind kind, int32_t channel)
     return kProgramCellCount + kind * kChannelCount + channel;
 }
 
+// What a cell past the program parameters is: its kind and channel.
+inline WriteCellKind cellKind(int32_t cell)
+{
+    return static_cast<WriteCellKind>((cell - kProgramCellCount) / kChannelCount);
+}
+
+inline int32_t cellChannel(int32_t cell)
+{
+    return (cell - kProgramCellCount) % kChannelCount;
+}
+
 struct WriteStamps
 {
     WriteStamp cells[kWriteCellCount];

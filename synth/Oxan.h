@@ -343,8 +343,7 @@ private:
     int32_t* keptCells;                         // kWriteCellCount, owned
 
     // A bank on its way to the engine: filled on the request side, read at a
-    // block boundary, with the number of the newest set of each parameter
-    // that it already holds.
+    // block boundary, with the stamp of each value it holds.
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
     std::atomic<uint32_t> handOverGeneration;

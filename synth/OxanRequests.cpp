@@ -144,10 +144,9 @@ struct Oxan::RequestModel
             bank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, bitsFloat(data));
             return;
         }
-        const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
-        const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
+        const int32_t channel = cellChannel(cell);
         const int32_t value = static_cast<int32_t>(data);
-        switch (kind) {
+        switch (cellKind(cell)) {
         case kCellChannelProgram: bank->onProgramChange(channel, value); break;
         case kCellChannelVolume: bank->onChannelVolume(channel, value); break;
         case kCellChannelPan: bank->onChannelPan(channel, value); break;
@@ -725,11 +724,8 @@ void Oxan::readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStam
         if (cell < kProgramCellCount) {
             keptValues[cell] = patchBank->getProgramParameter(cell / kParametersPerChannel,
                                                              cell % kParametersPerChannel);
-        } else {
-            const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
-            const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
-            if (kind != kCellChannelProgram)
-                keptValues[cell] = patchBank->channelLevel(kind == kCellChannelPan, channel);
+        } else if (cellKind(cell) != kCellChannelProgram) {
+            keptValues[cell] = patchBank->channelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell));
         }
     }
     read();
@@ -740,12 +736,10 @@ void Oxan::readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStam
                                            static_cast<float>(keptValues[cell]));
             continue;
         }
-        const int32_t kind = (cell - kProgramCellCount) / kChannelCount;
-        const int32_t channel = (cell - kProgramCellCount) % kChannelCount;
         // A channel's program is kept in the bank before it is read, so that
         // its voices stay as the program they play.
-        if (kind != kCellChannelProgram)
-            patchBank->setChannelLevel(kind == kCellChannelPan, channel, keptValues[cell]);
+        if (cellKind(cell) != kCellChannelProgram)
+            patchBank->setChannelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell), keptValues[cell]);
     }
     for (int32_t cell = firstCell; cell < endCell; ++cell)
         if (readStamp(cell).isLaterThan(engineStamps->cells[cell]))
