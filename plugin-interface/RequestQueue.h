@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <type_traits>
 
 // Many producers, many consumers (one at a time in practice: the audio thread,
@@ -135,9 +134,11 @@ private:
     std::atomic<bool> any{false};
 };
 
-// The values getParameter answers. Each word holds a value and the number of
-// sets so far, so a value worked out later from the model never covers a set
-// the model has not taken yet.
+// The values getParameter answers. Each word holds a value and the tag of
+// the set that stored it, so that a value worked out later from the model
+// replaces it only once the model has taken that set: a set the model has not
+// taken yet is never covered. The tags are the caller's; a later store
+// replaces an earlier one, whatever its tag.
 template <int32_t Count>
 class ParameterMirror
 {
@@ -145,58 +146,40 @@ public:
     struct Reading
     {
         float value;
-        uint32_t sequence;
+        uint32_t tag;
     };
 
-    // A set: answers its sequence number (never 0).
-    uint32_t store(int32_t index, float value)
+    void store(int32_t index, float value, uint32_t tag)
     {
-        return store(index, value, [] {});
-    }
-    // The same, calling attempt() before each try to store: what it does
-    // (taking a time, say) is done again for a try that a set on another
-    // thread overtook, so that the last call made belongs to the set stored.
-    template <typename Attempt>
-    uint32_t store(int32_t index, float value, Attempt attempt)
-    {
-        uint64_t word = words[index].load(std::memory_order_relaxed);
-        uint64_t next = 0;
-        do {
-            attempt();
-            next = pack(value, sequenceOf(word) + 1);
-        } while (!words[index].compare_exchange_weak(word, next, std::memory_order_acq_rel));
-        return sequenceOf(next);
+        words[index].store(pack(value, tag), std::memory_order_release);
     }
 
     Reading read(int32_t index) const
     {
         const uint64_t word = words[index].load(std::memory_order_acquire);
-        return Reading{valueOf(word), sequenceOf(word)};
+        return Reading{valueOf(word), tagOf(word)};
     }
 
     float value(int32_t index) const { return read(index).value; }
 
-    // Replaces the value only while no set newer than `sequence` came in.
-    void publish(int32_t index, float value, uint32_t sequence)
+    // Replaces the value only while the word still holds the set tagged `tag`.
+    void publish(int32_t index, float value, uint32_t tag)
     {
         uint64_t word = words[index].load(std::memory_order_relaxed);
-        while (sequenceOf(word) == sequence && valueOf(word) != value) {
-            if (words[index].compare_exchange_weak(word, pack(value, sequence), std::memory_order_acq_rel))
+        while (tagOf(word) == tag && valueOf(word) != value) {
+            if (words[index].compare_exchange_weak(word, pack(value, tag), std::memory_order_acq_rel))
                 return;
         }
     }
 
-    // Sequence numbers wrap; a is newer than b when it is less than half the range ahead.
-    static bool isNewer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
-
 private:
-    static uint64_t pack(float value, uint32_t sequence)
+    static uint64_t pack(float value, uint32_t tag)
     {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
-        return (static_cast<uint64_t>(sequence) << 32) | bits;
+        return (static_cast<uint64_t>(tag) << 32) | bits;
     }
-    static uint32_t sequenceOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+    static uint32_t tagOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
     static float valueOf(uint64_t word)
     {
         const uint32_t bits = static_cast<uint32_t>(word);
@@ -206,42 +189,4 @@ private:
     }
 
     std::atomic<uint64_t> words[Count] = {};
-};
-
-// The threads that entered the process or event request lately (a pool's
-// workers take turns, and a host may move its audio thread): a set made on
-// one of them must not wait for the request lock. A suspend or resume made
-// on another thread leaves them marked. Entered by one thread at a time.
-class AudioThreadMark
-{
-public:
-    void enter()
-    {
-        const std::thread::id self = std::this_thread::get_id();
-        const uint32_t newest = latest.load(std::memory_order_relaxed);
-        if (owners[newest].load(std::memory_order_relaxed) == self)
-            return;
-        for (uint32_t i = 0; i < kThreads; ++i) {
-            if (owners[i].load(std::memory_order_relaxed) == self) {
-                latest.store(i, std::memory_order_relaxed);
-                return;
-            }
-        }
-        const uint32_t next = (newest + 1) % kThreads;
-        owners[next].store(self, std::memory_order_relaxed);
-        latest.store(next, std::memory_order_relaxed);
-    }
-    bool isCurrent() const
-    {
-        const std::thread::id self = std::this_thread::get_id();
-        for (const auto& owner : owners)
-            if (owner.load(std::memory_order_relaxed) == self)
-                return true;
-        return false;
-    }
-
-private:
-    static constexpr uint32_t kThreads = 8;
-    std::atomic<std::thread::id> owners[kThreads] = {};
-    std::atomic<uint32_t> latest{0};
 };

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "plugin-interface/AxoEffectRecord.h"
@@ -104,6 +105,73 @@ struct WriteStamps
             if (other.cells[c].isLaterThan(cells[c]))
                 cells[c] = other.cells[c];
     }
+};
+
+// The newest host set of each program parameter, for the engine and the
+// request side's model to take when they next look. A set stores its clock
+// before its value, so a value read comes with its own set's clock or a
+// later set's. Two sets of one value made at once may leave the value of
+// either under the later clock: both sides then take that value, whichever
+// of the two they saw first, since a write seen again with the same clock is
+// taken again.
+class HostSets
+{
+public:
+    struct Set
+    {
+        float value;
+        uint64_t clock;
+    };
+
+    void store(int32_t cell, float value, uint64_t clock)
+    {
+        uint64_t seen = clocks[cell].load(std::memory_order_relaxed);
+        while (seen < clock && !clocks[cell].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+        }
+        values[cell].store(value, std::memory_order_release);
+    }
+
+    Set read(int32_t cell) const
+    {
+        const float value = values[cell].load(std::memory_order_acquire);
+        return Set{value, clocks[cell].load(std::memory_order_acquire)};
+    }
+
+private:
+    std::atomic<float> values[kProgramCellCount] = {};
+    std::atomic<uint64_t> clocks[kProgramCellCount] = {};
+};
+
+// The program each channel plays by the latest write of it: a program change
+// the engine played, or a program the host chose or loaded. A host set reads
+// its program here once, so that the engine and the request side change the
+// same program, whichever of them learns of a program change first.
+class LatestPrograms
+{
+public:
+    int32_t program(int32_t channel) const
+    {
+        return static_cast<int32_t>(words[channel].load(std::memory_order_acquire) & kProgramBits);
+    }
+
+    // Stands unless the channel holds a later write. As in WriteStamps, a
+    // MIDI change counts after a host write with its list's clock, and after
+    // an earlier MIDI change (the engine plays them in order).
+    void write(int32_t channel, int32_t program, const WriteStamp& stamp)
+    {
+        const uint64_t next = (stamp.clock << 8) | (stamp.played != 0 ? kMidiBit : 0u) |
+                              (static_cast<uint64_t>(program) & kProgramBits);
+        uint64_t held = words[channel].load(std::memory_order_relaxed);
+        while ((held >> 7) <= (next >> 7) &&
+               !words[channel].compare_exchange_weak(held, next, std::memory_order_acq_rel)) {
+        }
+    }
+
+private:
+    // clock (56 bits), then whether the write is a MIDI change, then the program.
+    static constexpr uint64_t kProgramBits = 0x7F;
+    static constexpr uint64_t kMidiBit = 0x80;
+    std::atomic<uint64_t> words[kChannelCount] = {};
 };
 
 // The clock reading of the list an event came in, kept in the engine's copy

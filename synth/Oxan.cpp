@@ -83,6 +83,7 @@ Oxan::Oxan(AxoCallback callback)
       bankChanged(0),
       model(nullptr),
       processing(false),
+      hostSets(new HostSets),
       engineRequests(new RequestQueue<OxanEngineRequest, 256>),
       heldEvents(new HeldEvents),
       engineHolder(kEngineFree),
@@ -90,17 +91,15 @@ Oxan::Oxan(AxoCallback callback)
       pendingSampleRate(0.0f),
       pendingBlockSize(0),
       renderCapacity(0),
-      bankGeneration(0),
-      engineGeneration(0),
+      engineBankClock(0),
       writeClock(0),
-      hostSetClock{},
       engineStamps(new WriteStamps),
       playingTakenAt(0),
       midiChangesPlayed(0),
       keptValues(new double[kWriteCellCount]()),
       keptCells(new int32_t[kWriteCellCount]()),
       handOverState(kHandOverFree),
-      handOverGeneration(0),
+      handOverClock(0),
       handOverKeepsVoices(false),
       handOverReleases(0),
       handOverHasSetup(false),
@@ -164,6 +163,7 @@ Oxan::~Oxan()
     delete[] keptCells;
     delete handOverSetup;
     delete engineRequests;
+    delete hostSets;
     delete heldEvents;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;
@@ -323,7 +323,6 @@ bool Oxan::enterEngine()
     int32_t free = kEngineFree;
     if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
         return false;
-    audioThread.enter();
     doPendingWork(false);
     drainEngineRequests();
     return true;
@@ -343,14 +342,14 @@ void Oxan::leaveEngine()
     }
 }
 
-bool Oxan::takeEngine()
+bool Oxan::takeEngine(bool mayAllocate)
 {
     if (isProcessing())
         return false;
     int32_t free = kEngineFree;
     if (!engineHolder.compare_exchange_strong(free, kEngineRequest, std::memory_order_seq_cst))
         return false;
-    doPendingWork(true);
+    doPendingWork(mayAllocate);
     drainEngineRequests();
     return true;
 }

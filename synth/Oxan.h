@@ -32,12 +32,12 @@ constexpr int32_t kOxanBankBufferSize = 65844;
 constexpr int32_t kFactoryBankIdentifier = 129;
 constexpr int32_t kOxanRecordSize = 512;
 
-// A change on its way to the engine on the audio thread.
+// A change on its way to the engine on the audio thread. Host sets travel
+// apart, as the newest value of each program parameter (see HostSets).
 struct OxanEngineRequest
 {
     enum Kind : int32_t
     {
-        kHostParameter,     // index 0..591, value, sequence: the set's number
         kEditorParameter,   // index 38..46 of the editor channel, value
         kRenameProgram,     // index: program; payload: the name
         kLoadRecord,        // index: program; payload: its record
@@ -45,34 +45,24 @@ struct OxanEngineRequest
     int32_t kind;
     int32_t index;
     float value;
-    // Every kind but kHostParameter: the generation of the request side's
-    // bank when it was made. A bank the engine took later supersedes it.
-    uint32_t sequence;
     // The channel whose voices the change stops (a program chosen or a
     // program record loaded on the editor channel), or -1; a bank that
     // supersedes the change stops them in its place.
     int32_t releasedChannel;
-    // The host write's clock reading (kHostParameter, kLoadRecord, and an
-    // editor value that sets a channel's program, volume or pan), else 0.
+    // The write clock's reading for the request: a bank the engine took with
+    // a later reading supersedes it, and the values it writes (a program
+    // record, a channel's program, volume or pan) hold that stamp.
     uint64_t clock;
     uint8_t payload[kOxanRecordSize];
 };
 
-// A change the model behind the request side has still to take: a host set
-// from the audio thread, or a value the engine took from MIDI (a mapped
-// controller's parameter, a channel's program, volume or pan).
+// A value the engine took from MIDI (a mapped controller's parameter, a
+// channel's program, volume or pan), which the model behind the request side
+// has still to take.
 struct OxanModelChange
 {
-    enum Kind : int32_t
-    {
-        kHostParameter,     // index: the host parameter; value; sequence: the set's number
-        kMidiChange,        // index: the write cell; data: the parameter value's bits, or the MIDI data
-    };
-    int32_t kind;
-    int32_t index;
-    uint32_t data;
-    float value;
-    uint32_t sequence;
+    int32_t cell;       // the write cell
+    uint32_t data;      // the parameter value's bits, or the MIDI data
     WriteStamp stamp;
 };
 
@@ -185,16 +175,13 @@ private:
     void catchUpModel();
     void takeFoldedChanges();
     void publishParameters();
-    void publishSharingChannels(int32_t channel);
     int32_t editorChannel();    // the request side's
     // Caller holds requestLock and has applied the request to the model.
     // Reaches the engine at once while suspended, else through the queue;
     // when the queue is full the model's whole bank is handed over instead.
     void submit(OxanEngineRequest& request);
     void applyToEngine(const OxanEngineRequest& request);
-    void applyEngineParameter(int32_t index, float value, uint64_t clock);
     void drainEngineRequests();
-    void applyHostParameter(OxanVoices* target, int32_t index, float value);
     bool isProcessing() const { return processing.load(std::memory_order_acquire); }
     void loadFactoryBank();
     // The block size announced, or the default.
@@ -212,11 +199,13 @@ private:
     void leaveEngine();
     // Caller holds requestLock. While suspended and when no call processes,
     // takes the engine, brings it up to date and runs work on it; answers
-    // whether it did.
+    // whether it did. A host set passes false: it may be made on the thread
+    // that processes, which never allocates, so buffers wait for the next
+    // other request, suspend or resume.
     template <typename Work>
-    bool withEngine(Work work)
+    bool withEngine(Work work, bool mayAllocate = true)
     {
-        if (!takeEngine())
+        if (!takeEngine(mayAllocate))
             return false;
         work();
         whileARequestHolds();
@@ -229,9 +218,13 @@ protected:
     // holds the engine too (suspended): a test waits here to meet other
     // threads' calls as a long request or suspend would.
     virtual void whileARequestHolds() {}
+    // Called in a set between choosing the program it sets and storing its
+    // value: a test holds a set there to meet a block that plays a program
+    // change of its channel.
+    virtual void whileASetIsMade() {}
 
 private:
-    bool takeEngine();
+    bool takeEngine(bool mayAllocate);
     void releaseEngine();
     // Suspend, resume, rate, block size and the events kept while the engine
     // was held wait here for whichever thread holds the engine next. Only the
@@ -266,11 +259,12 @@ private:
     bool queueModelChange(const OxanModelChange& change);
     void noteFolded();
     bool playMidiChange(int32_t cell, uint32_t data);
-    // Host writes: the clock's next reading. A set takes it inside its
-    // store, so that the sets of one parameter read the clock in the order
-    // getParameter sees them.
+    // Host writes and requests: the clock's next reading.
     uint64_t tickWriteClock() { return writeClock.fetch_add(1, std::memory_order_seq_cst) + 1; }
-    uint32_t storeHostSet(int32_t index, float value, uint64_t& clock);
+    // A request of a kind, with the clock's next reading.
+    OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value);
+    // Engine side: the host sets that wait, each taken where the set put it.
+    void takeHostSets();
     // The engine's bank taking a host write of a program's parameters or of
     // a channel's program, volume or pan.
     bool engineTakesHostWrite(int32_t cell, uint64_t clock) { return engineStamps->takeHostWrite(cell, clock); }
@@ -280,24 +274,30 @@ private:
     template <typename StampOf, typename Read>
     void readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStamp, Read read);
 
-    // Whole banks on their way to the engine. Caller holds requestLock, has
-    // loaded the model and set its applied sequences to the sets the bank
-    // holds; fill writes the bank into the hand-over buffer.
-    // keepVoices: a bank that only stands in for changes the queue could not
-    // take, which stops the voices of releasedChannel (-1: none) alone.
+    // Whole banks on their way to the engine. Caller holds requestLock and
+    // has loaded the model; fill writes the bank into the hand-over buffer.
+    // clock: the reading of the write the bank holds, after every request it
+    // supersedes. keepVoices: a bank that only stands in for changes the
+    // queue could not take, which stops the voices of releasedChannel (-1:
+    // none) alone.
     template <typename Fill>
-    void handOver(Fill fill, bool keepVoices, int32_t releasedChannel);
+    void handOver(Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel);
     void handOverModelBank(int32_t releasedChannel);
     void releaseChannels(uint32_t channels);
     // Engine side: reads a bank that waits, between two blocks.
     void takeHandOver();
 
     RequestModel* model;                        // owned
-    std::mutex requestLock;                     // taken by requests off the audio thread only
+    // Taken by every request but the process and event calls; setParameter
+    // and getParameter only try it, and never while resumed for a set.
+    std::mutex requestLock;
     std::atomic<bool> processing;               // resumed: the engine belongs to the audio thread
-    AudioThreadMark audioThread;
-    ParameterMirror<kHostParameterCount> hostValues;
-    DirtySet<kHostParameterCount> engineDirty;  // sets the full queue could not take
+    ParameterMirror<kHostParameterCount> hostValues;   // tagged with the low bits of each set's clock
+    // Host sets: the newest of each program parameter, where each set
+    // resolved its channel's program, and the ones the engine has still to take.
+    HostSets* hostSets;                         // owned
+    LatestPrograms latestPrograms;
+    DirtySet<kProgramCellCount> engineSets;
     RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
     HeldEvents* heldEvents;                     // owned
     std::atomic<int32_t> engineHolder;
@@ -323,16 +323,11 @@ private:
     std::vector<StateBlocks> stateBlocks;
     uint64_t stateRequests = 0;
 
-    // Request side, under requestLock: the generation of the model's bank,
-    // counted up by every bank it hands over.
-    uint32_t bankGeneration;
-    // Engine side: the generation of the bank the engine plays.
-    uint32_t engineGeneration;
+    // Engine side: the clock reading of the bank the engine plays.
+    uint64_t engineBankClock;
 
-    // Ticked by every host write (see LaterWrites.h); each parameter's
-    // newest set's reading, stored before the set is.
+    // Ticked by every host write and request (see LaterWrites.h).
     std::atomic<uint64_t> writeClock;
-    std::atomic<uint64_t> hostSetClock[kHostParameterCount];
     // Engine side: the stamp of what holds each value, the reading of the
     // list of the event being played, the MIDI changes played so far, and
     // room to keep values across a bank read.
@@ -346,7 +341,7 @@ private:
     // block boundary, with the stamp of each value it holds.
     enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
     std::atomic<int32_t> handOverState;
-    std::atomic<uint32_t> handOverGeneration;
+    std::atomic<uint64_t> handOverClock;
     // Written with the bank: whether it keeps the voices, and the channels it
     // stops then; whether it is the request side's, with its exact setup.
     bool handOverKeepsVoices;

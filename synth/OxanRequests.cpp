@@ -5,10 +5,12 @@
 // state, text and editor requests read, and travels to the engine through a
 // lock-free queue that the audio thread empties at the start of each process
 // and event request. A whole bank travels apart from the queue, through a
-// hand-over buffer, and supersedes every change made before it. What the
-// engine takes from MIDI (mapped controllers, volume, pan, program changes)
-// travels back to the model the same way. While suspended both banks change
-// at once, as they always did.
+// hand-over buffer, and supersedes every change made before it. Host sets
+// travel apart too, as the newest set of each program parameter, which the
+// engine and the model each take when they next look. What the engine takes
+// from MIDI (mapped controllers, volume, pan, program changes) travels back to
+// the model through a queue of its own. While suspended both banks change at
+// once, as they always did.
 //
 // Sections: model, host parameters, editor services, programs and names,
 // state, engine side.
@@ -41,26 +43,6 @@ float storedValue(int32_t hostIndex, float value)
     if (kParameterInfo[parameterOf(hostIndex)].slot >= 0)
         return clamped;
     return clamped != 0.0f ? 1.0f : 0.0f;
-}
-
-OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value, uint32_t sequence)
-{
-    OxanEngineRequest request;
-    request.kind = kind;
-    request.index = index;
-    request.value = value;
-    request.sequence = sequence;
-    request.releasedChannel = -1;
-    request.clock = 0;
-    return request;
-}
-
-bool isNewer(uint32_t a, uint32_t b) { return ParameterMirror<kHostParameterCount>::isNewer(a, b); }
-
-// The write cell of a host parameter, on a bank's channel programs.
-int32_t hostParameterCell(const OxanVoices& bank, int32_t hostIndex)
-{
-    return programCell(bank.channelPrograms[channelOf(hostIndex)], parameterOf(hostIndex));
 }
 
 // The channel value an editor pseudo-parameter sets, or -1.
@@ -110,8 +92,12 @@ struct Oxan::RequestModel
     NoteNodePool notePool;
     VoiceNodePool voicePool;
     OxanVoices* bank = nullptr;
-    uint32_t appliedSequence[kHostParameterCount] = {};
-    // Changes the model has still to take, in the order they were made.
+    // The readback tag of the newest set of each host parameter that the
+    // model has taken: only then does its own value replace the readback.
+    uint32_t appliedTags[kHostParameterCount] = {};
+    // The host sets it has still to take from hostSets.
+    DirtySet<kProgramCellCount> sets;
+    // What the engine took from MIDI, in the order it played it.
     RequestQueue<OxanModelChange, 4096> changes;
     std::atomic<bool> waiting{false};
 
@@ -121,8 +107,8 @@ struct Oxan::RequestModel
     // What the full queue could not take, folded by what it changed: the
     // newest MIDI change of each write cell with its stamp (a controller's
     // parameter under the program it changed, so that a later program change
-    // cannot carry it to another program), and host sets made on the audio
-    // thread. The engine writes a fold's data, then its stamp; the model
+    // cannot carry it to another program). The engine writes a fold's data,
+    // then its stamp; the model
     // reads the stamp first, so what it takes is never older than the stamp
     // it takes it with. Once a change is folded, every later one is folded
     // too until the model has taken them all.
@@ -130,7 +116,6 @@ struct Oxan::RequestModel
     std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};
     DirtySet<kWriteCellCount> dirtyFolds;
-    DirtySet<kHostParameterCount> dirtyParameters;
     std::atomic<bool> folding{false};
     std::atomic<uint32_t> foldsWritten{0};
     std::atomic<uint32_t> foldsTaken{0};
@@ -154,11 +139,12 @@ struct Oxan::RequestModel
         }
     }
 
-    // A host set, unless a MIDI change taken after it holds the value.
-    void takeHostSet(int32_t index, float value, uint64_t clock)
+    // A host set of a program's parameter, unless a MIDI change taken after
+    // it holds the value.
+    void takeHostSet(int32_t cell, const HostSets::Set& set)
     {
-        if (stamps.takeHostWrite(hostParameterCell(*bank, index), clock))
-            bank->setParameter(channelOf(index), parameterOf(index), value);
+        if (stamps.takeHostWrite(cell, set.clock))
+            bank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
     }
 
     // A write of every value the host made at `clock` (a bank load).
@@ -187,6 +173,8 @@ void Oxan::buildRequestModel()
     }
     const OxanBankParts parts{model->filterTemplates, model->ampTemplates, &model->notePool, &model->voicePool};
     model->bank = new OxanVoices(this, 0, parts);
+    for (int32_t c = 0; c < kChannelCount; ++c)
+        latestPrograms.write(c, model->bank->channelPrograms[c], WriteStamp{});
     const std::lock_guard<std::mutex> hold(requestLock);
     publishParameters();
 }
@@ -209,27 +197,19 @@ void Oxan::catchUpModel()
     whileARequestHolds();
     if (model == nullptr || !model->waiting.exchange(false, std::memory_order_acq_rel))
         return;
+    // A set stores its readback after its value and marks: every set read
+    // back here is among the sets taken below.
+    for (int32_t i = 0; i < kHostParameterCount; ++i)
+        model->appliedTags[i] = hostValues.read(i).tag;
+    model->sets.take([this](int32_t cell) { model->takeHostSet(cell, hostSets->read(cell)); });
     // Every fold counted here was written after the changes queued before it.
+    // Whatever bank the engine played a change over: what a later host write
+    // holds stays, an earlier one gives way.
     const uint32_t folds = model->foldsWritten.load(std::memory_order_acquire);
     OxanModelChange change;
-    while (model->changes.pop(change)) {
-        switch (change.kind) {
-        case OxanModelChange::kHostParameter:
-            if (isNewer(change.sequence, model->appliedSequence[change.index])) {
-                model->appliedSequence[change.index] = change.sequence;
-                model->takeHostSet(change.index, change.value, change.stamp.clock);
-            }
-            break;
-        // Whatever bank the engine played it over: what a later host write
-        // holds stays, an earlier one gives way.
-        case OxanModelChange::kMidiChange:
-            if (model->stamps.takeStamped(change.index, change.stamp))
-                model->replayMidiChange(change.index, change.data);
-            break;
-        default:
-            break;
-        }
-    }
+    while (model->changes.pop(change))
+        if (model->stamps.takeStamped(change.cell, change.stamp))
+            model->replayMidiChange(change.cell, change.data);
     takeFoldedChanges();
     model->foldsTaken.store(folds, std::memory_order_release);
     publishParameters();
@@ -246,34 +226,12 @@ void Oxan::takeFoldedChanges()
         if (model->stamps.takeStamped(cell, WriteStamp{clock, played}))
             model->replayMidiChange(cell, data);
     });
-    model->dirtyParameters.take([this](int32_t index) {
-        const auto reading = hostValues.read(index);
-        if (!isNewer(reading.sequence, model->appliedSequence[index]))
-            return;
-        model->appliedSequence[index] = reading.sequence;
-        // The reading stored before the set: its own, or a later set's, which
-        // then comes with that reading too.
-        model->takeHostSet(index, reading.value, hostSetClock[index].load(std::memory_order_acquire));
-    });
 }
 
 void Oxan::publishParameters()
 {
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        hostValues.publish(i, model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedSequence[i]);
-}
-
-void Oxan::publishSharingChannels(int32_t channel)
-{
-    const int32_t program = model->bank->channelPrograms[channel];
-    for (int32_t c = 0; c < kChannelCount; ++c) {
-        if (c == channel || model->bank->channelPrograms[c] != program)
-            continue;
-        for (int32_t p = 0; p < kParametersPerChannel; ++p) {
-            const int32_t i = c * kParametersPerChannel + p;
-            hostValues.publish(i, model->bank->getParameter(c, p), model->appliedSequence[i]);
-        }
-    }
+        hostValues.publish(i, model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedTags[i]);
 }
 
 bool Oxan::queueModelChange(const OxanModelChange& change)
@@ -317,10 +275,12 @@ bool Oxan::playMidiChange(int32_t cell, uint32_t data)
     if (!engineStamps->takeMidiChange(cell, playingTakenAt, midiChangesPlayed + 1))
         return false;
     ++midiChangesPlayed;
+    const WriteStamp stamp = engineStamps->cells[cell];
+    if (cell >= kProgramCellCount && cellKind(cell) == kCellChannelProgram)
+        latestPrograms.write(cellChannel(cell), static_cast<int32_t>(data), stamp);
     if (model == nullptr)
         return true;
-    const WriteStamp stamp = engineStamps->cells[cell];
-    if (queueModelChange(OxanModelChange{OxanModelChange::kMidiChange, cell, data, 0.0f, 0, stamp}))
+    if (queueModelChange(OxanModelChange{cell, data, stamp}))
         return true;
     model->foldedData[cell].store(data, std::memory_order_seq_cst);
     model->foldedPlayed[cell].store(stamp.played, std::memory_order_seq_cst);
@@ -333,11 +293,6 @@ bool Oxan::playMidiChange(int32_t cell, uint32_t data)
 // ---------------------------------------------------------------------------
 // Host parameters
 // ---------------------------------------------------------------------------
-void Oxan::applyHostParameter(OxanVoices* target, int32_t index, float value)
-{
-    target->setParameter(channelOf(index), parameterOf(index), value);
-}
-
 void Oxan::setParameter(int32_t index, float value)
 {
     if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
@@ -345,53 +300,28 @@ void Oxan::setParameter(int32_t index, float value)
     parametersChanged = 1;
     if (std::isnan(value))
         return;
-    uint64_t clock = 0;
-    const uint32_t sequence = storeHostSet(index, storedValue(index, value), clock);
-    OxanEngineRequest request = engineRequest(OxanEngineRequest::kHostParameter, index, value, sequence);
-    request.clock = clock;
+    // The set is resolved to a program once, here: the engine and the model
+    // both take it on the program its channel plays by the latest write, so
+    // neither puts it elsewhere for having learnt of a program change first.
+    const uint64_t clock = tickWriteClock();
+    const int32_t cell = programCell(latestPrograms.program(channelOf(index)), parameterOf(index));
+    whileASetIsMade();
+    hostSets->store(cell, value, clock);
+    engineSets.mark(cell);
+    model->sets.mark(cell);
+    hostValues.store(index, storedValue(index, value), static_cast<uint32_t>(clock));
+    model->waiting.store(true, std::memory_order_release);
 
-    // The audio thread (a host automating there, or a pool's worker) never
-    // waits for the lock, whatever another thread's suspend or resume did:
-    // the model takes the set later, from the queue.
-    std::unique_lock<std::mutex> hold(requestLock, std::defer_lock);
-    const bool audio = audioThread.isCurrent();
-    if (!audio)
-        hold.lock();
-    else if (!isProcessing())
-        hold.try_lock();
-    if (!hold.owns_lock()) {
-        if (!engineRequests->push(request))
-            engineDirty.mark(index);
-        const OxanModelChange change{OxanModelChange::kHostParameter, index, 0, value, sequence,
-                                     WriteStamp::hostWrite(clock)};
-        if (!queueModelChange(change)) {
-            model->dirtyParameters.mark(index);
-            noteFolded();
-        }
+    // No set waits, on any thread: while resumed the engine takes it at its
+    // next block and the model at the next request. While suspended it
+    // applies at once, unless another thread holds the lock.
+    if (isProcessing())
         return;
-    }
-
+    const std::unique_lock<std::mutex> hold(requestLock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return;
     catchUpModel();
-    model->appliedSequence[index] = sequence;
-    model->takeHostSet(index, value, clock);
-    if (!withEngine([&] { applyToEngine(request); }) && !engineRequests->push(request))
-        engineDirty.mark(index);
-    // A controller taken after the set (and just replayed) holds the value;
-    // channels playing the same program answer it too.
-    hostValues.publish(index, model->bank->getParameter(channelOf(index), parameterOf(index)), sequence);
-    publishSharingChannels(channelOf(index));
-}
-
-uint32_t Oxan::storeHostSet(int32_t index, float value, uint64_t& clock)
-{
-    return hostValues.store(index, value, [&] {
-        clock = tickWriteClock();
-        // Before the set is stored: a reader that finds the set finds its
-        // reading here, or a later set's.
-        uint64_t seen = hostSetClock[index].load(std::memory_order_relaxed);
-        while (seen < clock && !hostSetClock[index].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
-        }
-    });
+    withEngine([] {}, false);
 }
 
 float Oxan::getParameter(int32_t index)
@@ -399,13 +329,9 @@ float Oxan::getParameter(int32_t index)
     if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
         return 0.0f;
     if (model->waiting.load(std::memory_order_acquire)) {
-        // The audio thread never waits for the lock: while a request holds
-        // it, the values as they stand are the answer.
-        std::unique_lock<std::mutex> hold(requestLock, std::defer_lock);
-        if (audioThread.isCurrent())
-            hold.try_lock();
-        else
-            hold.lock();
+        // Never a wait: while another request holds the lock, the values as
+        // they stand are the answer.
+        const std::unique_lock<std::mutex> hold(requestLock, std::try_to_lock);
         if (hold.owns_lock())
             catchUpModel();
     }
@@ -415,10 +341,20 @@ float Oxan::getParameter(int32_t index)
 // ---------------------------------------------------------------------------
 // Editor services
 // ---------------------------------------------------------------------------
+OxanEngineRequest Oxan::engineRequest(int32_t kind, int32_t index, float value)
+{
+    OxanEngineRequest request;
+    request.kind = kind;
+    request.index = index;
+    request.value = value;
+    request.releasedChannel = -1;
+    request.clock = tickWriteClock();
+    return request;
+}
+
 void Oxan::submit(OxanEngineRequest& request)
 {
     publishParameters();
-    request.sequence = bankGeneration;
     if (withEngine([&] { applyToEngine(request); }))
         return;
     // Never a wait for the audio thread, which may be the caller: the bank
@@ -458,8 +394,7 @@ void Oxan::setEditorParameter(int32_t index, float value)
         // The engine takes the program that resulted, not the operation, so
         // that it never needs the clipboard or the compare program.
         const int32_t program = model->editorProgram();
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
-        request.clock = tickWriteClock();
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f);
         model->stampProgram(program, request.clock);
         model->bank->writeProgramRecord(request.payload, program);
         request.releasedChannel = model->bank->getEditorChannel();
@@ -467,14 +402,15 @@ void Oxan::setEditorParameter(int32_t index, float value)
         return;
     }
     default: {
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value, 0);
-        const int32_t cell = editorCell(index, model->bank->getEditorChannel());
-        if (cell >= 0) {
-            request.clock = tickWriteClock();
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value);
+        const int32_t channel = model->bank->getEditorChannel();
+        const int32_t cell = editorCell(index, channel);
+        if (cell >= 0)
             model->stamps.takeHostWrite(cell, request.clock);
+        if (index == kProgram) {
+            request.releasedChannel = channel;
+            latestPrograms.write(channel, model->bank->channelPrograms[channel], WriteStamp::hostWrite(request.clock));
         }
-        if (index == kProgram)
-            request.releasedChannel = model->bank->getEditorChannel();
         submit(request);
         return;
     }
@@ -521,7 +457,7 @@ void Oxan::renameProgram(int32_t program, const char* text)
         return;
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    OxanEngineRequest request = engineRequest(OxanEngineRequest::kRenameProgram, program, 0.0f, 0);
+    OxanEngineRequest request = engineRequest(OxanEngineRequest::kRenameProgram, program, 0.0f);
     copyProgramName(reinterpret_cast<char*>(request.payload), text);
     model->bank->setProgramName(program, reinterpret_cast<const char*>(request.payload));
     submit(request);
@@ -621,8 +557,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
         if (!OxanVoices::isValidProgramRecord(block))
             return 0;
         const int32_t program = model->editorProgram();
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f, 0);
-        request.clock = tickWriteClock();
+        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f);
         model->bank->readProgramRecord(block, program);
         model->stampProgram(program, request.clock);
         std::memcpy(request.payload, block, kProgramRecordSize);
@@ -633,12 +568,15 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     if (!OxanVoices::isValidBank(block, size))
         return 0;
     model->bank->readBank(block, true);
-    model->stampAll(tickWriteClock());
+    const uint64_t clock = tickWriteClock();
+    model->stampAll(clock);
+    for (int32_t c = 0; c < kChannelCount; ++c)
+        latestPrograms.write(c, model->bank->channelPrograms[c], WriteStamp::hostWrite(clock));
     // The bank replaces every set made so far: the model and the engine pass
-    // over any older one still on its way.
+    // over any older one still on its way, and what it loads is read back.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        model->appliedSequence[i] = hostValues.read(i).sequence;
-    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, false, -1);
+        model->appliedTags[i] = hostValues.read(i).tag;
+    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, clock, false, -1);
     publishParameters();
     return size;
 }
@@ -647,9 +585,8 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
 // Whole banks
 // ---------------------------------------------------------------------------
 template <typename Fill>
-void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
+void Oxan::handOver(Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel)
 {
-    ++bankGeneration;
     // Only the engine's holder reads the buffer, never for longer than one
     // bank, and never while it is the caller.
     int32_t state = kHandOverFree;
@@ -675,14 +612,15 @@ void Oxan::handOver(Fill fill, bool keepVoices, int32_t releasedChannel)
     if (keepVoices)
         model->bank->writeChannelSetup(*handOverSetup);
     *handOverStamps = model->stamps;
-    handOverGeneration.store(bankGeneration, std::memory_order_relaxed);
+    handOverClock.store(clock, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
     withEngine([] {});
 }
 
 void Oxan::handOverModelBank(int32_t releasedChannel)
 {
-    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); }, true, releasedChannel);
+    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); }, tickWriteClock(), true,
+             releasedChannel);
 }
 
 void Oxan::releaseChannels(uint32_t channels)
@@ -706,10 +644,18 @@ void Oxan::drainEngineRequests()
         takeHandOver();
         applyToEngine(request);
     });
-    engineDirty.take([this](int32_t index) {
-        // The reading stored before the set: its own, or a later set's, which
-        // then comes with that reading too.
-        applyEngineParameter(index, hostValues.value(index), hostSetClock[index].load(std::memory_order_acquire));
+    takeHostSets();
+}
+
+void Oxan::takeHostSets()
+{
+    // Two threads setting one parameter may store out of order, and a MIDI
+    // change taken after a set may have played before the engine looked:
+    // the later write stands.
+    engineSets.take([this](int32_t cell) {
+        const HostSets::Set set = hostSets->read(cell);
+        if (engineTakesHostWrite(cell, set.clock))
+            patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
     });
 }
 
@@ -770,28 +716,15 @@ void Oxan::takeHandOver()
             if (handOverKeepsVoices)
                 releaseChannels(handOverReleases);
         });
-    engineGeneration = handOverGeneration.load(std::memory_order_relaxed);
+    engineBankClock = handOverClock.load(std::memory_order_relaxed);
     handOverState.store(kHandOverFree, std::memory_order_release);
-}
-
-void Oxan::applyEngineParameter(int32_t index, float value, uint64_t clock)
-{
-    // Two threads setting one parameter may queue out of order, and a MIDI
-    // change taken after a set may have played before it arrived: the later
-    // write stands.
-    if (engineTakesHostWrite(hostParameterCell(*patchBank, index), clock))
-        applyHostParameter(patchBank, index, value);
 }
 
 void Oxan::applyToEngine(const OxanEngineRequest& request)
 {
-    if (request.kind == OxanEngineRequest::kHostParameter) {
-        applyEngineParameter(request.index, request.value, request.clock);
-        return;
-    }
-    // Made before the bank the engine plays (or one still being handed over):
-    // superseded, but the voices it stops still stop.
-    if (request.sequence != engineGeneration) {
+    // Made before the bank the engine plays: superseded, but the voices it
+    // stops still stop.
+    if (request.clock < engineBankClock) {
         if (request.releasedChannel >= 0)
             patchBank->releaseChannel(request.releasedChannel, true);
         return;

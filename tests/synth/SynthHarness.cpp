@@ -2,7 +2,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "synth/FactoryBankLoader.h"
 
@@ -151,6 +154,11 @@ void Harness::deliverPreparedEvents()
 
 void Harness::process(int32_t frames)
 {
+    processWhile(frames, nullptr);
+}
+
+bool Harness::processWhile(int32_t frames, const std::function<void()>& work)
+{
     flushEvents();
     for (int32_t o = 0; o < kOutputs; ++o) {
         if (static_cast<int32_t>(outputs[o].size()) < frames) {
@@ -160,7 +168,33 @@ void Harness::process(int32_t frames)
         std::fill(outputs[o].begin(), outputs[o].end(), kGarbage);
     }
     AxoEffectRecord* const host = record();
+    if (!work) {
+        host->processEntry(host, nullptr, pointers, frames);
+        return false;
+    }
+    // The other thread is running before the call begins, and works a moment
+    // after, once the call has taken the engine: only the call's length then
+    // decides whether the work falls inside it.
+    enum Stage : int32_t { kStarting, kWaiting, kRendering, kRendered };
+    std::atomic<int32_t> stage{kStarting};
+    bool inside = false;
+    std::thread other([&] {
+        stage.store(kWaiting);
+        while (stage.load() == kWaiting)
+            std::this_thread::yield();
+        const auto begun = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - begun < std::chrono::microseconds(100))
+            std::this_thread::yield();
+        work();
+        inside = stage.load() == kRendering;
+    });
+    while (stage.load() == kStarting)
+        std::this_thread::yield();
+    stage.store(kRendering);
     host->processEntry(host, nullptr, pointers, frames);
+    stage.store(kRendered);
+    other.join();
+    return inside;
 }
 
 std::vector<float> Harness::renderOutput(int32_t output, int32_t totalFrames)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ public:
 
     // Renders frames samples (events first); outputs are pre-filled with garbage.
     void process(int32_t frames);
+    // The same, while another thread runs `work` once the call has begun;
+    // answers whether the work ended before the call did.
+    bool processWhile(int32_t frames, const std::function<void()>& work);
     // Renders and appends channel `output` of each block to a signal.
     std::vector<float> renderOutput(int32_t output, int32_t totalFrames);
     const std::vector<float>& output(int32_t index) const { return outputs[index]; }

@@ -8,7 +8,8 @@
 // fresh instance given the winning writes one after another), in what reads
 // back and in what the saved state loads as. Then the audio thread's own set
 // while another thread's request holds the lock, after that thread's suspend
-// or resume.
+// or resume; a set beside a program change of its channel; and the sets of a
+// pool's workers while another thread's request holds the lock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "HoldableCorvina.h"
 #include "Listening.h"
 #include "LoadedBundle.h"
 #include "synth/Oxan.h"
@@ -29,54 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Corvina whose next request can be held where it holds the request lock
-// (and, suspended, the engine), as a long request or suspend would hold it.
-class HoldableCorvina : public Quillmark::Oxan
-{
-public:
-    HoldableCorvina() : Oxan(bundleTestHost) {}
-
-    void holdNextRequest()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        held = false;
-        released = false;
-        armed.store(true);
-    }
-    void waitUntilHeld()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return held; });
-    }
-    void release()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-    }
-
-protected:
-    void whileARequestHolds() override
-    {
-        if (!armed.exchange(false))
-            return;
-        std::unique_lock<std::mutex> lock(mutex);
-        held = true;
-        changed.notify_all();
-        // Never for good: a test that fails to release still ends.
-        changed.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
-    }
-
-private:
-    std::atomic<bool> armed{false};
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool released = false;
-};
 
 enum class Write { kHostSet, kBankLoad, kProgramLoad };
 enum class Writer { kAudioThread, kOtherThread };
@@ -352,6 +306,181 @@ TEST(CorvinaAudioThreadSets, NeverWaitForAnotherThreadsRequest)
             session->resume();
         session->play(1);
         EXPECT_EQ(corvina->getPatchBank()->getParameter(0, kCutoff), 0.25f) << "the engine's Cutoff";
+    }
+}
+
+// Channels 1 to 4 (counting from 1) on programs 0 to 3, the clean program
+// but for oscillator 1's level.
+constexpr float kProgramLevels[] = {0.15f, 0.35f, 0.55f, 0.75f};
+constexpr float kSetLevel = 0.95f;
+constexpr int32_t kHeardKey = 84;
+
+void useLevelPrograms(Session& session)
+{
+    for (int32_t channel = 0; channel < 4; ++channel) {
+        session.send({AudioThreadDriver::midi(0, 0xC0 | channel, channel, 0)});
+        session.play(1);
+        useCleanProgram(session, channel, false);
+        session.setParameter(channel * 37 + Quillmark::kO1Vol, kProgramLevels[channel]);
+    }
+    session.play(1);
+}
+
+AxoMidiEvent channelOneToProgramOne(int32_t delta)
+{
+    return AudioThreadDriver::midi(delta, 0xC0, 1, 0);
+}
+
+// Channel 1 (program 1 once it has changed), then channel 5 on program 0,
+// each playing the key alone: its level.
+std::vector<double> programLevels(Session& session)
+{
+    session.send({AudioThreadDriver::midi(0, 0xC4, 0, 0)});
+    session.play(1);
+    std::vector<double> levels;
+    for (const int32_t channel : {0, 4}) {
+        session.send({noteOn(channel, kHeardKey)});
+        levels.push_back(keyLevel(session.play(80), corvinaKeyHz, kHeardKey));
+        session.send({noteOff(channel, kHeardKey)});
+        session.play(200);
+    }
+    return levels;
+}
+
+struct SetBesideAChange
+{
+    const char* name;
+    int32_t changeFrame;
+    // The set, on a user-interface thread, chooses its program before the
+    // block and stores its value after it; else the audio thread sets after
+    // the block.
+    bool heldAcrossTheBlock;
+    int32_t program;        // the program the set lands on
+};
+
+std::ostream& operator<<(std::ostream& stream, const SetBesideAChange& row) { return stream << row.name; }
+
+class ASetBesideAProgramChange : public ::testing::TestWithParam<SetBesideAChange>
+{
+};
+
+// Channels 1 to 4 play programs 0 to 3, alike but for oscillator 1's level;
+// a block plays a program change of channel 1 to program 1 while channel 1's
+// level is set. The request side once took a set made across that block on
+// program 0 and the engine on program 1, so that what played was neither
+// what read back nor what the saved bank played. The set lands on one
+// program, the one its channel played when it was made: what plays is a
+// fresh instance given the writes one after another, and so is the saved
+// bank, which reads back as the instance does.
+TEST_P(ASetBesideAProgramChange, LandsOnOneProgramForWhatPlaysReadsBackAndSaves)
+{
+    const SetBesideAChange& row = GetParam();
+    HoldableCorvina* corvina = nullptr;
+    const auto session = corvinaSession(&corvina);
+    useLevelPrograms(*session);
+    const auto set = [&] { session->setParameter(Quillmark::kO1Vol, kSetLevel); };
+    if (row.heldAcrossTheBlock) {
+        corvina->holdNextRequest();
+        std::thread interface(set);
+        corvina->waitUntilHeld();
+        EXPECT_EQ(session->send({channelOneToProgramOne(row.changeFrame)}), 1);
+        session->play(1);
+        corvina->release();
+        interface.join();
+    } else {
+        EXPECT_EQ(session->send({channelOneToProgramOne(row.changeFrame)}), 1);
+        session->play(1);
+        set();
+    }
+    session->play(2);
+
+    const auto reference = corvinaSession();
+    useLevelPrograms(*reference);
+    if (row.program == 0)
+        reference->setParameter(Quillmark::kO1Vol, kSetLevel);
+    reference->send({channelOneToProgramOne(0)});
+    reference->play(1);
+    if (row.program == 1)
+        reference->setParameter(Quillmark::kO1Vol, kSetLevel);
+    reference->play(1);
+
+    const float readBack = session->getParameter(Quillmark::kO1Vol);
+    EXPECT_EQ(readBack, reference->getParameter(Quillmark::kO1Vol));
+    const auto saved = corvinaSession();
+    ASSERT_GT(saved->loadState(session->saveState(false), false), 0);
+    EXPECT_EQ(saved->getParameter(Quillmark::kO1Vol), readBack) << "the saved bank";
+
+    const std::vector<double> expected = programLevels(*reference);
+    const std::vector<double> heard = programLevels(*session);
+    const std::vector<double> loaded = programLevels(*saved);
+    ASSERT_GT(std::min(expected[0], expected[1]), 0.01);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const char* const what = i == 0 ? "channel 1" : "program 0";
+        EXPECT_NEAR(heard[i], expected[i], 0.02 * expected[i]) << what << " as it plays";
+        EXPECT_NEAR(loaded[i], expected[i], 0.02 * expected[i]) << what << " as the saved bank plays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corvina, ASetBesideAProgramChange,
+    ::testing::Values(SetBesideAChange{"HeldAcrossABlockThatChangesAtItsLastFrame", Session::kFrames - 1, true, 0},
+                      SetBesideAChange{"HeldAcrossABlockThatChangesAtItsFirstFrame", 0, true, 0},
+                      SetBesideAChange{"OnTheAudioThreadAfterTheBlock", Session::kFrames - 1, false, 1}),
+    [](const ::testing::TestParamInfo<SetBesideAChange>& info) { return std::string(info.param.name); });
+
+// A host's pool of nine, then sixteen, workers processes one instance in
+// turn, each setting a parameter before its block, while another thread's
+// request holds the request lock until every worker has set and played
+// twice more (or ten seconds have passed). No set waits for that request,
+// whatever the pool's size: once only the last eight threads that processed
+// were spared the lock.
+TEST(CorvinaAudioThreadSets, NoSetWaitsWhateverThePoolsSize)
+{
+    using Quillmark::kCutoff;
+    for (const int32_t workers : {9, 16}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        HoldableCorvina* corvina = nullptr;
+        const auto session = corvinaSession(&corvina);
+        const int32_t rounds = 3;
+        std::atomic<int32_t> due{0};
+        std::atomic<bool> holding{false};
+        std::vector<std::thread> pool;
+        for (int32_t w = 0; w < workers; ++w) {
+            pool.emplace_back([&, w] {
+                for (int32_t block = w; block < rounds * workers; block += workers) {
+                    while (due.load() != block)
+                        std::this_thread::yield();
+                    session->setParameter(kCutoff, static_cast<float>(block) / static_cast<float>(rounds * workers));
+                    session->play(1);
+                    // After every worker's first block, another thread's request holds the lock.
+                    if (block == workers - 1) {
+                        corvina->holdNextRequest();
+                        holding.store(true);
+                    }
+                    if (block != workers - 1)
+                        due.store(block + 1);
+                }
+            });
+        }
+        while (!holding.load())
+            std::this_thread::yield();
+        std::thread other([&] { (void)session->saveState(false); });
+        corvina->waitUntilHeld();
+        due.store(workers);
+        const Clock::time_point start = Clock::now();
+        while (due.load() < rounds * workers && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool playedWhileHeld = due.load() == rounds * workers;
+        corvina->release();
+        for (std::thread& worker : pool)
+            worker.join();
+        other.join();
+        EXPECT_TRUE(playedWhileHeld) << "blocks played while the lock was held: " << due.load() - workers << " of "
+                                     << (rounds - 1) * workers;
+        session->play(1);
+        EXPECT_EQ(corvina->getPatchBank()->getParameter(0, kCutoff),
+                  static_cast<float>(rounds * workers - 1) / static_cast<float>(rounds * workers))
+            << "the engine's Cutoff";
     }
 }
 

@@ -20,6 +20,7 @@
 #include "InstrumentEvents.h"
 #include "Listening.h"
 #include "LoadedBundle.h"
+#include "SuspendingThread.h"
 #include "ThreadDriver.h"
 
 namespace {
@@ -127,42 +128,6 @@ INSTANTIATE_TEST_SUITE_P(BothInstruments, InstrumentThreads, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.outputs == 8 ? "Corvina" : "Rq7");
                          });
-
-// Another thread of a host that suspends and resumes an instance until it is
-// stopped, pausing at random up to `longestPause` microseconds after each call.
-class SuspendingThread
-{
-public:
-    SuspendingThread(Session& session, int32_t longestPause, unsigned seed)
-        : thread([this, &session, longestPause, seed] {
-              std::mt19937 random(seed);
-              std::uniform_int_distribution<int32_t> pause(0, longestPause);
-              while (!stopping.load()) {
-                  session.suspend();
-                  std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-                  session.resume();
-                  std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-                  pairs.fetch_add(1);
-              }
-          })
-    {
-    }
-    ~SuspendingThread() { stop(); }
-
-    // Leaves the instance resumed.
-    void stop()
-    {
-        stopping.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::atomic<int32_t> pairs{0};
-
-private:
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 // A host that suspends and resumes while it plays notes, on its audio thread
 // between an event list and the block it was given for, and from another
@@ -278,92 +243,5 @@ INSTANTIATE_TEST_SUITE_P(BothInstruments, NoteStreams, ::testing::ValuesIn(kStre
                          [](const ::testing::TestParamInfo<StreamRow>& info) {
                              return std::string(info.param.outputs == 8 ? "Corvina" : "Rq7");
                          });
-
-// A host that bypasses by suspending: its audio thread alternates a list
-// with one note-on and a list with its note-off, a 128-frame block after
-// each, while another thread suspends and resumes with pauses of up to
-// 0.4 ms. A list that finds the engine held by that thread is kept for
-// whichever thread takes the engine next, so every list is answered 1, no
-// note is lost or left sounding on the mono channel, and a new note sounds.
-// Then what a suspend leaves as it was: rounds of lists that give 8 mapped
-// controllers of each of the 16 channels values of their own, a block after
-// each list; once the toggles stop, every one reads back its last value.
-TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngine)
-{
-    LoadedBundle bundle("Corvina");
-    ASSERT_NE(bundle.entry, nullptr) << dlerror();
-    Session corvina(bundle.entry, 8);
-    useCleanProgram(corvina, 0, true);
-
-    SuspendingThread toggler(corvina, 400, 11);
-    int32_t lists = 0;
-    int32_t refused = 0;
-    std::set<int32_t> played;
-    for (; lists < 4000 || toggler.pairs.load() < 400; ++lists) {
-        const int32_t key = 48 + (lists / 2) % 24;
-        played.insert(key);
-        refused += corvina.send({lists % 2 == 0 ? noteOn(0, key) : noteOff(0, key)}) == 1 ? 0 : 1;
-        corvina.play(1);
-    }
-    if (lists % 2 == 1) {
-        refused += corvina.send({noteOff(0, 48 + (lists / 2) % 24)}) == 1 ? 0 : 1;
-        ++lists;
-    }
-    toggler.stop();
-    EXPECT_EQ(refused, 0) << "of " << lists << " lists";
-
-    const std::vector<float> tail = corvina.play(700);
-    for (int32_t key : played)
-        EXPECT_LT(keyLevel(tail, corvinaKeyHz, key), 1e-3) << "key " << key << " after every release";
-    corvina.send({noteOn(0, 64)});
-    EXPECT_GT(keyLevel(corvina.play(80), corvinaKeyHz, 64), 0.05) << "a note after the toggles";
-
-    // Each channel on a program of its own, so that no two share a value.
-    for (int32_t channel = 0; channel < 16; ++channel)
-        corvina.send({AudioThreadDriver::midi(0, 0xC0 | channel, 40 + channel, 0)});
-    corvina.play(1);
-    // Controllers 20 to 23, 71, 74, 18 and 15: oscillator and noise levels,
-    // resonance, cutoff, filter amount, filter velocity.
-    const struct
-    {
-        int32_t controller, parameter;
-    } mapped[] = {{20, 11}, {21, 12}, {22, 13}, {23, 15}, {71, 17}, {74, 16}, {18, 18}, {15, 22}};
-    const auto valueOf = [](int32_t round, int32_t channel, int32_t slot) { return (round * 29 + channel * 8 + slot) % 128; };
-    // A slot that does not read back its value at once may still wait in a
-    // list kept for the next holder, or for the request side, which the
-    // toggling thread may hold: a few more blocks take it.
-    const auto readsBack = [&](int32_t channel, int32_t slot, float expected) {
-        for (int32_t attempt = 0; attempt < 100; ++attempt) {
-            if (corvina.getParameter(channel * 37 + mapped[slot].parameter) == expected)
-                return true;
-            corvina.play(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return false;
-    };
-    SuspendingThread controllerToggler(corvina, 400, 13);
-    int32_t wrong = 0;
-    for (int32_t round = 0; (round < 200 || controllerToggler.pairs.load() < 200) && wrong == 0; ++round) {
-        for (int32_t channel = 0; channel < 16; ++channel) {
-            std::vector<AxoMidiEvent> list;
-            for (int32_t slot = 0; slot < 8; ++slot)
-                list.push_back(controller(channel, mapped[slot].controller, valueOf(round, channel, slot)));
-            refused += corvina.send(list) == 1 ? 0 : 1;
-            corvina.play(1);
-        }
-        for (int32_t channel = 0; channel < 16; ++channel) {
-            for (int32_t slot = 0; slot < 8; ++slot) {
-                const float expected = static_cast<float>(valueOf(round, channel, slot)) / 127.0f;
-                const bool read = readsBack(channel, slot, expected);
-                wrong += read ? 0 : 1;
-                EXPECT_TRUE(read) << "round " << round << ", channel " << channel << ", controller "
-                                  << mapped[slot].controller << " reads " << corvina.getParameter(channel * 37 + mapped[slot].parameter)
-                                  << ", not " << expected;
-            }
-        }
-    }
-    controllerToggler.stop();
-    EXPECT_EQ(refused, 0) << "controller lists refused";
-}
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "SynthHarness.h"
+#include "HoldableCorvina.h"
 #include "HostRequests.h"
 #include "InstrumentEvents.h"
+#include "Listening.h"
+#include "SuspendingThread.h"
 #include "ThreadDriver.h"
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
@@ -326,19 +329,22 @@ TEST(CorvinaThreads, AProgramChangeTakenBeforeASuspendIsHeardAfterTheResume)
 
 namespace {
 
-// A host thread that sets one parameter 300 times: more sets than the queue to
-// the engine holds. Channel 9's program, which no measured channel plays.
+// The editor's thread renames one program 300 times: more edits than the
+// queue to the engine holds. Channel 9's program, which no measured channel
+// plays.
 constexpr int32_t kFloodedChannel = 9;
+
+void floodTheQueue(Oxan& synth, int32_t program)
+{
+    for (int32_t i = 0; i < 300; ++i)
+        synth.renameProgram(program, i % 2 == 0 ? "Flooded" : "Flooded again");
+}
 
 void floodFromAHostThread(Harness& host)
 {
-    AxoEffectRecord* const record = host.record();
-    std::thread setter([record] {
-        for (int32_t i = 0; i < 300; ++i)
-            record->setParameterEntry(record, kFloodedChannel * kParametersPerChannel + kCutoff,
-                                      static_cast<float>(i % 100) / 100.0f);
-    });
-    setter.join();
+    const int32_t program = host.engine()->getChannelProgram(kFloodedChannel);
+    std::thread editor([&host, program] { floodTheQueue(host.synth(), program); });
+    editor.join();
 }
 
 // Each key's level at its fundamental on each output, over the next blocks.
@@ -367,7 +373,7 @@ void expectSameLevels(const std::vector<double>& heard, const std::vector<double
 
 }  // namespace
 
-// Four held notes, a flood of parameter sets from a host thread that fills
+// Four held notes, a flood of renames from the editor's thread that fills
 // the queue to the engine, then one edit that finds it full: every note plays
 // on as it does after the same edit without the flood (choosing a program
 // stops the editor channel's).
@@ -480,8 +486,8 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
 // The audio thread plays, and every eight blocks gives channel 5 a Cutoff
 // (controller 74), a volume (7) and a program change on channel 6 (counting
 // from 1), with a short pause after each block; a user-interface thread
-// floods another channel with parameter sets and then loads one program into
-// the editor channel, over and over, so that most loads find the queue full
+// floods the queue with renames of another channel's program and then loads
+// one program into the editor channel, over and over, so that most loads find the queue full
 // and hand the whole bank over. A bank written before the engine's report of
 // a controller reached the request side once undid the controller. Every one
 // plays until the next, and reads back once the request side has taken it.
@@ -495,12 +501,11 @@ TEST(CorvinaThreads, ControllersPlayAndReadBackAcrossForcedHandOvers)
     const std::vector<uint8_t> program = host.saveState(true);
     std::atomic<bool> stop{false};
     std::atomic<int32_t> loads{0};
+    const int32_t floodedProgram = host.engine()->getChannelProgram(kFloodedChannel);
     std::thread editing([&] {
         std::vector<uint8_t> block = program;
         while (!stop.load()) {
-            for (int32_t i = 0; i < 300; ++i)
-                record->setParameterEntry(record, kFloodedChannel * kParametersPerChannel + kCutoff,
-                                          static_cast<float>(i % 100) / 100.0f);
+            floodTheQueue(host.synth(), floodedProgram);
             record->requestEntry(record, kAxoRequestSetStateData, 1, static_cast<intptr_t>(block.size()),
                                  block.data(), 0.0f);
             loads.fetch_add(1);
@@ -919,4 +924,124 @@ TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
                     ASSERT_TRUE(std::isfinite(sample)) << "rate " << rate << " output " << o;
         }
     }
+}
+
+// A host that bypasses by suspending: its audio thread alternates a list
+// with one note-on and a list with its note-off, a 128-frame block after
+// each, while another thread suspends and resumes with pauses of up to
+// 0.4 ms; each suspend or resume of that thread that takes the engine holds
+// it until the audio thread has made three more calls. A list that finds the
+// engine held is kept for whichever thread takes the engine next, so every
+// list is answered 1, no note is lost or left sounding on the mono channel,
+// and a new note sounds. Then what a suspend leaves as it was: rounds of
+// lists that give 8 mapped controllers of each of the 16 channels values of
+// their own, a block after each list; every one reads back its value.
+TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngine)
+{
+    auto* const corvina = new HoldableCorvina;
+    Session session(corvina->getHostRecord(), 8);
+    useCleanProgram(session, 0, true);
+    std::atomic<int32_t> listsGiven{0};
+    std::atomic<int32_t> audioCalls{0};
+    const auto send = [&](std::vector<AxoMidiEvent> events) {
+        const intptr_t answer = session.send(std::move(events));
+        listsGiven.fetch_add(1);
+        audioCalls.fetch_add(1);
+        return answer == 1 ? 0 : 1;
+    };
+    const auto play = [&](int32_t blocks) {
+        std::vector<float> heard = session.play(blocks);
+        audioCalls.fetch_add(blocks);
+        return heard;
+    };
+
+    // Another thread's suspends and resumes, each holding the engine as
+    // above when it takes it; `kept` counts the lists that came meanwhile.
+    std::atomic<bool> audioDone{false};
+    std::atomic<int32_t> kept{0};
+    const auto holdingTheEngine = [&] {
+        corvina->holdOwnRequests([&] {
+            const int32_t from = audioCalls.load();
+            const int32_t given = listsGiven.load();
+            while (audioCalls.load() < from + 3 && !audioDone.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            kept.fetch_add(listsGiven.load() - given);
+        });
+    };
+    const auto stopHolding = [&](SuspendingThread& toggler) {
+        audioDone.store(true);
+        toggler.stop();
+        audioDone.store(false);
+        return kept.exchange(0);
+    };
+
+    std::set<int32_t> played;
+    int32_t lists = 0;
+    int32_t refused = 0;
+    SuspendingThread toggler(session, 400, 11, holdingTheEngine);
+    for (; lists < 4000 || toggler.pairs.load() < 400; ++lists) {
+        const int32_t key = 48 + (lists / 2) % 24;
+        played.insert(key);
+        refused += send({lists % 2 == 0 ? noteOn(0, key) : noteOff(0, key)});
+        play(1);
+    }
+    if (lists % 2 == 1) {
+        refused += send({noteOff(0, 48 + (lists / 2) % 24)});
+        ++lists;
+    }
+    EXPECT_GE(stopHolding(toggler), 100) << "lists given while the engine was held";
+    EXPECT_EQ(refused, 0) << "of " << lists << " lists";
+
+    const std::vector<float> tail = play(700);
+    for (int32_t key : played)
+        EXPECT_LT(keyLevel(tail, corvinaKeyHz, key), 1e-3) << "key " << key << " after every release";
+    send({noteOn(0, 64)});
+    EXPECT_GT(keyLevel(play(80), corvinaKeyHz, 64), 0.05) << "a note after the toggles";
+
+    // Each channel on a program of its own, so that no two share a value.
+    for (int32_t channel = 0; channel < 16; ++channel)
+        send({AudioThreadDriver::midi(0, 0xC0 | channel, 40 + channel, 0)});
+    play(1);
+    // Controllers 20 to 23, 71, 74, 18 and 15: oscillator and noise levels,
+    // resonance, cutoff, filter amount, filter velocity.
+    const struct
+    {
+        int32_t controller, parameter;
+    } mapped[] = {{20, 11}, {21, 12}, {22, 13}, {23, 15}, {71, 17}, {74, 16}, {18, 18}, {15, 22}};
+    const auto valueOf = [](int32_t round, int32_t channel, int32_t slot) { return (round * 29 + channel * 8 + slot) % 128; };
+    // A slot that does not read back its value at once may still wait in a
+    // list kept for the next holder, or for the request side, which the
+    // toggling thread may hold: a few more blocks take it.
+    const auto readsBack = [&](int32_t channel, int32_t slot, float expected) {
+        for (int32_t attempt = 0; attempt < 100; ++attempt) {
+            if (session.getParameter(channel * 37 + mapped[slot].parameter) == expected)
+                return true;
+            play(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    };
+    SuspendingThread controllerToggler(session, 400, 13, holdingTheEngine);
+    int32_t wrong = 0;
+    for (int32_t round = 0; (round < 200 || controllerToggler.pairs.load() < 200) && wrong == 0; ++round) {
+        for (int32_t channel = 0; channel < 16; ++channel) {
+            std::vector<AxoMidiEvent> list;
+            for (int32_t slot = 0; slot < 8; ++slot)
+                list.push_back(controller(channel, mapped[slot].controller, valueOf(round, channel, slot)));
+            refused += send(list);
+            play(1);
+        }
+        for (int32_t channel = 0; channel < 16; ++channel) {
+            for (int32_t slot = 0; slot < 8; ++slot) {
+                const float expected = static_cast<float>(valueOf(round, channel, slot)) / 127.0f;
+                const bool read = readsBack(channel, slot, expected);
+                wrong += read ? 0 : 1;
+                EXPECT_TRUE(read) << "round " << round << ", channel " << channel << ", controller "
+                                  << mapped[slot].controller << " reads "
+                                  << session.getParameter(channel * 37 + mapped[slot].parameter) << ", not " << expected;
+            }
+        }
+    }
+    EXPECT_GE(stopHolding(controllerToggler), 100) << "lists given while the engine was held";
+    EXPECT_EQ(refused, 0) << "controller lists refused";
 }
