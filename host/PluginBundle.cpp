@@ -3,6 +3,7 @@
 #include "host/BundleChecks.h"
 #include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
+#include "host/ProcessGuard.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "host/FileBytes.h"
 #include "host/HostCommands.h"
+#include "host/ProcessGuard.h"
 
 #include <signal.h>
 
