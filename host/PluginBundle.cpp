@@ -71,16 +71,11 @@ void report(int reportFd, char byte)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)  // the parent went before the line above took effect
         _exit(1);
-    // A process the bundle starts that leaves the trial's group, and its
-    // children, come back to the trial as their reaper when orphaned.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    // Kept clear of the standard streams, which are redirected next.
-    if (reportFd <= STDERR_FILENO)
-        reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    // Standard input too: a process group not in the terminal's foreground
-    // would be stopped if it read from it.
+    // The report pipe lies above them (main() opens closed standard streams
+    // before anything else). Standard input too: a process group not in the
+    // terminal's foreground would be stopped if it read from it.
     const int quiet = ::open("/dev/null", O_RDWR);
     if (quiet >= 0) {
         dup2(quiet, STDIN_FILENO);
@@ -117,7 +112,8 @@ void report(int reportFd, char byte)
     } catch (const std::length_error&) {
         answer = kTrialOutOfMemory;
     }
-    endEveryChild();
+    // What the bundle started, and left running, ends with the trial: its
+    // group is killed and the rest comes to the host as their reaper.
     report(reportFd, answer);
     _exit(0);
 }

@@ -27,7 +27,8 @@ void disarmTemporaryFile(int slot);
 void removeTemporaryFilesOnTermination();
 
 // Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
-// file the program opens takes a standard stream's place. For main(), first.
+// file the program opens (a trial load's report pipe among them) takes a
+// standard stream's place. For main(), first.
 void openClosedStandardStreams();
 
 // Makes this process the reaper of every orphan among its descendants, so
