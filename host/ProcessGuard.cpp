@@ -53,6 +53,8 @@ std::atomic<bool> gAdoptsOrphans {false};
 // What each signal did before the handler below took it over: a fault is
 // passed on to it once the files are gone.
 struct sigaction gPreviousActions[NSIG];
+// The handler's own stack: a stack that overflowed leaves it none.
+alignas(16) char gHandlerStack[64 * 1024];
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
@@ -178,10 +180,18 @@ void removeTemporaryFilesOnTermination()
     // any other, instead of ending the process with its temporary file left.
     signal(SIGXFSZ, SIG_IGN);
     gRemovingProcess.store(getpid());
+    // The instruments play on this thread. A sanitizer's runtime may have
+    // given it a stack for signals already, which then serves.
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+        stack_t own {};
+        own.ss_sp = gHandlerStack;
+        own.ss_size = sizeof(gHandlerStack);
+        sigaltstack(&own, nullptr);
+    }
     struct sigaction action {};
     action.sa_sigaction = removeTemporaryFilesAndEnd;
-    // On the stack of a sanitizer's runtime that has one, so that a fault of
-    // a stack that overflowed still reaches its report.
+    // So that a fault of a stack that overflowed still removes the files.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     action.sa_mask = sentSignals();
     std::vector<int> numbers(std::begin(kSentSignals), std::end(kSentSignals));

@@ -20,9 +20,11 @@ void disarmTemporaryFile(int slot);
 // reap the child, end every other child once this process adopts orphans, end
 // an open terminal line, and then end the process by the same signal, so that
 // its parent sees the usual status (130, 143, 129 in a shell); a fault goes on
-// to what handled it before (a sanitizer's report). A signal that was ignored
-// when this is called stays ignored. SIGXFSZ is ignored from then on, so that
-// a file size limit fails the write instead.
+// to what handled it before (a sanitizer's report). On the calling thread the
+// handlers run on a stack of their own, so that they also follow a stack
+// overflow. A signal that was ignored when this is called stays ignored.
+// SIGXFSZ is ignored from then on, so that a file size limit fails the write
+// instead.
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
 
