@@ -53,6 +53,8 @@ std::atomic<bool> gAdoptsOrphans {false};
 // What each signal did before the handler below took it over: a fault is
 // passed on to it once the files are gone.
 struct sigaction gPreviousActions[NSIG];
+// Set once main() has done its work, so that the exit that follows is its own.
+std::atomic<bool> gMainIsDone {false};
 // The handler's own stack: a stack that overflowed leaves it none.
 alignas(16) char gHandlerStack[64 * 1024];
 
@@ -97,30 +99,38 @@ sigset_t sentSignals()
     return set;
 }
 
-extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
+// What every way out of the process removes and ends before it goes: the
+// armed temporary files, the dependent child and its group, the children
+// adopted, an open terminal line. Safe in a signal handler.
+void removeWhatIsArmed()
 {
-    if (getpid() == gRemovingProcess.load()) {
-        for (PendingRemoval& removal : gPendingRemovals) {
-            if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
-                ::unlink(removal.path);
-        }
-        const pid_t child = gDependentChild.load();
-        if (child > 0) {
-            kill(-child, SIGKILL);
-            kill(child, SIGKILL);
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        if (gAdoptsOrphans.load())
-            endEveryChild();
-        // The shell's prompt then starts on a line of its own.
-        const int line = gOpenLineDescriptor.load();
-        if (line >= 0) {
-            const char newline = '\n';
-            const ssize_t ignored = ::write(line, &newline, 1);
-            (void)ignored;
+    if (getpid() != gRemovingProcess.load())
+        return;
+    for (PendingRemoval& removal : gPendingRemovals) {
+        if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
+            ::unlink(removal.path);
+    }
+    const pid_t child = gDependentChild.load();
+    if (child > 0) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+    if (gAdoptsOrphans.load())
+        endEveryChild();
+    // The shell's prompt then starts on a line of its own.
+    const int line = gOpenLineDescriptor.load();
+    if (line >= 0) {
+        const char newline = '\n';
+        const ssize_t ignored = ::write(line, &newline, 1);
+        (void)ignored;
+    }
+}
+
+extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
+{
+    removeWhatIsArmed();
     // Ended by the signal itself: the parent sees what it would without us.
     // A fault goes on to what took it before (the default, or a sanitizer's
     // report); one the processor raised comes again when the handler returns,
@@ -138,6 +148,32 @@ extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
     sigemptyset(&standard.sa_mask);
     sigaction(number, &standard, nullptr);
     raise(number);
+}
+
+// An exit before main() is done is an instrument's (the host's own code goes
+// back to main): what a signal removes goes, one line says so, and the
+// command fails as any other does. Nothing is allocated, the instrument may
+// have left the heap in any state.
+extern "C" void failExitBeforeMainIsDone(int status, void*)
+{
+    if (gMainIsDone.load() || getpid() != gRemovingProcess.load())
+        return;
+    removeWhatIsArmed();
+    constexpr char kStart[] = "axohost: the instrument ended the process with exit status ";
+    constexpr char kEnd[] = " before the command was done\n";
+    char line[sizeof(kStart) + 3 + sizeof(kEnd)];
+    size_t length = sizeof(kStart) - 1;
+    std::memcpy(line, kStart, length);
+    const int shown = status & 0377;  // what the parent would have seen
+    for (int place = 100; place > 0; place /= 10) {
+        if (shown >= place || place == 1)
+            line[length++] = char('0' + shown / place % 10);
+    }
+    std::memcpy(line + length, kEnd, sizeof(kEnd) - 1);
+    length += sizeof(kEnd) - 1;
+    const ssize_t ignored = ::write(STDERR_FILENO, line, length);
+    (void)ignored;
+    _exit(1);
 }
 
 // Keeps the terminating signals off this thread while a temporary file is
@@ -204,6 +240,12 @@ void removeTemporaryFilesOnTermination()
             continue;
         sigaction(number, &action, nullptr);
     }
+    on_exit(failExitBeforeMainIsDone, nullptr);
+}
+
+void mainIsDone()
+{
+    gMainIsDone.store(true);
 }
 
 void openClosedStandardStreams()

@@ -24,9 +24,12 @@ void disarmTemporaryFile(int slot);
 // handlers run on a stack of their own, so that they also follow a stack
 // overflow. A signal that was ignored when this is called stays ignored.
 // SIGXFSZ is ignored from then on, so that a file size limit fails the write
-// instead.
+// instead. An exit() before mainIsDone() (an instrument's) removes and ends
+// the same, says so on standard error in one line and ends with status 1.
 // Meant for a program's main(), before any file is written.
 void removeTemporaryFilesOnTermination();
+// main() has done its work: the exit that follows is its own.
+void mainIsDone();
 
 // Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
 // file the program opens (a trial load's report pipe among them) takes a

@@ -17,6 +17,7 @@
 //   AXO_TEST_SYNTH_CRASHES_ON_UNLOAD  a finaliser crashes whatever unloads it
 //   AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER  the fourth block processed recurses
 //                                   until the stack overflows
+//   AXO_TEST_SYNTH_EXITS_MID_RENDER the fourth block processed calls exit(3)
 //   AXO_TEST_SYNTH_FORKS_ON_LOAD    an initialiser starts a process that sleeps for
 //                                   a minute, once: the first to create the file
 //                                   AXO_TEST_FORKED_PID_FILE names writes its number there
@@ -217,6 +218,8 @@ public:
 #if defined(AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER)
             volatile char start[1] = {0};
             recurse(start);
+#elif defined(AXO_TEST_SYNTH_EXITS_MID_RENDER)
+            std::exit(3);
 #endif
         }
         float* const left = outputs[0];

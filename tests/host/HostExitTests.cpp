@@ -297,6 +297,8 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
     };
     const Case cases[] = {
         {"AxoTestOverflowMidRender", SIGSEGV, ""},
+        {"AxoTestExitMidRender", 0,
+         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
     };
     const std::string precious = "precious";
     for (const Case& c : cases) {
