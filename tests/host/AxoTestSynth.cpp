@@ -13,6 +13,9 @@
 //   AXO_TEST_SYNTH_QUITS_ON_LOAD    an initialiser calls _exit(101)
 //   AXO_TEST_SYNTH_ENTRY_CRASHES    createPluginEffect crashes
 //   AXO_TEST_SYNTH_ENTRY_HANGS      createPluginEffect never returns
+//   AXO_TEST_SYNTH_ENTRY_SPINS      createPluginEffect never returns, busy all along
+//   AXO_TEST_SYNTH_ENTRY_WAITS=MS   createPluginEffect waits MS milliseconds off the
+//                                   processor, as on a busy machine, then answers
 //   AXO_TEST_SYNTH_OPEN_CRASHES     crashes when it is opened (request 0)
 //   AXO_TEST_SYNTH_CRASHES_ON_UNLOAD  a finaliser crashes whatever unloads it
 //   AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER  the fourth block processed recurses
@@ -458,7 +461,14 @@ AudioEffect* createPluginEffect(AxoCallback callback)
     (void)callback;
     for (;;)
         pause();
+#elif defined(AXO_TEST_SYNTH_ENTRY_SPINS)
+    (void)callback;
+    for (volatile unsigned long turns = 0;; turns = turns + 1) {
+    }
 #else
+#if defined(AXO_TEST_SYNTH_ENTRY_WAITS)
+    usleep(AXO_TEST_SYNTH_ENTRY_WAITS * 1000);
+#endif
     return new AxoTestSynth(callback);
 #endif
 }

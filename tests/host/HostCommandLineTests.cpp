@@ -1347,20 +1347,40 @@ TEST_F(Axohost, ASignalDuringATrialEndsTheTrialProcessToo)
     }
 }
 
-TEST(PluginBundleTrial, ABundleWhoseLoadingOrEntryHangsIsRefusedAtTheTimeLimit)
+// A trial is bounded by the CPU time it uses, which a busy machine does not
+// add to, and one that waits instead of working by the time it takes in all:
+// a trial the machine keeps waiting (here 600 ms) past the CPU bound still
+// loads. The bounds are shortened from 10 s and 120 s.
+TEST(PluginBundleTrial, ATrialIsRefusedForTheCpuTimeItUsesOrForHangingNotForWaiting)
 {
-    std::string error;
-    for (const char* name : {"AxoTestHangOnLoad", "AxoTestEntryHangs"}) {
-        PluginBundle hanging;
-        hanging.setTrialTimeLimit(300);
-        EXPECT_FALSE(hanging.load(bundle(name), error)) << name;
-        EXPECT_FALSE(hanging.isLoaded());
-        EXPECT_NE(error.find("the trial load did not answer within 300 ms"), std::string::npos) << error;
+    struct Case
+    {
+        const char* bundle;
+        int cpuMilliseconds, wallMilliseconds;
+        const char* refusal;  // empty: it loads
+    };
+    const Case cases[] = {
+        {"AxoTestHangOnLoad", 10000, 300, "the trial load did not answer within 300 ms, stuck while the binary loaded"},
+        {"AxoTestEntryHangs", 10000, 300, "the trial load did not answer within 300 ms, stuck in AXOPluginMain"},
+        {"AxoTestEntrySpins", 300, 20000, "the trial load used 300 ms of CPU without answering, stuck in AXOPluginMain"},
+        {"AxoTestEntryWaits", 300, 20000, ""},
+        {"AxoTestSynth", PluginBundle::kDefaultTrialCpuMilliseconds, PluginBundle::kDefaultTrialWallMilliseconds, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        PluginBundle trialled;
+        trialled.setTrialLimits(c.cpuMilliseconds, c.wallMilliseconds);
+        std::string error;
+        const bool loaded = trialled.load(bundle(c.bundle), error);
+        EXPECT_EQ(trialled.isLoaded(), loaded);
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(loaded) << error;
+            EXPECT_NE(trialled.entry(), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
-
-    PluginBundle sound;
-    EXPECT_TRUE(sound.load(bundle("AxoTestSynth"), error)) << error;
-    EXPECT_NE(sound.entry(), nullptr);
 }
 
 TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)
