@@ -29,6 +29,37 @@ mode_t currentUmask()
     return mask;
 }
 
+// The file `path` names once every symbolic link on the way is followed, also
+// where the last one points to nothing yet (a relative link read from its own
+// folder); false with errno set when that cannot be told.
+bool followLinks(const std::string& path, std::string& file)
+{
+    constexpr int kMostLinks = 40;  // as many as the system follows in a path
+    file = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (lstat(file.c_str(), &info) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(info.st_mode))
+            return true;
+        if (links == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char pointed[PATH_MAX];
+        const ssize_t length = readlink(file.c_str(), pointed, sizeof(pointed));
+        if (length < 0)
+            return false;
+        if (size_t(length) == sizeof(pointed)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(pointed, size_t(length));
+        const size_t slash = file.find_last_of('/');
+        file = next.compare(0, 1, "/") == 0 || slash == std::string::npos ? next : file.substr(0, slash + 1) + next;
+    }
+}
+
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
@@ -234,20 +265,17 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error, 
 {
     abandon();
     target = (what != nullptr ? std::string(what) + " " : std::string()) + quoted(targetPath);
-    finalPath = targetPath;
+    if (!followLinks(targetPath, finalPath)) {
+        error = "cannot write " + target + ": " + reasonOf(errno);
+        return false;
+    }
     mode_t mode = kNewFileMode & ~currentUmask();
     struct stat info {};
-    if (stat(targetPath.c_str(), &info) == 0) {
+    if (stat(finalPath.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
             error = "cannot write " + target + ": it exists and is not a regular file";
             return false;
         }
-        char resolved[PATH_MAX];
-        if (realpath(targetPath.c_str(), resolved) == nullptr) {
-            error = "cannot write " + target + ": " + reasonOf(errno);
-            return false;
-        }
-        finalPath = resolved;
         mode = info.st_mode & 07777;
     }
     const size_t slash = finalPath.find_last_of('/');

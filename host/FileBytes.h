@@ -52,8 +52,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Refuses a target that exists and is not a regular file. A target reached
-    // through a symbolic link is replaced where the link points, and keeps its
-    // permissions; a new one gets the usual permissions for a new file.
+    // through symbolic links is replaced, or made, where they point, and keeps
+    // its permissions; a new one gets the usual permissions for a new file.
     // Messages read "cannot write WHAT 'TARGET': reason", WHAT left out when null.
     bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
