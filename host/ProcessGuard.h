@@ -15,7 +15,8 @@ void disarmTemporaryFile(int slot);
 
 // Installs handlers for every signal whose default ends the process and that
 // can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
-// real-time signals, SIGSEGV and the other faults among them) that remove
+// real-time signals from SIGRTMIN on, the C library keeping those below it,
+// SIGSEGV and the other faults among them) that remove
 // every armed temporary file, kill the dependent child's process group and
 // reap the child, end every other child once this process adopts orphans, end
 // an open terminal line, and then end the process by the same signal, so that
