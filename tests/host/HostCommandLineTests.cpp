@@ -586,8 +586,9 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
         for (const std::string& inside : {folder.folder(), folder.file("sub")})
             for (const std::string& name : folderEntries(inside))
                 EXPECT_NE(name.rfind(".axohost-", 0), 0u) << "left behind: " << name;
-        if (std::string(c.written != nullptr ? c.written : "") != "sub/existing.state") {
-            EXPECT_EQ(textOf(readBytes(folder.file("sub/existing.state"))), "old");
+        const std::string existing = "sub/existing.state";
+        if (c.written == nullptr || c.written != existing) {
+            EXPECT_EQ(textOf(readBytes(folder.file(existing))), "old");
         }
     }
 }
