@@ -41,8 +41,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 // A file written under a temporary name beside its target and renamed over the
 // target by commit(), so the user's existing file survives any failure before
 // that. Destroyed uncommitted, the temporary file is removed; so it is when the
-// process is ended by a signal, once removeTemporaryFilesOnTermination()
-// (ProcessGuard.h) has run.
+// process is ended by a signal or an instrument's exit, once
+// removeTemporaryFilesOnTermination() (ProcessGuard.h) has run.
 class ReplacementFile
 {
 public:
