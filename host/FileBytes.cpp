@@ -1,24 +1,17 @@
 #include "host/FileBytes.h"
 
-#include <dirent.h>
+#include "host/ProcessGuard.h"
+
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <iterator>
-#include <vector>
 
 namespace {
 
@@ -36,6 +29,37 @@ mode_t currentUmask()
     return mask;
 }
 
+// The file `path` names once every symbolic link on the way is followed, also
+// where the last one points to nothing yet (a relative link read from its own
+// folder); false with errno set when that cannot be told.
+bool followLinks(const std::string& path, std::string& file)
+{
+    constexpr int kMostLinks = 40;  // as many as the system follows in a path
+    file = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (lstat(file.c_str(), &info) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(info.st_mode))
+            return true;
+        if (links == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char pointed[PATH_MAX];
+        const ssize_t length = readlink(file.c_str(), pointed, sizeof(pointed));
+        if (length < 0)
+            return false;
+        if (size_t(length) == sizeof(pointed)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(pointed, size_t(length));
+        const size_t slash = file.find_last_of('/');
+        file = next.compare(0, 1, "/") == 0 || slash == std::string::npos ? next : file.substr(0, slash + 1) + next;
+    }
+}
+
 bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
@@ -50,290 +74,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Temporary files that a terminating signal removes
-// ---------------------------------------------------------------------------
-// Every signal whose default ends the process and that can be caught, but
-// SIGXFSZ, which is ignored, and the real-time ones (added where the set is
-// made): those another process or the terminal sends...
-constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                                SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
-// ...and those that a fault in the program raises as well, which are never
-// held back (a fault while one is held ends the process unseen).
-constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-constexpr int kRemovalSlots = 8;
-constexpr int kSlotFree = 0;
-constexpr int kSlotBusy = 1;  // its path is being written
-constexpr int kSlotArmed = 2;
-
-// Fixed storage, so that the handler reads nothing but a flag and a path.
-struct PendingRemoval
-{
-    std::atomic<int> state {kSlotFree};
-    char path[PATH_MAX];
-};
-
-PendingRemoval gPendingRemovals[kRemovalSlots];
-// A child forked by this process (a trial load of a bundle) inherits the
-// handlers but none of the files.
-std::atomic<pid_t> gRemovingProcess {0};
-// The child that must not outlive this process, 0 when none runs.
-std::atomic<pid_t> gDependentChild {0};
-// A terminal whose current line a progress display leaves open, -1 when none.
-std::atomic<int> gOpenLineDescriptor {-1};
-// Set once this process adopts what its trials leave behind.
-std::atomic<bool> gAdoptsOrphans {false};
-// What each signal did before the handler below took it over: a fault is
-// passed on to it once the files are gone.
-struct sigaction gPreviousActions[NSIG];
-
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
-              "the signal handler reads these");
-
-int armRemoval(const std::string& path)
-{
-    if (path.size() >= PATH_MAX)
-        return -1;
-    for (int slot = 0; slot < kRemovalSlots; ++slot) {
-        int expected = kSlotFree;
-        if (!gPendingRemovals[slot].state.compare_exchange_strong(expected, kSlotBusy))
-            continue;
-        std::memcpy(gPendingRemovals[slot].path, path.c_str(), path.size() + 1);
-        gPendingRemovals[slot].state.store(kSlotArmed, std::memory_order_release);
-        return slot;
-    }
-    return -1;
-}
-
-void disarmRemoval(int slot)
-{
-    if (slot >= 0)
-        gPendingRemovals[slot].state.store(kSlotFree, std::memory_order_release);
-}
-
-bool isFaultSignal(int number)
-{
-    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
-}
-
-// The signals that may be held back, real-time ones included.
-sigset_t sentSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int number : kSentSignals)
-        sigaddset(&set, number);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        sigaddset(&set, number);
-    return set;
-}
-
-extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
-{
-    if (getpid() == gRemovingProcess.load()) {
-        for (PendingRemoval& removal : gPendingRemovals) {
-            if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
-                ::unlink(removal.path);
-        }
-        const pid_t child = gDependentChild.load();
-        if (child > 0) {
-            kill(-child, SIGKILL);
-            kill(child, SIGKILL);
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        if (gAdoptsOrphans.load())
-            endEveryChild();
-        // The shell's prompt then starts on a line of its own.
-        const int line = gOpenLineDescriptor.load();
-        if (line >= 0) {
-            const char newline = '\n';
-            const ssize_t ignored = ::write(line, &newline, 1);
-            (void)ignored;
-        }
-    }
-    // Ended by the signal itself: the parent sees what it would without us.
-    // A fault goes on to what took it before (the default, or a sanitizer's
-    // report); one the processor raised comes again when the handler returns,
-    // at the instruction itself.
-    if (isFaultSignal(number)) {
-        sigaction(number, &gPreviousActions[number], nullptr);
-        const bool raisedHere = info != nullptr && info->si_code > 0 && number != SIGTRAP && number != SIGSYS &&
-                                number != SIGABRT;
-        if (!raisedHere)
-            raise(number);
-        return;
-    }
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(number, &standard, nullptr);
-    raise(number);
-}
-
-// Keeps the terminating signals off this thread while a temporary file is
-// made and armed for removal, so that none can come between the two.
-class TerminationHeld
-{
-public:
-    TerminationHeld()
-    {
-        const sigset_t held = sentSignals();
-        pthread_sigmask(SIG_BLOCK, &held, &previous);
-    }
-    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-    TerminationHeld(const TerminationHeld&) = delete;
-    TerminationHeld& operator=(const TerminationHeld&) = delete;
-
-private:
-    sigset_t previous;
-};
-
 } // namespace
-
-void removeTemporaryFilesOnTermination()
-{
-    // Past a file size limit a write then fails (EFBIG) and is reported like
-    // any other, instead of ending the process with its temporary file left.
-    signal(SIGXFSZ, SIG_IGN);
-    gRemovingProcess.store(getpid());
-    struct sigaction action {};
-    action.sa_sigaction = removeTemporaryFilesAndEnd;
-    // On the stack of a sanitizer's runtime that has one, so that a fault of
-    // a stack that overflowed still reaches its report.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    action.sa_mask = sentSignals();
-    std::vector<int> numbers(std::begin(kSentSignals), std::end(kSentSignals));
-    numbers.insert(numbers.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        numbers.push_back(number);
-    for (const int number : numbers) {
-        struct sigaction& current = gPreviousActions[number];
-        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
-        sigaction(number, &action, nullptr);
-    }
-}
-
-void openClosedStandardStreams()
-{
-    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
-            continue;
-        // The lowest free descriptor: this one, those below it being open.
-        if (::open("/dev/null", O_RDWR) != descriptor)
-            return;
-    }
-}
-
-void adoptTrialOrphans()
-{
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
-        gAdoptsOrphans.store(true);
-}
-
-bool adoptsTrialOrphans()
-{
-    return gAdoptsOrphans.load();
-}
-
-namespace {
-
-// Sends SIGKILL to every child of this process, as /proc lists them for each
-// of its threads, without allocating (a signal handler calls it); false when
-// /proc cannot tell.
-bool killEveryChild()
-{
-    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0)
-        return false;
-    bool listed = true;
-    alignas(dirent64) char entries[2048];
-    for (ssize_t got; (got = getdents64(tasks, entries, sizeof(entries))) > 0;) {
-        for (ssize_t at = 0; at < got;) {
-            const auto* const entry = reinterpret_cast<const dirent64*>(entries + at);
-            at += entry->d_reclen;
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-                continue;
-            char name[sizeof(entry->d_name) + 16];
-            const size_t length = std::strlen(entry->d_name);
-            std::memcpy(name, entry->d_name, length);
-            std::memcpy(name + length, "/children", sizeof("/children"));
-            const int children = ::openat(tasks, name, O_RDONLY | O_CLOEXEC);
-            if (children < 0) {
-                listed = listed && errno == ENOENT;  // the thread has ended
-                continue;
-            }
-            // Numbers separated by blanks, read in pieces.
-            long number = 0;
-            char chunk[256];
-            for (ssize_t read; (read = ::read(children, chunk, sizeof(chunk))) > 0;) {
-                for (ssize_t i = 0; i < read; ++i) {
-                    if (chunk[i] >= '0' && chunk[i] <= '9') {
-                        number = number * 10 + (chunk[i] - '0');
-                        continue;
-                    }
-                    if (number > 0)
-                        kill(pid_t(number), SIGKILL);
-                    number = 0;
-                }
-            }
-            if (number > 0)
-                kill(pid_t(number), SIGKILL);
-            ::close(children);
-        }
-    }
-    ::close(tasks);
-    return listed;
-}
-
-} // namespace
-
-void endEveryChild()
-{
-    // A child ended here may leave children of its own, which come to this
-    // process as it is their reaper: the list is taken again until none is
-    // left. One that will not end (another user's, after a set-user-ID
-    // program) is given up on after a second or two of looks.
-    constexpr int kLongestWait = 2000;  // looks 1 ms apart
-    for (int waited = 0; waited < kLongestWait;) {
-        const bool listed = killEveryChild();
-        const pid_t reaped = waitpid(-1, nullptr, WNOHANG | __WALL);
-        if (reaped < 0 && errno == EINTR)
-            continue;
-        if (reaped < 0 || (reaped == 0 && !listed))
-            return;
-        if (reaped == 0) {
-            const timespec pause {0, 1000000};
-            nanosleep(&pause, nullptr);
-            ++waited;
-        }
-    }
-}
-
-pid_t forkDependentChild()
-{
-    const TerminationHeld held;
-    const pid_t child = fork();
-    // Both sides make the group, so that it exists whichever runs first.
-    if (child == 0)
-        setpgid(0, 0);
-    if (child > 0) {
-        setpgid(child, child);
-        gDependentChild.store(child);
-    }
-    return child;
-}
-
-void forgetDependentChild()
-{
-    gDependentChild.store(0);
-}
-
-void setOpenTerminalLine(int descriptor)
-{
-    gOpenLineDescriptor.store(descriptor);
-}
 
 bool readWholeFile(const std::string& path, const char* what, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error)
@@ -524,37 +265,29 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error, 
 {
     abandon();
     target = (what != nullptr ? std::string(what) + " " : std::string()) + quoted(targetPath);
-    finalPath = targetPath;
+    if (!followLinks(targetPath, finalPath)) {
+        error = "cannot write " + target + ": " + reasonOf(errno);
+        return false;
+    }
     mode_t mode = kNewFileMode & ~currentUmask();
     struct stat info {};
-    if (stat(targetPath.c_str(), &info) == 0) {
+    if (stat(finalPath.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
             error = "cannot write " + target + ": it exists and is not a regular file";
             return false;
         }
-        char resolved[PATH_MAX];
-        if (realpath(targetPath.c_str(), resolved) == nullptr) {
-            error = "cannot write " + target + ": " + reasonOf(errno);
-            return false;
-        }
-        finalPath = resolved;
         mode = info.st_mode & 07777;
     }
     const size_t slash = finalPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
     // Short and of its own, so that any leaf the folder takes has room beside it.
     std::string pattern = folder + ".axohost-XXXXXX";
-    {
-        const TerminationHeld held;
-        // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.
-        fd = mkostemp(&pattern[0], O_CLOEXEC);
-        if (fd < 0) {
-            error = "cannot write " + target + ": " + reasonOf(errno);
-            return false;
-        }
-        temporaryPath = pattern;
-        removalSlot = armRemoval(temporaryPath);
+    fd = createArmedTemporaryFile(pattern, removalSlot);
+    if (fd < 0) {
+        error = "cannot write " + target + ": " + reasonOf(errno);
+        return false;
     }
+    temporaryPath = pattern;
     if (fchmod(fd, mode) != 0) {
         error = "cannot write " + target + ": " + reasonOf(errno);
         abandon();
@@ -599,7 +332,7 @@ void ReplacementFile::abandon()
 // at worst removes a name that no longer exists.
 void ReplacementFile::forgetTemporaryFile()
 {
-    disarmRemoval(removalSlot);
+    disarmTemporaryFile(removalSlot);
     removalSlot = -1;
     temporaryPath.clear();
 }

@@ -41,7 +41,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 // A file written under a temporary name beside its target and renamed over the
 // target by commit(), so the user's existing file survives any failure before
 // that. Destroyed uncommitted, the temporary file is removed; so it is when the
-// process is ended by a signal, once removeTemporaryFilesOnTermination() has run.
+// process is ended by a signal or an instrument's exit, once
+// removeTemporaryFilesOnTermination() (ProcessGuard.h) has run.
 class ReplacementFile
 {
 public:
@@ -51,8 +52,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Refuses a target that exists and is not a regular file. A target reached
-    // through a symbolic link is replaced where the link points, and keeps its
-    // permissions; a new one gets the usual permissions for a new file.
+    // through symbolic links is replaced, or made, where they point, and keeps
+    // its permissions; a new one gets the usual permissions for a new file.
     // Messages read "cannot write WHAT 'TARGET': reason", WHAT left out when null.
     bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
@@ -72,40 +73,3 @@ private:
     std::string temporaryPath;
     int removalSlot = -1;   // where the signal handler finds temporaryPath
 };
-
-// Installs handlers for every signal whose default ends the process and that
-// can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
-// real-time signals, SIGSEGV and the other faults among them) that remove
-// the temporary file of every ReplacementFile not yet committed, kill the
-// dependent child's process group and reap the child, end every other child
-// once this process adopts orphans, end an open terminal line, and then end
-// the process by the same signal, so that its parent sees the usual status
-// (130, 143, 129 in a shell); a fault goes on to what handled it before (a
-// sanitizer's report). A signal that was ignored when this is called stays
-// ignored. SIGXFSZ is ignored from then on, so that a file size limit fails
-// the write instead.
-// Meant for a program's main(), before any file is written.
-void removeTemporaryFilesOnTermination();
-
-// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
-// file the program opens takes a standard stream's place. For main(), first.
-void openClosedStandardStreams();
-
-// Makes this process the reaper of every orphan among its descendants, so
-// that the processes a trial load leaves, also those that left its process
-// group, become its children and end with endEveryChild(). For main().
-void adoptTrialOrphans();
-bool adoptsTrialOrphans();
-// Kills and reaps every child of the calling process, and the children they
-// leave to it as their reaper, until none is left. Safe in a signal handler.
-void endEveryChild();
-
-// fork(), the child recorded before any terminating signal can come, so that
-// the handlers above kill it and every process in the group of its own that it
-// leads; forgetDependentChild() once it is reaped. The child returns with the
-// signal mask it had.
-pid_t forkDependentChild();
-void forgetDependentChild();
-
-// The terminal a progress line is showing on, -1 once the line is ended.
-void setOpenTerminalLine(int descriptor);

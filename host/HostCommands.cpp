@@ -18,6 +18,7 @@
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
 #include "host/PluginBundle.h"
+#include "host/ProcessGuard.h"
 #include "host/StateFile.h"
 
 #include <AxoStandin/Clock.h>

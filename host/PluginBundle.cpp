@@ -3,6 +3,7 @@
 #include "host/BundleChecks.h"
 #include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
+#include "host/ProcessGuard.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -70,16 +71,11 @@ void report(int reportFd, char byte)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)  // the parent went before the line above took effect
         _exit(1);
-    // A process the bundle starts that leaves the trial's group, and its
-    // children, come back to the trial as their reaper when orphaned.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const struct rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    // Kept clear of the standard streams, which are redirected next.
-    if (reportFd <= STDERR_FILENO)
-        reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    // Standard input too: a process group not in the terminal's foreground
-    // would be stopped if it read from it.
+    // The report pipe lies above them (main() opens closed standard streams
+    // before anything else). Standard input too: a process group not in the
+    // terminal's foreground would be stopped if it read from it.
     const int quiet = ::open("/dev/null", O_RDWR);
     if (quiet >= 0) {
         dup2(quiet, STDIN_FILENO);
@@ -116,7 +112,8 @@ void report(int reportFd, char byte)
     } catch (const std::length_error&) {
         answer = kTrialOutOfMemory;
     }
-    endEveryChild();
+    // What the bundle started, and left running, ends with the trial: its
+    // group is killed and the rest comes to the host as their reaper.
     report(reportFd, answer);
     _exit(0);
 }
@@ -139,11 +136,12 @@ std::string describeTrialStage(char stage, const char* what)
     }
 }
 
-double millisecondsSince(const timespec& start)
+// What a clock reads, 0 when it cannot be read.
+double millisecondsOn(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec - start.tv_sec) * 1000.0 + double(now.tv_nsec - start.tv_nsec) / 1e6;
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 std::string describeMilliseconds(int milliseconds)
@@ -179,8 +177,9 @@ bool readTrialReport(int fd, char& stage, char& answer)
 
 // Empty when loading `binary`, making, opening and closing an instance and
 // unloading it again in a child process came back with a report (the host
-// then finds out the same safely); otherwise why not.
-std::string trialLoadProblem(const std::string& binary, int timeLimitMilliseconds)
+// then finds out the same safely) before the child had used so much CPU time
+// or so much time in all; otherwise why not.
+std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int wallMilliseconds)
 {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
@@ -199,21 +198,25 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
     }
     ::close(report[1]);
     fcntl(report[0], F_SETFL, fcntl(report[0], F_GETFL) | O_NONBLOCK);
+    // The child's CPU time, which the host reads; should the system not give
+    // it, the time in all still bounds the trial.
+    clockid_t childClock {};
+    const bool clocked = clock_getcpuclockid(child, &childClock) == 0;
 
     // Polled, since the host may not own SIGCHLD; the first looks come soon.
     // The child is only seen to end here and reaped after its group is gone,
     // so that the group's number is not reused meanwhile.
     constexpr int kLongestPauseMilliseconds = 20;
-    timespec start {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const double start = millisecondsOn(CLOCK_MONOTONIC);
     pollfd reader {report[0], POLLIN, 0};
     char stage = 0;
     char answer = 0;
     int pause = 0;
     bool ended = false;
+    bool spent = false;  // the child used its CPU time
     int lost = 0;  // why the child could not be waited for
     while (!ended) {
-        const double left = timeLimitMilliseconds - millisecondsSince(start);
+        const double left = wallMilliseconds - (millisecondsOn(CLOCK_MONOTONIC) - start);
         if (left <= 0)
             break;
         // A closed pipe stays readable: after the end only the pause is waited.
@@ -228,6 +231,9 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
             break;
         }
         ended = info.si_pid == child;
+        spent = !ended && clocked && millisecondsOn(childClock) >= cpuMilliseconds;
+        if (spent)
+            break;
         pause = std::min(pause * 2 + 1, kLongestPauseMilliseconds);
     }
     int status = 0;
@@ -250,9 +256,12 @@ std::string trialLoadProblem(const std::string& binary, int timeLimitMillisecond
     ::close(report[0]);
     if (lost != 0)
         return std::string("lost its trial process: ") + std::strerror(lost);
+    if (spent)
+        return "the trial load used " + describeMilliseconds(cpuMilliseconds) + " of CPU without answering, stuck " +
+               describeTrialStage(stage, "hang");
     if (!ended)
-        return "the trial load did not answer within " + describeMilliseconds(timeLimitMilliseconds) +
-               ", stuck " + describeTrialStage(stage, "hang");
+        return "the trial load did not answer within " + describeMilliseconds(wallMilliseconds) + ", stuck " +
+               describeTrialStage(stage, "hang");
     const bool exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     // As the host's own failed allocations do: the command ends with one line.
     if (exitedCleanly && answer == kTrialOutOfMemory)
@@ -315,7 +324,7 @@ bool PluginBundle::load(const std::string& bundlePath, std::string& error)
     const std::string shownBinary = quoted(binary);
     std::string problem = sharedObjectProblem(binary);
     if (problem.empty())
-        problem = trialLoadProblem(binary, trialMilliseconds);
+        problem = trialLoadProblem(binary, trialCpuMilliseconds, trialWallMilliseconds);
     if (!problem.empty()) {
         error = "cannot load " + shownBinary + ": " + problem;
         return false;

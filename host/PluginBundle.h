@@ -15,8 +15,11 @@
 class PluginBundle
 {
 public:
-    // How long the trial in a child process may take to answer.
-    static constexpr int kDefaultTrialMilliseconds = 10000;
+    // How long the trial in a child process may take to answer: so much of
+    // its processor time, which a busy machine spreads out but never adds to,
+    // and for a child that waits instead of working, so long in all.
+    static constexpr int kDefaultTrialCpuMilliseconds = 10000;
+    static constexpr int kDefaultTrialWallMilliseconds = 120000;
 
     PluginBundle() = default;
     ~PluginBundle();
@@ -27,8 +30,12 @@ public:
     // On failure answers false with a one-line reason in `error`.
     bool load(const std::string& bundlePath, std::string& error);
     void unload();
-    // For tests of the time limit.
-    void setTrialTimeLimit(int milliseconds) { trialMilliseconds = milliseconds; }
+    // For tests of the limits.
+    void setTrialLimits(int cpuMilliseconds, int wallMilliseconds)
+    {
+        trialCpuMilliseconds = cpuMilliseconds;
+        trialWallMilliseconds = wallMilliseconds;
+    }
 
     bool isLoaded() const { return moduleHandle != nullptr; }
     AxoPluginMainFunction entry() const { return pluginMain; }
@@ -40,5 +47,6 @@ private:
     AxoPluginMainFunction pluginMain = nullptr;
     std::string moduleBinaryPath;
     std::string name;  // the executable's name
-    int trialMilliseconds = kDefaultTrialMilliseconds;
+    int trialCpuMilliseconds = kDefaultTrialCpuMilliseconds;
+    int trialWallMilliseconds = kDefaultTrialWallMilliseconds;
 };

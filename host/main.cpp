@@ -1,5 +1,5 @@
-#include "host/FileBytes.h"
 #include "host/HostCommands.h"
+#include "host/ProcessGuard.h"
 
 #include <signal.h>
 
@@ -15,5 +15,7 @@ int main(int argc, char** argv)
     // Ignored by whoever started the host, SIGCHLD would have the system reap
     // the trial process before the host learns how it ended.
     signal(SIGCHLD, SIG_DFL);
-    return runAxohost(argc, argv, stdout, stderr);
+    const int status = runAxohost(argc, argv, stdout, stderr);
+    mainIsDone();
+    return status;
 }

@@ -13,8 +13,14 @@
 //   AXO_TEST_SYNTH_QUITS_ON_LOAD    an initialiser calls _exit(101)
 //   AXO_TEST_SYNTH_ENTRY_CRASHES    createPluginEffect crashes
 //   AXO_TEST_SYNTH_ENTRY_HANGS      createPluginEffect never returns
+//   AXO_TEST_SYNTH_ENTRY_SPINS      createPluginEffect never returns, busy all along
+//   AXO_TEST_SYNTH_ENTRY_WAITS=MS   createPluginEffect waits MS milliseconds off the
+//                                   processor, as on a busy machine, then answers
 //   AXO_TEST_SYNTH_OPEN_CRASHES     crashes when it is opened (request 0)
 //   AXO_TEST_SYNTH_CRASHES_ON_UNLOAD  a finaliser crashes whatever unloads it
+//   AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER  the fourth block processed recurses
+//                                   until the stack overflows
+//   AXO_TEST_SYNTH_EXITS_MID_RENDER the fourth block processed calls exit(3)
 //   AXO_TEST_SYNTH_FORKS_ON_LOAD    an initialiser starts a process that sleeps for
 //                                   a minute, once: the first to create the file
 //                                   AXO_TEST_FORKED_PID_FILE names writes its number there
@@ -91,6 +97,21 @@ __attribute__((constructor)) static void startAProcessWhileLoading()
 #endif
 
 namespace {
+
+#if defined(AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER)
+volatile bool gDeeper = true;
+
+// Each call keeps its frame, since its result is needed after the next.
+__attribute__((noinline)) int recurse(volatile char* outer)
+{
+    volatile char frame[512];
+    frame[0] = outer[0];
+    return gDeeper ? recurse(frame) + frame[1] : 0;
+}
+#endif
+
+// Where a render is well under way: its file has been started.
+constexpr int kMisbehavingBlock = 4;
 
 constexpr int32_t kVoiceCount = 4;
 constexpr int32_t kPendingEventCapacity = 512;
@@ -196,6 +217,14 @@ public:
         (void)inputs;
         if (frames <= 0)
             return;
+        if (++blocksProcessed == kMisbehavingBlock) {
+#if defined(AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER)
+            volatile char start[1] = {0};
+            recurse(start);
+#elif defined(AXO_TEST_SYNTH_EXITS_MID_RENDER)
+            std::exit(3);
+#endif
+        }
         float* const left = outputs[0];
         float* const right = outputs[1];
 #ifdef AXO_TEST_SYNTH_LEAVES_GAP
@@ -411,6 +440,7 @@ private:
     TestVoice voices[kVoiceCount];
     AxoMidiEvent pending[kPendingEventCapacity] = {};
     int32_t pendingCount = 0;
+    int blocksProcessed = 0;
     float volume = kDefaultVolume;
     float balance = kDefaultBalance;
     StateBlock state {};
@@ -431,7 +461,14 @@ AudioEffect* createPluginEffect(AxoCallback callback)
     (void)callback;
     for (;;)
         pause();
+#elif defined(AXO_TEST_SYNTH_ENTRY_SPINS)
+    (void)callback;
+    for (volatile unsigned long turns = 0;; turns = turns + 1) {
+    }
 #else
+#if defined(AXO_TEST_SYNTH_ENTRY_WAITS)
+    usleep(AXO_TEST_SYNTH_ENTRY_WAITS * 1000);
+#endif
     return new AxoTestSynth(callback);
 #endif
 }

@@ -9,6 +9,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -533,6 +534,105 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
     ASSERT_EQ(renderNote(out).status, 0);
     EXPECT_TRUE(readAudioFile(out).readable) << "a successful render replaces it";
     EXPECT_EQ(folderEntries(scratch.folder()), (std::vector<std::string>{"keep.wav", "note.mid", "pipe"}));
+}
+
+// A target reached through symbolic links is written where they point, also
+// where that is no file yet: a relative link is read from its own folder,
+// and every link stays. A loop of links is refused.
+TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
+{
+    struct Case
+    {
+        const char* what;
+        // name -> where it points, "@" standing for the folder; the first is the target
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* written;  // where the state arrives; null: refused...
+        const char* refusal;  // ...with this reason
+    };
+    const Case cases[] = {
+        {"a dangling link", {{"dangling.state", "elsewhere.state"}}, "elsewhere.state", nullptr},
+        {"a link in a folder of its own", {{"sub/link.state", "../made.state"}}, "made.state", nullptr},
+        {"a chain of links", {{"first.state", "second.state"}, {"second.state", "@/sub/last.state"}},
+         "sub/last.state", nullptr},
+        {"a link to an existing file", {{"link.state", "sub/existing.state"}}, "sub/existing.state", nullptr},
+        {"a loop of links", {{"loop.state", "again.state"}, {"again.state", "loop.state"}}, nullptr,
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        ASSERT_EQ(::mkdir(folder.file("sub").c_str(), 0755), 0);
+        ASSERT_TRUE(writeText(folder.file("sub/existing.state"), "old"));
+        std::vector<std::string> pointed;
+        for (const auto& [name, pointsTo] : c.links) {
+            pointed.push_back(pointsTo[0] == '@' ? folder.folder() + pointsTo.substr(1) : pointsTo);
+            ASSERT_EQ(::symlink(pointed.back().c_str(), folder.file(name).c_str()), 0);
+        }
+        const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", c.links[0].first},
+                                       folder.folder());
+        if (c.written != nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readBytes(folder.file(c.written)), testSynthState(0.5f, 0.5f));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+        }
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            char target[PATH_MAX] = {};
+            const ssize_t length = ::readlink(folder.file(c.links[i].first).c_str(), target, sizeof(target) - 1);
+            EXPECT_EQ(std::string(target, size_t(std::max<ssize_t>(length, 0))), pointed[i]) << c.links[i].first;
+        }
+        for (const std::string& inside : {folder.folder(), folder.file("sub")})
+            for (const std::string& name : folderEntries(inside))
+                EXPECT_NE(name.rfind(".axohost-", 0), 0u) << "left behind: " << name;
+        const std::string existing = "sub/existing.state";
+        if (c.written == nullptr || c.written != existing) {
+            EXPECT_EQ(textOf(readBytes(folder.file(existing))), "old");
+        }
+    }
+}
+
+// Replacing a target puts a new file in its place: a read-only one is
+// replaced as well (and stays read-only), another hard link to it keeps the
+// old contents, and a folder that cannot be written is a refusal.
+TEST_F(Axohost, ReplacingATargetPutsANewFileInItsPlace)
+{
+    const std::vector<uint8_t> saved = testSynthState(0.5f, 0.5f);
+    const auto save = [&](const std::string& path) {
+        return axohost({"state", bundle("AxoTestSynth"), "--save", path});
+    };
+
+    const std::string readOnly = scratch.file("read-only.state");
+    ASSERT_TRUE(writeText(readOnly, "old"));
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(save(readOnly).status, 0);
+    EXPECT_EQ(readBytes(readOnly), saved);
+    struct stat info {};
+    ASSERT_EQ(::stat(readOnly.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+
+    const std::string linked = scratch.file("linked.state");
+    const std::string other = scratch.file("other-name.state");
+    ASSERT_TRUE(writeText(linked, "old"));
+    ASSERT_EQ(::link(linked.c_str(), other.c_str()), 0);
+    EXPECT_EQ(save(linked).status, 0);
+    EXPECT_EQ(readBytes(linked), saved);
+    EXPECT_EQ(textOf(readBytes(other)), "old");
+
+    // The superuser writes in any folder.
+    if (geteuid() != 0) {
+        const std::string locked = scratch.file("locked");
+        ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+        ASSERT_TRUE(writeText(locked + "/kept.state", "old"));
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+        const ProgramRun refused = save(locked + "/kept.state");
+        ::chmod(locked.c_str(), 0755);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
+        EXPECT_EQ(textOf(readBytes(locked + "/kept.state")), "old");
+        EXPECT_EQ(folderEntries(locked), std::vector<std::string> {"kept.state"});
+    }
 }
 
 // Under a file size limit (a shell's ulimit -f, in KiB) each write fails with
@@ -1347,20 +1447,40 @@ TEST_F(Axohost, ASignalDuringATrialEndsTheTrialProcessToo)
     }
 }
 
-TEST(PluginBundleTrial, ABundleWhoseLoadingOrEntryHangsIsRefusedAtTheTimeLimit)
+// A trial is bounded by the CPU time it uses, which a busy machine does not
+// add to, and one that waits instead of working by the time it takes in all:
+// a trial the machine keeps waiting (here 600 ms) past the CPU bound still
+// loads. The bounds are shortened from 10 s and 120 s.
+TEST(PluginBundleTrial, ATrialIsRefusedForTheCpuTimeItUsesOrForHangingNotForWaiting)
 {
-    std::string error;
-    for (const char* name : {"AxoTestHangOnLoad", "AxoTestEntryHangs"}) {
-        PluginBundle hanging;
-        hanging.setTrialTimeLimit(300);
-        EXPECT_FALSE(hanging.load(bundle(name), error)) << name;
-        EXPECT_FALSE(hanging.isLoaded());
-        EXPECT_NE(error.find("the trial load did not answer within 300 ms"), std::string::npos) << error;
+    struct Case
+    {
+        const char* bundle;
+        int cpuMilliseconds, wallMilliseconds;
+        const char* refusal;  // empty: it loads
+    };
+    const Case cases[] = {
+        {"AxoTestHangOnLoad", 10000, 300, "the trial load did not answer within 300 ms, stuck while the binary loaded"},
+        {"AxoTestEntryHangs", 10000, 300, "the trial load did not answer within 300 ms, stuck in AXOPluginMain"},
+        {"AxoTestEntrySpins", 300, 20000, "the trial load used 300 ms of CPU without answering, stuck in AXOPluginMain"},
+        {"AxoTestEntryWaits", 300, 20000, ""},
+        {"AxoTestSynth", PluginBundle::kDefaultTrialCpuMilliseconds, PluginBundle::kDefaultTrialWallMilliseconds, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        PluginBundle trialled;
+        trialled.setTrialLimits(c.cpuMilliseconds, c.wallMilliseconds);
+        std::string error;
+        const bool loaded = trialled.load(bundle(c.bundle), error);
+        EXPECT_EQ(trialled.isLoaded(), loaded);
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(loaded) << error;
+            EXPECT_NE(trialled.entry(), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
-
-    PluginBundle sound;
-    EXPECT_TRUE(sound.load(bundle("AxoTestSynth"), error)) << error;
-    EXPECT_NE(sound.entry(), nullptr);
 }
 
 TEST_F(Axohost, StateFileMessagesNameTheLinesRealFault)

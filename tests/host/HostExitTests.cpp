@@ -1,6 +1,7 @@
 // How axohost ends, as a shell runs it: short of memory, with its standard
 // streams closed or full, with processes a bundle started that left its
-// trial, and the names and words its messages quote.
+// trial, ended by an instrument mid-render, and the names and words its
+// messages quote.
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,53 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
         EXPECT_FALSE(running) << "the process " << started << " that the bundle started still runs";
         if (running)
             kill(started, SIGKILL);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// An instrument that ends the process
+// ---------------------------------------------------------------------------
+
+// An instrument that ends axohost in the middle of a render, by a fault on
+// the stack it used up or by calling exit: the temporary file goes all the
+// same, and the file the render would have replaced stays as it was.
+TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
+{
+    struct Case
+    {
+        const char* bundle;
+        int signal;        // the one axohost ends by; 0: it exits with status 1...
+        const char* line;  // ...and this line
+    };
+    const Case cases[] = {
+        {"AxoTestOverflowMidRender", SIGSEGV, ""},
+        {"AxoTestExitMidRender", 0,
+         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+    };
+    const std::string precious = "precious";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const ScratchFolder folder;
+        ASSERT_TRUE(writeText(folder.file("out.wav"), precious));
+        // A stack of a known size to overflow, and no core file.
+        RunningProgram play("/bin/sh", {"-c", "ulimit -c 0 && ulimit -s 4096 && exec \"$0\" \"$@\"", kAxohost,
+                                        "play", testBundle(c.bundle), "--out", "out.wav"},
+                            folder.folder());
+        ASSERT_TRUE(play.started());
+        const ProgramRun run = play.finish(3000);
+        if (c.signal != 0) {
+            EXPECT_FALSE(run.exitedNormally) << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+            // The address sanitizer reports the overflow and ends the process its own way.
+            EXPECT_EQ(run.signal, c.signal) << run.err;
+#endif
+        } else {
+            ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+            EXPECT_EQ(run.status, 1);
+        }
+        EXPECT_EQ(hostLines(run.err), c.line);
+        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.wav"});
+        EXPECT_EQ(textOf(readBytes(folder.file("out.wav"))), precious);
     }
 }
 

@@ -1,0 +1,57 @@
+// How the axohost process ends: the temporary files that a terminating signal
+// removes, the children that must not outlive it, and the standard streams and
+// terminal line it leaves in order.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// Makes a file from `pattern` (mkostemp's, O_CLOEXEC) whose removal the
+// handlers below have armed before any terminating signal can come: answers
+// its descriptor, or -1 with errno set. `slot` is what disarmTemporaryFile()
+// takes once the name is gone, -1 when none was free (a signal then leaves it).
+int createArmedTemporaryFile(std::string& pattern, int& slot);
+void disarmTemporaryFile(int slot);
+
+// Installs handlers for every signal whose default ends the process and that
+// can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
+// real-time signals from SIGRTMIN on, the C library keeping those below it,
+// SIGSEGV and the other faults among them) that remove
+// every armed temporary file, kill the dependent child's process group and
+// reap the child, end every other child once this process adopts orphans, end
+// an open terminal line, and then end the process by the same signal, so that
+// its parent sees the usual status (130, 143, 129 in a shell); a fault goes on
+// to what handled it before (a sanitizer's report). On the calling thread the
+// handlers run on a stack of their own, so that they also follow a stack
+// overflow. A signal that was ignored when this is called stays ignored.
+// SIGXFSZ is ignored from then on, so that a file size limit fails the write
+// instead. An exit() before mainIsDone() (an instrument's) removes and ends
+// the same, says so on standard error in one line and ends with status 1.
+// Meant for a program's main(), before any file is written.
+void removeTemporaryFilesOnTermination();
+// main() has done its work: the exit that follows is its own.
+void mainIsDone();
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file the program opens (a trial load's report pipe among them) takes a
+// standard stream's place. For main(), first.
+void openClosedStandardStreams();
+
+// Makes this process the reaper of every orphan among its descendants, so
+// that the processes a trial load leaves, also those that left its process
+// group, become its children and end with endEveryChild(). For main().
+void adoptTrialOrphans();
+bool adoptsTrialOrphans();
+// Kills and reaps every child of the calling process, and the children they
+// leave to it as their reaper, until none is left. Safe in a signal handler.
+void endEveryChild();
+
+// fork(), the child recorded before any terminating signal can come, so that
+// the handlers above kill it and every process in the group of its own that it
+// leads; forgetDependentChild() once it is reaped. The child returns with the
+// signal mask it had.
+pid_t forkDependentChild();
+void forgetDependentChild();
+
+// The terminal a progress line is showing on, -1 once the line is ended.
+void setOpenTerminalLine(int descriptor);
