@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "plugin-interface/AxoEffectRecord.h"
 #include "synth/OxanProgram.h"
@@ -107,13 +108,11 @@ struct WriteStamps
     }
 };
 
-// The newest host set of each program parameter, for the engine and the
-// request side's model to take when they next look. A set stores its clock
-// before its value, so a value read comes with its own set's clock or a
-// later set's. Two sets of one value made at once may leave the value of
-// either under the later clock: both sides then take that value, whichever
-// of the two they saw first, since a write seen again with the same clock is
-// taken again.
+// The newest host set of each program parameter, for the engine (and the
+// request side's model, when its queue is full) to take when it next looks.
+// A set reads the write clock inside the store that keeps it: of two sets of
+// one value made at once, the one stored last is the later, so a value is
+// never kept with another set's clock.
 class HostSets
 {
 public:
@@ -123,22 +122,47 @@ public:
         uint64_t clock;
     };
 
-    void store(int32_t cell, float value, uint64_t clock)
+    // Answers the clock reading the set was kept with.
+    template <typename Tick>
+    uint64_t store(int32_t cell, float value, Tick tick)
     {
-        uint64_t seen = clocks[cell].load(std::memory_order_relaxed);
-        while (seen < clock && !clocks[cell].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+        uint64_t word = words[cell].load(std::memory_order_relaxed);
+        for (;;) {
+            const uint64_t clock = tick();
+            // Before the word: a reader that finds the set finds its clock,
+            // or a later set's on its way.
+            uint64_t seen = clocks[cell].load(std::memory_order_relaxed);
+            while (seen < clock && !clocks[cell].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+            }
+            if (words[cell].compare_exchange_weak(word, pack(value, clock), std::memory_order_acq_rel))
+                return clock;
         }
-        values[cell].store(value, std::memory_order_release);
     }
 
-    Set read(int32_t cell) const
+    // False while a later set of the value is on its way: it marks the value
+    // again once stored, and is read then.
+    bool read(int32_t cell, Set& set) const
     {
-        const float value = values[cell].load(std::memory_order_acquire);
-        return Set{value, clocks[cell].load(std::memory_order_acquire)};
+        const uint64_t word = words[cell].load(std::memory_order_acquire);
+        const uint64_t clock = clocks[cell].load(std::memory_order_acquire);
+        if (static_cast<uint32_t>(word >> 32) != static_cast<uint32_t>(clock))
+            return false;
+        uint32_t bits = static_cast<uint32_t>(word);
+        std::memcpy(&set.value, &bits, sizeof(bits));
+        set.clock = clock;
+        return true;
     }
 
 private:
-    std::atomic<float> values[kProgramCellCount] = {};
+    // The value's bits, under the low half of its set's clock.
+    static uint64_t pack(float value, uint64_t clock)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return (clock << 32) | bits;
+    }
+
+    std::atomic<uint64_t> words[kProgramCellCount] = {};
     std::atomic<uint64_t> clocks[kProgramCellCount] = {};
 };
 

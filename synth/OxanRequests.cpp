@@ -6,11 +6,11 @@
 // lock-free queue that the audio thread empties at the start of each process
 // and event request. A whole bank travels apart from the queue, through a
 // hand-over buffer, and supersedes every change made before it. Host sets
-// travel apart too, as the newest set of each program parameter, which the
-// engine and the model each take when they next look. What the engine takes
-// from MIDI (mapped controllers, volume, pan, program changes) travels back to
-// the model through a queue of its own. While suspended both banks change at
-// once, as they always did.
+// reach the engine apart too, as the newest set of each program parameter,
+// which it takes when it next looks; the model takes them in their order,
+// through the queue that brings it what the engine takes from MIDI (mapped
+// controllers, volume, pan, program changes). While suspended both banks
+// change at once, as they always did.
 //
 // Sections: model, host parameters, editor services, programs and names,
 // state, engine side.
@@ -95,9 +95,10 @@ struct Oxan::RequestModel
     // The readback tag of the newest set of each host parameter that the
     // model has taken: only then does its own value replace the readback.
     uint32_t appliedTags[kHostParameterCount] = {};
-    // The host sets it has still to take from hostSets.
-    DirtySet<kProgramCellCount> sets;
-    // What the engine took from MIDI, in the order it played it.
+    // Host sets made without the lock, in the order they were made, and what
+    // the engine took from MIDI, in the order it played it. A host set keeps
+    // its order, so that a save holds the sets of a host thread up to one of
+    // them: the first so many, never a later one without an earlier.
     RequestQueue<OxanModelChange, 4096> changes;
     std::atomic<bool> waiting{false};
 
@@ -111,11 +112,13 @@ struct Oxan::RequestModel
     // then its stamp; the model
     // reads the stamp first, so what it takes is never older than the stamp
     // it takes it with. Once a change is folded, every later one is folded
-    // too until the model has taken them all.
+    // too until the model has taken them all. Host sets the queue could not
+    // take are marked here and taken from hostSets.
     std::atomic<uint32_t> foldedData[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};
     DirtySet<kWriteCellCount> dirtyFolds;
+    DirtySet<kProgramCellCount> foldedSets;
     std::atomic<bool> folding{false};
     std::atomic<uint32_t> foldsWritten{0};
     std::atomic<uint32_t> foldsTaken{0};
@@ -139,12 +142,12 @@ struct Oxan::RequestModel
         }
     }
 
-    // A host set of a program's parameter, unless a MIDI change taken after
-    // it holds the value.
-    void takeHostSet(int32_t cell, const HostSets::Set& set)
+    // A change the engine took from MIDI, or a host set, unless the value
+    // holds a later write.
+    void take(int32_t cell, uint32_t data, const WriteStamp& stamp)
     {
-        if (stamps.takeHostWrite(cell, set.clock))
-            bank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
+        if (stamps.takeStamped(cell, stamp))
+            replayMidiChange(cell, data);
     }
 
     // A write of every value the host made at `clock` (a bank load).
@@ -197,19 +200,17 @@ void Oxan::catchUpModel()
     whileARequestHolds();
     if (model == nullptr || !model->waiting.exchange(false, std::memory_order_acq_rel))
         return;
-    // A set stores its readback after its value and marks: every set read
-    // back here is among the sets taken below.
+    // A set stores its readback after it has queued or folded itself: every
+    // set read back here is among the changes taken below.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
         model->appliedTags[i] = hostValues.read(i).tag;
-    model->sets.take([this](int32_t cell) { model->takeHostSet(cell, hostSets->read(cell)); });
     // Every fold counted here was written after the changes queued before it.
     // Whatever bank the engine played a change over: what a later host write
     // holds stays, an earlier one gives way.
     const uint32_t folds = model->foldsWritten.load(std::memory_order_acquire);
     OxanModelChange change;
     while (model->changes.pop(change))
-        if (model->stamps.takeStamped(change.cell, change.stamp))
-            model->replayMidiChange(change.cell, change.data);
+        model->take(change.cell, change.data, change.stamp);
     takeFoldedChanges();
     model->foldsTaken.store(folds, std::memory_order_release);
     publishParameters();
@@ -223,8 +224,12 @@ void Oxan::takeFoldedChanges()
         const uint64_t clock = model->foldedClock[cell].load(std::memory_order_seq_cst);
         const uint64_t played = model->foldedPlayed[cell].load(std::memory_order_seq_cst);
         const uint32_t data = model->foldedData[cell].load(std::memory_order_seq_cst);
-        if (model->stamps.takeStamped(cell, WriteStamp{clock, played}))
-            model->replayMidiChange(cell, data);
+        model->take(cell, data, WriteStamp{clock, played});
+    });
+    model->foldedSets.take([this](int32_t cell) {
+        HostSets::Set set {};
+        if (hostSets->read(cell, set))
+            model->take(cell, floatBits(set.value), WriteStamp::hostWrite(set.clock));
     });
 }
 
@@ -303,12 +308,14 @@ void Oxan::setParameter(int32_t index, float value)
     // The set is resolved to a program once, here: the engine and the model
     // both take it on the program its channel plays by the latest write, so
     // neither puts it elsewhere for having learnt of a program change first.
-    const uint64_t clock = tickWriteClock();
     const int32_t cell = programCell(latestPrograms.program(channelOf(index)), parameterOf(index));
     whileASetIsMade();
-    hostSets->store(cell, value, clock);
+    const uint64_t clock = hostSets->store(cell, value, [this] { return tickWriteClock(); });
     engineSets.mark(cell);
-    model->sets.mark(cell);
+    if (!queueModelChange(OxanModelChange{cell, floatBits(value), WriteStamp::hostWrite(clock)})) {
+        model->foldedSets.mark(cell);
+        noteFolded();
+    }
     hostValues.store(index, storedValue(index, value), static_cast<uint32_t>(clock));
     model->waiting.store(true, std::memory_order_release);
 
@@ -649,12 +656,11 @@ void Oxan::drainEngineRequests()
 
 void Oxan::takeHostSets()
 {
-    // Two threads setting one parameter may store out of order, and a MIDI
-    // change taken after a set may have played before the engine looked:
-    // the later write stands.
+    // In any order: a MIDI change taken after a set may have played before
+    // the engine looked, and the later write stands.
     engineSets.take([this](int32_t cell) {
-        const HostSets::Set set = hostSets->read(cell);
-        if (engineTakesHostWrite(cell, set.clock))
+        HostSets::Set set {};
+        if (hostSets->read(cell, set) && engineTakesHostWrite(cell, set.clock))
             patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
     });
 }
