@@ -245,8 +245,8 @@ std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int
         }
     }
     forgetDependentChild();
-    // And what left the group, orphaned by a trial that could not end it
-    // itself (it hung, crashed or exited), has come to this process.
+    // And what left the group has come to this process, its reaper, once
+    // the trial ended.
     if (adoptsTrialOrphans())
         endEveryChild();
     // All the child wrote is in the pipe once it has ended, even when it

@@ -25,8 +25,10 @@ namespace {
 // made): those another process or the terminal sends...
 constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                                 SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
-// ...and those that a fault in the program raises as well, which are never
-// held back (a fault while one is held ends the process unseen).
+// ...and those that a fault in the program raises as well, which are held
+// back only while a temporary file is made and armed or a child forked: a
+// fault of those few calls would end the process unseen, but none comes
+// there, and one sent by another process waits until the file is armed.
 constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
@@ -53,6 +55,8 @@ std::atomic<bool> gAdoptsOrphans {false};
 // What each signal did before the handler below took it over: a fault is
 // passed on to it once the files are gone.
 struct sigaction gPreviousActions[NSIG];
+// Temporary files being made on some thread and not yet armed.
+std::atomic<int> gFilesBeingMade {0};
 // Set once main() has done its work, so that the exit that follows is its own.
 std::atomic<bool> gMainIsDone {false};
 // The handler's own stack: a stack that overflowed leaves it none.
@@ -87,7 +91,7 @@ bool isFaultSignal(int number)
     return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
 }
 
-// The signals that may be held back, real-time ones included.
+// The signals that may be held back while a handler runs, real-time ones included.
 sigset_t sentSignals()
 {
     sigset_t set;
@@ -106,6 +110,12 @@ void removeWhatIsArmed()
 {
     if (getpid() != gRemovingProcess.load())
         return;
+    // Another thread making a file arms it within a few calls (this one holds
+    // every signal while it makes one); bounded, should that thread be stuck.
+    for (int waited = 0; gFilesBeingMade.load() > 0 && waited < 1000; ++waited) {
+        const timespec pause {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
     for (PendingRemoval& removal : gPendingRemovals) {
         if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
             ::unlink(removal.path);
@@ -177,13 +187,16 @@ extern "C" void failExitBeforeMainIsDone(int status, void*)
 }
 
 // Keeps the terminating signals off this thread while a temporary file is
-// made and armed for removal, so that none can come between the two.
+// made and armed for removal, so that none can come between the two: those
+// of a fault too, since another process may send one.
 class TerminationHeld
 {
 public:
     TerminationHeld()
     {
-        const sigset_t held = sentSignals();
+        sigset_t held = sentSignals();
+        for (const int number : kFaultSignals)
+            sigaddset(&held, number);
         pthread_sigmask(SIG_BLOCK, &held, &previous);
     }
     ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
@@ -199,9 +212,11 @@ private:
 int createArmedTemporaryFile(std::string& pattern, int& slot)
 {
     const TerminationHeld held;
+    gFilesBeingMade.fetch_add(1);
     // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
     slot = fd >= 0 ? armRemoval(pattern) : -1;
+    gFilesBeingMade.fetch_sub(1);
     return fd;
 }
 
