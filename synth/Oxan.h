@@ -261,6 +261,8 @@ private:
     bool playMidiChange(int32_t cell, uint32_t data);
     // Host writes and requests: the clock's next reading.
     uint64_t tickWriteClock() { return writeClock.fetch_add(1, std::memory_order_seq_cst) + 1; }
+    // A host set the model's full queue could not take.
+    bool queueAfterCatchingUp(const OxanModelChange& change);
     // A request of a kind, with the clock's next reading.
     OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value);
     // Engine side: the host sets that wait, each taken where the set put it.

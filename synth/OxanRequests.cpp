@@ -312,7 +312,8 @@ void Oxan::setParameter(int32_t index, float value)
     whileASetIsMade();
     const uint64_t clock = hostSets->store(cell, value, [this] { return tickWriteClock(); });
     engineSets.mark(cell);
-    if (!queueModelChange(OxanModelChange{cell, floatBits(value), WriteStamp::hostWrite(clock)})) {
+    const OxanModelChange change{cell, floatBits(value), WriteStamp::hostWrite(clock)};
+    if (!queueModelChange(change) && !queueAfterCatchingUp(change)) {
         model->foldedSets.mark(cell);
         noteFolded();
     }
@@ -329,6 +330,17 @@ void Oxan::setParameter(int32_t index, float value)
         return;
     catchUpModel();
     withEngine([] {}, false);
+}
+
+bool Oxan::queueAfterCatchingUp(const OxanModelChange& change)
+{
+    // The queue is full: when the lock is free the model takes what waits,
+    // in order, and the set finds room; else it is folded, out of order.
+    const std::unique_lock<std::mutex> hold(requestLock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return false;
+    catchUpModel();
+    return queueModelChange(change);
 }
 
 float Oxan::getParameter(int32_t index)
