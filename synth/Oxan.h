@@ -56,9 +56,9 @@ struct OxanEngineRequest
     uint8_t payload[kOxanRecordSize];
 };
 
-// A value the engine took from MIDI (a mapped controller's parameter, a
-// channel's program, volume or pan), which the model behind the request side
-// has still to take.
+// A change the model behind the request side has still to take: a host set
+// of a program's parameter, or a value the engine took from MIDI (a mapped
+// controller's parameter, a channel's program, volume or pan).
 struct OxanModelChange
 {
     int32_t cell;       // the write cell
@@ -291,7 +291,8 @@ private:
 
     RequestModel* model;                        // owned
     // Taken by every request but the process and event calls; setParameter
-    // and getParameter only try it, and never while resumed for a set.
+    // and getParameter only try it (a set while resumed only when the
+    // request side's queue is full).
     std::mutex requestLock;
     std::atomic<bool> processing;               // resumed: the engine belongs to the audio thread
     ParameterMirror<kHostParameterCount> hostValues;   // tagged with the low bits of each set's clock

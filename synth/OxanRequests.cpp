@@ -109,11 +109,10 @@ struct Oxan::RequestModel
     // newest MIDI change of each write cell with its stamp (a controller's
     // parameter under the program it changed, so that a later program change
     // cannot carry it to another program). The engine writes a fold's data,
-    // then its stamp; the model
-    // reads the stamp first, so what it takes is never older than the stamp
-    // it takes it with. Once a change is folded, every later one is folded
-    // too until the model has taken them all. Host sets the queue could not
-    // take are marked here and taken from hostSets.
+    // then its stamp; the model reads the stamp first, so what it takes is
+    // never older than the stamp it takes it with. Once a change is folded,
+    // every later one is folded too until the model has taken them all. Host
+    // sets the queue could not take are marked here and taken from hostSets.
     std::atomic<uint32_t> foldedData[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};

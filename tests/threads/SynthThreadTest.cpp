@@ -971,6 +971,8 @@ TEST(CorvinaSuspendToggles, EveryEventListIsTakenWhileAnotherThreadHoldsTheEngin
     const auto stopHolding = [&](SuspendingThread& toggler) {
         audioDone.store(true);
         toggler.stop();
+        // A later thread may be given the stopped one's id.
+        corvina->holdOwnRequests({});
         audioDone.store(false);
         return kept.exchange(0);
     };
