@@ -51,14 +51,15 @@ public:
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Refuses a target that exists and is not a regular file. A target reached
-    // through symbolic links is replaced, or made, where they point, and keeps
-    // its permissions; a new one gets the usual permissions for a new file.
-    // Messages read "cannot write WHAT 'TARGET': reason", WHAT left out when null.
+    // Refuses a target that exists and is not a regular file with a name (a
+    // pipe, a removed file). A target reached through symbolic links is
+    // replaced, or made, where they point, and keeps its permissions; a new
+    // one gets the usual permissions for a new file. A link in a sticky folder
+    // that anyone may write to is followed only when it is the caller's own
+    // or the folder owner's. Messages read "cannot write WHAT 'TARGET':
+    // reason", WHAT left out when null.
     bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
-    // The temporary file, for a writer that opens it by name.
-    const std::string& temporaryFilePath() const { return temporaryPath; }
     // Closes the temporary file and puts it in the target's place.
     bool commit(std::string& error);
     // Closes and removes the temporary file; the target is untouched.
@@ -68,8 +69,9 @@ private:
     void forgetTemporaryFile();
 
     int fd = -1;
-    std::string target;     // "WHAT 'TARGET'" as the user named it, for messages
-    std::string finalPath;  // the file that is replaced
-    std::string temporaryPath;
-    int removalSlot = -1;   // where the signal handler finds temporaryPath
+    std::string target;         // "WHAT 'TARGET'" as the user named it, for messages
+    int folder = -1;            // the target's folder, open while the temporary file is in it
+    std::string finalName;      // the name there that is replaced
+    std::string temporaryName;  // the temporary file's name there
+    int removalSlot = -1;       // where the signal handler finds temporaryName
 };

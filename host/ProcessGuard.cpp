@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -26,20 +27,21 @@ namespace {
 constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                                 SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 // ...and those that a fault in the program raises as well, which are held
-// back only while a temporary file is made and armed or a child forked: a
-// fault of those few calls would end the process unseen, but none comes
-// there, and one sent by another process waits until the file is armed.
+// back only while a temporary file is made and armed, one is put in place,
+// or a child is forked: a fault of those few calls would end the process
+// unseen, but none comes there, and one sent by another process waits.
 constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
-constexpr int kSlotBusy = 1;  // its path is being written
+constexpr int kSlotBusy = 1;  // its name is being written
 constexpr int kSlotArmed = 2;
 
-// Fixed storage, so that the handler reads nothing but a flag and a path.
+// Fixed storage, so that the handler reads nothing but a flag, a folder and a name.
 struct PendingRemoval
 {
     std::atomic<int> state {kSlotFree};
-    char path[PATH_MAX];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 
 PendingRemoval gPendingRemovals[kRemovalSlots];
@@ -55,8 +57,8 @@ std::atomic<bool> gAdoptsOrphans {false};
 // What each signal did before the handler below took it over: a fault is
 // passed on to it once the files are gone.
 struct sigaction gPreviousActions[NSIG];
-// Temporary files being made on some thread and not yet armed.
-std::atomic<int> gFilesBeingMade {0};
+// Threads making a temporary file and arming it, or putting one in place.
+std::atomic<int> gFilesInHand {0};
 // Set once main() has done its work, so that the exit that follows is its own.
 std::atomic<bool> gMainIsDone {false};
 // The handler's own stack: a stack that overflowed leaves it none.
@@ -65,15 +67,16 @@ alignas(16) char gHandlerStack[64 * 1024];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
 
-int armRemoval(const std::string& path)
+int armRemoval(int folder, const std::string& name)
 {
-    if (path.size() >= PATH_MAX)
+    if (name.size() > NAME_MAX)
         return -1;
     for (int slot = 0; slot < kRemovalSlots; ++slot) {
         int expected = kSlotFree;
         if (!gPendingRemovals[slot].state.compare_exchange_strong(expected, kSlotBusy))
             continue;
-        std::memcpy(gPendingRemovals[slot].path, path.c_str(), path.size() + 1);
+        gPendingRemovals[slot].folder = folder;
+        std::memcpy(gPendingRemovals[slot].name, name.c_str(), name.size() + 1);
         gPendingRemovals[slot].state.store(kSlotArmed, std::memory_order_release);
         return slot;
     }
@@ -110,15 +113,16 @@ void removeWhatIsArmed()
 {
     if (getpid() != gRemovingProcess.load())
         return;
-    // Another thread making a file arms it within a few calls (this one holds
-    // every signal while it makes one); bounded, should that thread be stuck.
-    for (int waited = 0; gFilesBeingMade.load() > 0 && waited < 1000; ++waited) {
+    // Another thread making a file arms it, or putting one in place renames
+    // it, within a few calls (it holds every signal meanwhile); bounded,
+    // should that thread be stuck.
+    for (int waited = 0; gFilesInHand.load() > 0 && waited < 1000; ++waited) {
         const timespec pause {0, 1000000};
         nanosleep(&pause, nullptr);
     }
     for (PendingRemoval& removal : gPendingRemovals) {
         if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
-            ::unlink(removal.path);
+            ::unlinkat(removal.folder, removal.name, 0);
     }
     const pid_t child = gDependentChild.load();
     if (child > 0) {
@@ -207,17 +211,68 @@ private:
     sigset_t previous;
 };
 
+// A file made or put in place on this thread, which the end of the process
+// waits for.
+class FileInHand
+{
+public:
+    FileInHand() { gFilesInHand.fetch_add(1); }
+    ~FileInHand() { gFilesInHand.fetch_sub(1); }
+    FileInHand(const FileInHand&) = delete;
+    FileInHand& operator=(const FileInHand&) = delete;
+};
+
+// Letters for a temporary name: unpredictable enough that two processes
+// rarely meet, the exclusive open deciding when they do.
+uint64_t nextNameBits()
+{
+    static std::atomic<uint64_t> counter {0};
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t bits = (uint64_t(now.tv_sec) << 30) ^ uint64_t(now.tv_nsec) ^ (uint64_t(getpid()) << 40) ^
+                    (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    bits ^= bits >> 30;
+    bits *= 0xBF58476D1CE4E5B9ull;
+    bits ^= bits >> 27;
+    bits *= 0x94D049BB133111EBull;
+    return bits ^ (bits >> 31);
+}
+
+int openNewFile(int folder, std::string& name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const size_t marks = name.size() - std::min(name.size(), name.find_last_not_of('X') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = nextNameBits();
+        for (size_t at = name.size() - marks; at < name.size(); ++at, bits /= 62)
+            name[at] = letters[bits % 62];
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST || marks == 0)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
-int createArmedTemporaryFile(std::string& pattern, int& slot)
+int createArmedTemporaryFile(int folder, std::string& name, int& slot)
 {
     const TerminationHeld held;
-    gFilesBeingMade.fetch_add(1);
-    // mkstemp creates the name exclusively, so nothing already there is followed or overwritten.
-    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-    slot = fd >= 0 ? armRemoval(pattern) : -1;
-    gFilesBeingMade.fetch_sub(1);
+    const FileInHand inHand;
+    const int fd = openNewFile(folder, name);
+    slot = fd >= 0 ? armRemoval(folder, name) : -1;
     return fd;
+}
+
+bool putArmedFileInPlace(int folder, const std::string& name, const std::string& target, int& slot)
+{
+    const TerminationHeld held;
+    const FileInHand inHand;
+    if (::renameat(folder, name.c_str(), folder, target.c_str()) != 0)
+        return false;
+    disarmRemoval(slot);
+    slot = -1;
+    return true;
 }
 
 void disarmTemporaryFile(int slot)

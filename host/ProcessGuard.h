@@ -6,11 +6,17 @@
 #include <string>
 #include <sys/types.h>
 
-// Makes a file from `pattern` (mkostemp's, O_CLOEXEC) whose removal the
-// handlers below have armed before any terminating signal can come: answers
-// its descriptor, or -1 with errno set. `slot` is what disarmTemporaryFile()
-// takes once the name is gone, -1 when none was free (a signal then leaves it).
-int createArmedTemporaryFile(std::string& pattern, int& slot);
+// Makes a new file in the folder open at `folder`, named `name` with its
+// trailing X's replaced by letters until the name is free (exclusively, so
+// nothing already there is followed or overwritten; mode 0600, O_CLOEXEC),
+// whose removal the handlers below have armed before any terminating signal
+// can come: answers its descriptor, or -1 with errno set. `slot` is what
+// disarmTemporaryFile() takes once the name is gone, -1 when none was free (a
+// signal then leaves it). The folder stays open while the file is armed.
+int createArmedTemporaryFile(int folder, std::string& name, int& slot);
+// Renames the armed file `name` over `target`, both in `folder`, and disarms
+// it; false with errno set when the rename fails.
+bool putArmedFileInPlace(int folder, const std::string& name, const std::string& target, int& slot);
 void disarmTemporaryFile(int slot);
 
 // Installs handlers for every signal whose default ends the process and that

@@ -593,6 +593,120 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
     }
 }
 
+// In a sticky folder that anyone may write to (as the system's temporary
+// folder is), a symbolic link is followed only when it is the caller's own or
+// the folder owner's, whatever the machine's setting: one another user
+// planted there, to no file yet, to an existing file or to a folder on the
+// way, is refused with nothing made or changed anywhere.
+TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
+{
+    constexpr uid_t kAnotherUser = 65534;  // nobody
+    const uid_t caller = geteuid();
+    struct Case
+    {
+        const char* what;
+        const char* link;       // in the shared folder...
+        const char* pointsTo;   // ...into the private one, whose path stands for "@"
+        const char* save;       // the target given, in the shared folder
+        uid_t linkOwner;
+        uid_t folderOwner;
+        mode_t folderMode;
+        const char* written;    // in the private folder; null: refused
+    };
+    const Case cases[] = {
+        {"another user's link to no file yet", "out.state", "@/planted.state", "out.state", kAnotherUser, caller,
+         01777, nullptr},
+        {"another user's link to an existing file", "out.state", "@/existing.state", "out.state", kAnotherUser,
+         caller, 01777, nullptr},
+        {"another user's link to a folder on the way", "folder", "@", "folder/planted.state", kAnotherUser, caller,
+         01777, nullptr},
+        {"the caller's own link", "out.state", "@/mine.state", "out.state", caller, caller, 01777, "mine.state"},
+        {"a link of the folder's owner", "out.state", "@/theirs.state", "out.state", kAnotherUser, kAnotherUser,
+         01777, "theirs.state"},
+        {"another user's link in a folder that is not sticky", "out.state", "@/open.state", "out.state",
+         kAnotherUser, caller, 0777, "open.state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        const std::string shared = folder.file("shared");
+        const std::string hidden = folder.file("private");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(hidden.c_str(), 0700), 0);
+        ASSERT_TRUE(writeText(hidden + "/existing.state", "old"));
+        const std::string link = shared + "/" + c.link;
+        const std::string pointsTo = hidden + std::string(c.pointsTo).substr(1);
+        ASSERT_EQ(::symlink(pointsTo.c_str(), link.c_str()), 0);
+        if (::lchown(link.c_str(), c.linkOwner, gid_t(-1)) != 0 || ::chown(shared.c_str(), c.folderOwner, gid_t(-1)) != 0)
+            GTEST_SKIP() << "a link cannot be given to another user here: " << std::strerror(errno);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+        const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", shared + "/" + c.save});
+        std::vector<std::string> expected = {"existing.state"};
+        if (c.written != nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readBytes(hidden + "/" + c.written), testSynthState(0.5f, 0.5f));
+            expected.push_back(c.written);
+            std::sort(expected.begin(), expected.end());
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("cannot write '" + shared + "/" + c.save + "': '" + c.link +
+                                   "' is another user's symbolic link in a folder that anyone may write to"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+        }
+        EXPECT_EQ(folderEntries(hidden), expected);
+        EXPECT_EQ(textOf(readBytes(hidden + "/existing.state")), "old");
+        EXPECT_EQ(folderEntries(shared), std::vector<std::string> {c.link});
+        char pointed[PATH_MAX] = {};
+        EXPECT_EQ(std::string(pointed, size_t(std::max<ssize_t>(::readlink(link.c_str(), pointed, sizeof(pointed)), 0))),
+                  pointsTo);
+    }
+}
+
+// The links under /proc name what a descriptor leads to in the system's own
+// words, not always a path: a target reached through one is written only
+// where it is a regular file with a name, and a removed file or a pipe is
+// refused with its reason and nothing made.
+TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
+{
+    struct Case
+    {
+        const char* what;
+        const char* shell;   // opens what the target leads to, then runs axohost as "$0" "$@"
+        const char* target;
+        const char* reason;  // null: written to x.state
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a removed file", "exec 3>x.state && rm x.state && exec \"$0\" \"$@\"", "/proc/self/fd/3",
+         "the file it names has been removed", {}},
+        // The status through a descriptor of its own, as the shell gives a pipeline's last.
+        {"a pipe as standard output",
+         "exec 4>&1; status=$( ( (\"$0\" \"$@\"; echo $? >&3) | cat >&4 ) 3>&1 ); exit $status", "/dev/stdout",
+         "it exists and is not a regular file", {}},
+        {"a file with a name", "exec 3>x.state && exec \"$0\" \"$@\"", "/proc/self/fd/3", nullptr, {"x.state"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        const ProgramRun run =
+            runProgram("/bin/sh", {"-c", c.shell, kAxohost, "state", bundle("AxoTestSynth"), "--save", c.target},
+                       folder.folder());
+        if (c.reason == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readBytes(folder.file("x.state")), testSynthState(0.5f, 0.5f));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(std::string("cannot write '") + c.target + "': " + c.reason), std::string::npos)
+                << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+        }
+        EXPECT_EQ(folderEntries(folder.folder()), c.left);
+    }
+}
+
 // Replacing a target puts a new file in its place: a read-only one is
 // replaced as well (and stays read-only), another hard link to it keeps the
 // old contents, and a folder that cannot be written is a refusal.
