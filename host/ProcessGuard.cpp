@@ -59,6 +59,10 @@ std::atomic<bool> gAdoptsOrphans {false};
 struct sigaction gPreviousActions[NSIG];
 // Threads making a temporary file and arming it, or putting one in place.
 std::atomic<int> gFilesInHand {0};
+// Set once a way out of the process has begun: from then on no file is made
+// and none put in place. Checked after gFilesInHand is raised, and set before
+// it is read, so that either the work sees it or the end waits for the work.
+std::atomic<bool> gEnding {false};
 // Set once main() has done its work, so that the exit that follows is its own.
 std::atomic<bool> gMainIsDone {false};
 // The handler's own stack: a stack that overflowed leaves it none.
@@ -113,6 +117,7 @@ void removeWhatIsArmed()
 {
     if (getpid() != gRemovingProcess.load())
         return;
+    gEnding.store(true);
     // Another thread making a file arms it, or putting one in place renames
     // it, within a few calls (it holds every signal meanwhile); bounded,
     // should that thread be stuck.
@@ -212,11 +217,20 @@ private:
 };
 
 // A file made or put in place on this thread, which the end of the process
-// waits for.
+// waits for; once the end has begun, the thread waits for it instead, its
+// terminating signals held, so that what the end left stays as it was.
 class FileInHand
 {
 public:
-    FileInHand() { gFilesInHand.fetch_add(1); }
+    FileInHand()
+    {
+        gFilesInHand.fetch_add(1);
+        if (!gEnding.load())
+            return;
+        gFilesInHand.fetch_sub(1);
+        for (;;)
+            pause();
+    }
     ~FileInHand() { gFilesInHand.fetch_sub(1); }
     FileInHand(const FileInHand&) = delete;
     FileInHand& operator=(const FileInHand&) = delete;

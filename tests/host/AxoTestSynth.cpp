@@ -21,6 +21,12 @@
 //   AXO_TEST_SYNTH_OVERFLOWS_MID_RENDER  the fourth block processed recurses
 //                                   until the stack overflows
 //   AXO_TEST_SYNTH_EXITS_MID_RENDER the fourth block processed calls exit(3)
+//   AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN=1 or 2  a thread started at load calls exit(3)
+//                                   (1) or writes through a null pointer (2) as
+//                                   the instrument opens, while another forks a
+//                                   sleeping process every millisecond; not in
+//                                   the load that first creates the file
+//                                   AXO_TEST_LOADED_ONCE_FILE names (a trial)
 //   AXO_TEST_SYNTH_FORKS_ON_LOAD    an initialiser starts a process that sleeps for
 //                                   a minute, once: the first to create the file
 //                                   AXO_TEST_FORKED_PID_FILE names writes its number there
@@ -93,6 +99,77 @@ __attribute__((constructor)) static void startAProcessWhileLoading()
     if (::write(fd, text, size_t(length)) != length)
         std::raise(SIGSEGV);
     ::close(fd);
+}
+#endif
+
+#if defined(AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN)
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+
+sem_t gOpened;
+// Ends (its far side closes) when the first of the sleepers below is killed,
+// which only the end of the process does.
+int gFirstSleeperEnds = -1;
+
+void* endTheProcessAtOpen(void*)
+{
+    while (sem_wait(&gOpened) != 0) {
+    }
+#if AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN == 1
+    std::exit(3);
+#else
+    *static_cast<volatile int*>(nullptr) = 1;
+#endif
+    return nullptr;
+}
+
+// A chain of sleeping processes, each the parent of the next: the end of the
+// process kills them one generation at a time, as each is left to it, so
+// that it is busy a while after it has begun.
+void startSleepers()
+{
+    constexpr int kGenerations = 100;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    const pid_t original = getpid();
+    for (int generation = 0; generation < kGenerations; ++generation) {
+        if (fork() != 0)
+            break;
+        // Only the first holds the far side.
+        ::close(ends[generation == 0 ? 0 : 1]);
+    }
+    if (getpid() != original) {
+        sleep(30);
+        _exit(0);
+    }
+    ::close(ends[1]);
+    gFirstSleeperEnds = ends[0];
+}
+
+__attribute__((constructor)) static void startThreadsWhileLoading()
+{
+    sem_init(&gOpened, 0, 0);
+    const char* const mark = std::getenv("AXO_TEST_LOADED_ONCE_FILE");
+    if (mark == nullptr)
+        return;
+    const int fd = ::open(mark, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    startSleepers();
+    pthread_t thread;
+    pthread_create(&thread, nullptr, endTheProcessAtOpen, nullptr);
+}
+
+// Returns once the end of the process has begun (at most ten seconds on).
+void awaitTheEnd()
+{
+    pollfd end {gFirstSleeperEnds, POLLIN, 0};
+    if (gFirstSleeperEnds >= 0)
+        poll(&end, 1, 10000);
 }
 #endif
 
@@ -191,6 +268,9 @@ public:
         std::raise(SIGSEGV);
 #elif defined(AXO_TEST_SYNTH_CLAIMS_AT_OPEN)
         claimCounts();
+#elif defined(AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN)
+        sem_post(&gOpened);
+        awaitTheEnd();
 #endif
     }
 

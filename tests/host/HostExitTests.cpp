@@ -284,6 +284,27 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
 // An instrument that ends the process
 // ---------------------------------------------------------------------------
 
+// A command ended before it was done: by `signal` (0: it exited with status 1)
+// with `line` on standard error, and `target` in the folder as it was, with
+// nothing beside it.
+void expectEndedLeavingTheTarget(const ProgramRun& run, int signal, const std::string& line,
+                                 const ScratchFolder& folder, const std::string& target, const std::string& contents)
+{
+    if (signal != 0) {
+        EXPECT_FALSE(run.exitedNormally) << "status " << run.status << ": " << run.err;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reports a fault and ends the process its own way.
+        EXPECT_EQ(run.signal, signal) << run.err;
+#endif
+    } else {
+        EXPECT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 1);
+    }
+    EXPECT_EQ(hostLines(run.err), line);
+    EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {target});
+    EXPECT_EQ(textOf(readBytes(folder.file(target))), contents);
+}
+
 // An instrument that ends axohost in the middle of a render, by a fault on
 // the stack it used up or by calling exit: the temporary file goes all the
 // same, and the file the render would have replaced stays as it was.
@@ -310,20 +331,53 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
                                         "play", testBundle(c.bundle), "--out", "out.wav"},
                             folder.folder());
         ASSERT_TRUE(play.started());
-        const ProgramRun run = play.finish(3000);
-        if (c.signal != 0) {
-            EXPECT_FALSE(run.exitedNormally) << run.err;
-#if !defined(__SANITIZE_ADDRESS__)
-            // The address sanitizer reports the overflow and ends the process its own way.
-            EXPECT_EQ(run.signal, c.signal) << run.err;
-#endif
-        } else {
-            ASSERT_TRUE(run.exitedNormally) << "ended by signal " << run.signal;
-            EXPECT_EQ(run.status, 1);
+        expectEndedLeavingTheTarget(play.finish(3000), c.signal, c.line, folder, "out.wav", precious);
+    }
+}
+
+// An end that begins as the temporary file is made: an instrument's thread
+// ending the process as the instrument opens (by exit, or by a fault), the
+// open returning once the end has begun and processes the instrument started
+// keep it busy; and a terminating signal, handled on another thread, sent as
+// the file of a short save is made. Every run leaves the old target as it was
+// and nothing beside it, and its status says that the command was not done.
+TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
+{
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    // A sanitizer build's runtime checks that it is loaded first.
+    const std::string preload = std::string("LD_PRELOAD=") + AXO_TEST_SIGNAL_WHILE_MAKING + " ASAN_OPTIONS=" +
+                                (sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    struct Case
+    {
+        const char* bundle;
+        const char* command;     // "play" or "state"
+        const char* environment; // beside the file the trial marks, when not empty
+        int runs;
+        int signal;              // the one axohost ends by; 0: it exits with status 1...
+        const char* line;        // ...and this line
+    };
+    const Case cases[] = {
+        {"AxoTestThreadExitsAtOpen", "play", "", 20, 0,
+         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+        {"AxoTestThreadFaultsAtOpen", "play", "", 20, SIGSEGV, ""},
+        {"AxoTestSynth", "state", preload.c_str(), 5, SIGTERM, ""},
+    };
+    const std::string precious = "precious";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const std::string target = std::string(c.command) == "play" ? "out.wav" : "out.state";
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(run);
+            const ScratchFolder folder;
+            const ScratchFolder marks;
+            ASSERT_TRUE(writeText(folder.file(target), precious));
+            expectEndedLeavingTheTarget(
+                shell(std::string("ulimit -c 0 && exec env AXO_TEST_LOADED_ONCE_FILE=\"") + marks.file("loaded") +
+                          "\" " + c.environment + " \"$0\" \"$@\"",
+                      {c.command, testBundle(c.bundle), std::string(c.command) == "play" ? "--out" : "--save", target},
+                      folder.folder()),
+                c.signal, c.line, folder, target, precious);
         }
-        EXPECT_EQ(hostLines(run.err), c.line);
-        EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.wav"});
-        EXPECT_EQ(textOf(readBytes(folder.file("out.wav"))), precious);
     }
 }
 
