@@ -22,7 +22,7 @@
 //                                   until the stack overflows
 //   AXO_TEST_SYNTH_EXITS_MID_RENDER the fourth block processed calls exit(3)
 //   AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN=1 or 2  a thread started at load calls exit(3)
-//                                   (1) or writes through a null pointer (2) as
+//                                   (1) or writes where it may not (2) as
 //                                   the instrument opens, while another forks a
 //                                   sleeping process every millisecond; not in
 //                                   the load that first creates the file
@@ -119,7 +119,10 @@ void* endTheProcessAtOpen(void*)
 #if AXO_TEST_SYNTH_THREAD_ENDS_AT_OPEN == 1
     std::exit(3);
 #else
-    *static_cast<volatile int*>(nullptr) = 1;
+    // A page it may not write rather than a null pointer, which the undefined
+    // behaviour sanitizer would report and end the process on first.
+    void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
 #endif
     return nullptr;
 }
