@@ -122,6 +122,9 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
     };
     if (path.empty())
         return fail(ENOENT);
+    // As long a path as the system takes, so that the walk refuses no less.
+    if (path.size() >= PATH_MAX)
+        return fail(ENAMETOOLONG);
     Descriptor at(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (at.get() < 0)
         return fail(errno);

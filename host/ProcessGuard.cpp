@@ -216,9 +216,9 @@ private:
     sigset_t previous;
 };
 
-// A file made or put in place on this thread, which the end of the process
-// waits for; once the end has begun, the thread waits for it instead, its
-// terminating signals held, so that what the end left stays as it was.
+// A file made or put in place on this thread, its terminating signals held,
+// which the end of the process waits for; once the end has begun, the thread
+// waits for it instead, so that what the end left stays as it was.
 class FileInHand
 {
 public:
@@ -234,6 +234,9 @@ public:
     ~FileInHand() { gFilesInHand.fetch_sub(1); }
     FileInHand(const FileInHand&) = delete;
     FileInHand& operator=(const FileInHand&) = delete;
+
+private:
+    const TerminationHeld held;  // from before the count is raised until after it is lowered
 };
 
 // Letters for a temporary name: unpredictable enough that two processes
@@ -260,7 +263,7 @@ int openNewFile(int folder, std::string& name)
         uint64_t bits = nextNameBits();
         for (size_t at = name.size() - marks; at < name.size(); ++at, bits /= 62)
             name[at] = letters[bits % 62];
-        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST || marks == 0)
             return fd;
     }
@@ -271,7 +274,6 @@ int openNewFile(int folder, std::string& name)
 
 int createArmedTemporaryFile(int folder, std::string& name, int& slot)
 {
-    const TerminationHeld held;
     const FileInHand inHand;
     const int fd = openNewFile(folder, name);
     slot = fd >= 0 ? armRemoval(folder, name) : -1;
@@ -280,7 +282,6 @@ int createArmedTemporaryFile(int folder, std::string& name, int& slot)
 
 bool putArmedFileInPlace(int folder, const std::string& name, const std::string& target, int& slot)
 {
-    const TerminationHeld held;
     const FileInHand inHand;
     if (::renameat(folder, name.c_str(), folder, target.c_str()) != 0)
         return false;
