@@ -117,7 +117,7 @@ void pushNames(const std::string& path, std::vector<std::string>& pending)
 bool findTarget(const std::string& path, TargetPlace& place, std::string& reason)
 {
     const auto fail = [&](int number) {
-        reason = std::strerror(number);
+        reason = reasonOf(number);
         return false;
     };
     if (path.empty())
