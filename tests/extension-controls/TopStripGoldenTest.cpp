@@ -23,11 +23,11 @@ using namespace Lattice;
 
 namespace {
 
-const std::string kBuiltResources = std::string(AXO_BUNDLE_DIR) + "/RQ-7.bundle/Contents/Resources/";
+const std::string kBuiltArtwork = std::string(AXO_BUNDLE_DIR) + "/RQ-7.bundle/Contents/Resources/";
 
 CBitmap* loadBuilt(CompactTest::TestBundle& bundle, const char* name)
 {
-    const std::vector<unsigned char> bytes = readBytes(kBuiltResources + name);
+    const std::vector<unsigned char> bytes = readBytes(kBuiltArtwork + name);
     EXPECT_TRUE(bundle.addFile(name, std::string(bytes.begin(), bytes.end()))) << name;
     auto* bitmap = new CBitmap(ResourceDescription(name));
     EXPECT_TRUE(bitmap->isLoaded()) << name;

@@ -22,7 +22,7 @@ using axo::objc::send;
 
 namespace {
 
-constexpr int64_t kCheckStyle = 0x1;
+constexpr int64_t kMenuCheckStyle = 0x1;
 
 std::string utf8(id string)
 {
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(CompactNativeMenu, ItemsShowTheEntriesWithPrefixesMarksKeysAndIcons)
 {
-    COptionMenu menu(CRect(0, 0, 100, 20), nullptr, 1, nullptr, nullptr, kCheckStyle);
+    COptionMenu menu(CRect(0, 0, 100, 20), nullptr, 1, nullptr, nullptr, kMenuCheckStyle);
     menu.setPrefixNumbers(3);
     menu.addEntry(new CMenuItem("Saw", CMenuItem::kChecked, "s", 32 | 16));
     menu.addEntry(new CMenuItem("Filters", CMenuItem::kTitle));

@@ -170,7 +170,7 @@ const char* const kPanelText = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // Sets each control to its value from a table as the views are verified,
 // fills the option menu, and records every value change it hears.
-struct RecordingController : CBaseObject, IController
+struct PanelValuesController : CBaseObject, IController
 {
     void valueChanged(CControl* control) override
     {
@@ -278,7 +278,7 @@ TEST_F(DescribedPanel, BuildsDrawsAnswersAClickAndSavesTheSameTree)
 {
     UIDescription* const description = new UIDescription(ResourceDescription(descriptionPath.c_str()));
     ASSERT_TRUE(description->parse());
-    RecordingController controller;
+    PanelValuesController controller;
     CView* const panel = description->createView("panel", &controller);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(controller.listeners, std::vector<bool>(4, true));   // every control with a tag reports to it
@@ -319,7 +319,7 @@ TEST_F(DescribedPanel, BuildsDrawsAnswersAClickAndSavesTheSameTree)
 
     UIDescription* const again = new UIDescription(ResourceDescription(savedPath.c_str()));
     ASSERT_TRUE(again->parse());
-    RecordingController secondController;
+    PanelValuesController secondController;
     CView* const rebuilt = again->createView("panel", &secondController);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(viewTree(rebuilt, again), tree);

@@ -1,4 +1,5 @@
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
@@ -22,18 +23,7 @@ using axo::standin::ObjCException;
 
 namespace {
 
-template <class T>
-id asId(T* p) {
-  return reinterpret_cast<id>(const_cast<void*>(static_cast<const void*>(p)));
-}
-Class cls(const char* name) { return objc_getClass(name); }
 id alloc(const char* className) { return send<id>(cls(className), sel("alloc")); }
-id make(const char* className) { return send<id>(alloc(className), sel("init")); }
-id str(const char* text) { return send<id>(cls("NSString"), sel("stringWithUTF8String:"), text); }
-std::string text(id string) {
-  const char* t = send<const char*>(string, sel("UTF8String"));
-  return t != nullptr ? t : "<null>";
-}
 id array(std::initializer_list<id> objects) {
   std::vector<id> list(objects);
   return send<id>(cls("NSArray"), sel("arrayWithObjects:count:"), list.data(), NSUInteger(list.size()));

@@ -2,6 +2,7 @@
 // unflipped views land in the window's pixels, and what a partial redraw
 // draws and lists.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/CGProbe.h>
@@ -20,7 +21,6 @@ using axo::objc::send;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 struct Paint {
   CGFloat r, g, b;
@@ -74,10 +74,6 @@ Class paintViewClass() {
   return made;
 }
 
-bool same(NSRect a, NSRect b) {
-  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
-         a.size.height == b.size.height;
-}
 
 // The straight R, G, B at a pixel, given from the top left as a user sees it.
 std::vector<int> pixelAt(id window, size_t x, size_t yFromTop) {

@@ -3,6 +3,7 @@
 // implements, and a drag a view starts is recorded and ends at once with
 // the scripted operation.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
@@ -20,7 +21,6 @@ namespace standin = axo::standin;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 std::map<id, std::string>& names() {
   static std::map<id, std::string> all;
@@ -30,21 +30,16 @@ std::map<id, NSUInteger>& answers() {
   static std::map<id, NSUInteger> all;
   return all;
 }
-std::vector<std::string>& log() {
+std::vector<std::string>& dragLog() {
   static std::vector<std::string> lines;
   return lines;
 }
-std::vector<std::string> takeLog() {
+std::vector<std::string> takeDragLog() {
   std::vector<std::string> lines;
-  lines.swap(log());
+  lines.swap(dragLog());
   return lines;
 }
 
-std::string num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
 
 // The point as the frame views read it: the window's pointer in view
 // coordinates; and what the pasteboard offers, text first.
@@ -65,16 +60,16 @@ std::string describe(id self, id info) {
 }
 
 NSUInteger dropEntered(id self, SEL, id info) {
-  log().push_back(names()[self] + " entered " + describe(self, info));
+  dragLog().push_back(names()[self] + " entered " + describe(self, info));
   return answers()[self];
 }
 NSUInteger dropUpdated(id self, SEL, id info) {
-  log().push_back(names()[self] + " updated " + describe(self, info));
+  dragLog().push_back(names()[self] + " updated " + describe(self, info));
   return answers()[self];
 }
-void dropExited(id self, SEL, id) { log().push_back(names()[self] + " exited"); }
+void dropExited(id self, SEL, id) { dragLog().push_back(names()[self] + " exited"); }
 BOOL dropPerform(id self, SEL, id info) {
-  log().push_back(names()[self] + " perform " + describe(self, info));
+  dragLog().push_back(names()[self] + " perform " + describe(self, info));
   return YES;
 }
 BOOL isFlippedYes(id, SEL) { return YES; }
@@ -106,7 +101,7 @@ id types(std::initializer_list<id> list) {
 class Drags : public ::testing::Test {
  protected:
   void SetUp() override {
-    log().clear();
+    dragLog().clear();
     window = standin::makeHostWindow({{300, 200}, {100, 100}});
   }
   void TearDown() override {
@@ -139,11 +134,11 @@ TEST_F(Drags, DropsReachTheRegisteredViewWithTheMessagesItImplements) {
 
   standin::offerDragString("hello");
   EXPECT_EQ(standin::dragTo(window, {160, 20}), 0u) << "over a view that registered nothing";
-  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(takeDragLog().empty());
   EXPECT_EQ(standin::dragTo(window, {35, 35}), 4u) << "over the child, so to R";
   EXPECT_EQ(standin::dragTo(window, {40, 50}), 4u);
   EXPECT_TRUE(standin::dropAt(window, {41, 51}));
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"R entered (25, 25) base (35, 165) hello",
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{"R entered (25, 25) base (35, 165) hello",
                                                  "R updated (30, 40) base (40, 150) hello",
                                                  "R updated (31, 41) base (41, 149) hello",
                                                  "R perform (31, 41) base (41, 149) hello"}));
@@ -152,13 +147,13 @@ TEST_F(Drags, DropsReachTheRegisteredViewWithTheMessagesItImplements) {
   send<NSInteger>(standin::dragPasteboard(), sel("clearContents"));
   standin::offerDragFileNames({"/tmp/a.wav", "/tmp/b.wav", "/tmp/c.wav"});
   EXPECT_TRUE(standin::dropAt(window, {20, 20}));
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"R entered (10, 10) base (20, 180) /tmp/a.wav /tmp/b.wav /tmp/c.wav",
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{"R entered (10, 10) base (20, 180) /tmp/a.wav /tmp/b.wav /tmp/c.wav",
                                                  "R perform (10, 10) base (20, 180) /tmp/a.wav /tmp/b.wav /tmp/c.wav"}));
 
   // An answer of 0 gets no perform, and the destination hears it left.
   answers()[r] = 0;
   EXPECT_FALSE(standin::dropAt(window, {20, 20}));
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{
                            "R entered (10, 10) base (20, 180) /tmp/a.wav /tmp/b.wav /tmp/c.wav", "R exited"}));
 
   // Leaving for a view that takes nothing, and leaving the windows.
@@ -166,13 +161,13 @@ TEST_F(Drags, DropsReachTheRegisteredViewWithTheMessagesItImplements) {
   standin::dragTo(window, {20, 20});
   standin::dragTo(window, {160, 20});
   standin::dragLeave();
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{
                            "R entered (10, 10) base (20, 180) /tmp/a.wav /tmp/b.wav /tmp/c.wav", "R exited"}));
 
   // Unregistered, R gets nothing.
   send<void>(r, sel("unregisterDraggedTypes"));
   EXPECT_FALSE(standin::dropAt(window, {20, 20}));
-  EXPECT_TRUE(takeLog().empty());
+  EXPECT_TRUE(takeDragLog().empty());
 }
 
 TEST_F(Drags, OptionalDestinationMessagesAreSentOnlyToViewsThatImplementThem) {
@@ -183,14 +178,14 @@ TEST_F(Drags, OptionalDestinationMessagesAreSentOnlyToViewsThatImplementThem) {
   standin::dragTo(window, {30, 30});
   standin::dragLeave();
   EXPECT_TRUE(standin::dropAt(window, {40, 40}));
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"S entered (10, 10) base (20, 180) ",
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{"S entered (10, 10) base (20, 180) ",
                                                  "S entered (30, 30) base (40, 160) ",
                                                  "S perform (30, 30) base (40, 160) "}));
   id color = send<id>(cls("NSColor"), sel("colorFromPasteboard:"), standin::dragPasteboard());
   EXPECT_NEAR(send<CGFloat>(color, sel("blueComponent")), 0.6, 1e-9);
 }
 
-std::vector<std::string>& sourceLog() { return log(); }
+std::vector<std::string>& sourceLog() { return dragLog(); }
 
 void sourceEnded(id, SEL, id image, NSPoint at, NSUInteger operation) {
   sourceLog().push_back("ended at (" + num(at.x) + ", " + num(at.y) + ") op " + std::to_string(operation) +
@@ -234,12 +229,12 @@ TEST_F(Drags, AStartedDragIsRecordedAndEndsAtOnceWithTheScriptedOperation) {
 
   standin::scriptDragEnd(CGPoint{500, 400}, 16);
   standin::click(window, {20, 170});
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"ended at (500, 400) op 16 with the image", "dragImage returned"}));
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{"ended at (500, 400) op 16 with the image", "dragImage returned"}));
   standin::runFor(1000);
   standin::click(window, {20, 170});
   // Unscripted: nothing happened, where the image started on the screen
   // (the window's bottom left is at (100, 780)).
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"ended at (115, 796) op 0 with the image", "dragImage returned"}));
+  EXPECT_EQ(takeDragLog(), (std::vector<std::string>{"ended at (115, 796) op 0 with the image", "dragImage returned"}));
 
   const std::vector<standin::DragRecord> drags = standin::takeDragRecords();
   ASSERT_EQ(drags.size(), 2u);

@@ -3,6 +3,7 @@
 // counts, the first click in an inactive window, NSApp's current event and
 // the pool around each dispatch, and a polling loop inside mouseDown:.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
@@ -26,7 +27,6 @@ namespace standin = axo::standin;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 Class eventViewClass();
 Class tracerClass();
@@ -54,11 +54,6 @@ std::string nameOf(id object) {
   return it != behaviours().end() ? it->second.name : (object == nil ? "nil" : class_getName(object_getClass(object)));
 }
 
-std::string num(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
 
 // "NAME selector (x, y) [bN] [nN]" with the point in the view's coordinates.
 void record(id self, SEL cmd, id event, bool withClicks) {

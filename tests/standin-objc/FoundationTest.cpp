@@ -1,4 +1,5 @@
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 
 #include <AxoStandin/ObjC.h>
 #include <CoreFoundation/CoreFoundation.h>
@@ -21,17 +22,6 @@ namespace {
 // Made during static initialisation, before the runtime first answered.
 CFStringRef earlyConstant = CFSTR("made before the runtime");
 
-template <class T>
-id asId(T* p) {
-  return reinterpret_cast<id>(const_cast<void*>(static_cast<const void*>(p)));
-}
-Class cls(const char* name) { return objc_getClass(name); }
-id make(const char* className) { return send<id>(send<id>(cls(className), sel("alloc")), sel("init")); }
-id str(const char* text) { return send<id>(cls("NSString"), sel("stringWithUTF8String:"), text); }
-std::string text(id string) {
-  const char* t = send<const char*>(string, sel("UTF8String"));
-  return t != nullptr ? t : "<null>";
-}
 
 // A run-time subclass of NSObject as the toolkits build one: a raw-pointer
 // ivar, dealloc overridden and reaching the superclass's through the super

@@ -2,6 +2,7 @@
 // pixel format and context were told, the context lock around update and
 // reshape, and when those arrive.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/Display.h>
@@ -17,7 +18,6 @@ using axo::objc::send;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 struct Seen {
   int reshapes = 0, updates = 0, draws = 0;

@@ -1,4 +1,5 @@
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <gtest/gtest-spi.h>
@@ -9,7 +10,6 @@ using axo::objc::send;
 
 namespace {
 
-id make(const char* className) { return send<id>(send<id>(objc_getClass(className), sel("alloc")), sel("init")); }
 
 TEST(StandinScopeObjects, DrainsItsPoolAndFailsOnInstancesThatOutliveIt) {
   Class nsObject = objc_getClass("NSObject");

@@ -1,6 +1,7 @@
 // What a user sees: a window as an image, and the screen with its windows
 // stacked by level and order, each at its alpha.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/Display.h>
@@ -18,7 +19,6 @@ using axo::objc::send;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 id window(NSRect frame, CGFloat r, CGFloat g, CGFloat b) {
   id w = send<id>(send<id>(cls("NSWindow"), sel("alloc")), sel("initWithContentRect:styleMask:backing:defer:"), frame,

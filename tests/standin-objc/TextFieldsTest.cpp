@@ -2,6 +2,7 @@
 // container over a flipped frame view, edited through the window's field
 // editor, its commands asked of a delegate, and what it shows.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
@@ -20,7 +21,6 @@ using axo::objc::send;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 // What the delegate and the recording classes saw.
 struct Log {
@@ -35,8 +35,6 @@ Log& log() {
   return l;
 }
 
-std::string text(id string) { return send<const char*>(string, sel("UTF8String")); }
-id str(const char* s) { return send<id>(cls("NSString"), sel("stringWithUTF8String:"), s); }
 
 // Like the toolkits' text fields, the delegate removes and autoreleases the
 // field while it handles return.

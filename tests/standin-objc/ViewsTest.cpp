@@ -3,6 +3,7 @@
 // invalidation, the responder chain and the fixed first-responder order, and
 // the key window.
 #include "common/objc/Cocoa.h"
+#include "tests/standin-objc/ObjcTestHelpers.h"
 #include "tests/support/StandinScope.h"
 
 #include <AxoStandin/AppKit.h>
@@ -20,7 +21,6 @@ using axo::objc::send;
 
 namespace {
 
-Class cls(const char* name) { return objc_getClass(name); }
 
 // What each recording view answers and is called.
 struct Answers {
@@ -98,8 +98,6 @@ Class observerClass() {
   return made;
 }
 
-bool same(NSPoint a, NSPoint b) { return a.x == b.x && a.y == b.y; }
-bool same(NSRect a, NSRect b) { return same(a.origin, b.origin) && a.size.width == b.size.width && a.size.height == b.size.height; }
 std::string str(NSPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 std::string str(NSRect r) { return str(r.origin) + " " + str(NSPoint{r.size.width, r.size.height}); }
 
