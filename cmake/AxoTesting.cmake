@@ -14,6 +14,11 @@ set_property(GLOBAL PROPERTY AXO_TSAN_TARGETS "")
 function(axo_add_gtest name)
   cmake_parse_arguments(T "SANITIZE;THREAD" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # One translation unit per executable: its sources share the test framework's
+  # and the toolkit's headers, which would otherwise be read and instantiated
+  # once per source. So the names a test source keeps to itself must differ
+  # from its neighbours'.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     AXO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
