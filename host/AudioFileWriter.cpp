@@ -1,5 +1,7 @@
 #include "host/AudioFileWriter.h"
 
+#include "host/MessageText.h"
+
 #include <sndfile.h>
 
 #include <fcntl.h>
@@ -135,13 +137,13 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // open until it is renamed or removed.
     const int libraryDescriptor = fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (libraryDescriptor < 0) {
-        error = "cannot write " + quoted(path) + ": " + std::strerror(errno);
+        error = replacement.failure(systemReason(errno));
         replacement.abandon();
         return false;
     }
     file = sf_open_fd(libraryDescriptor, SFM_WRITE, &info, SF_TRUE);
     if (file == nullptr) {
-        error = "cannot write " + quoted(path) + ": " + failureReason(sf_strerror(nullptr));
+        error = replacement.failure(failureReason(sf_strerror(nullptr)));
         replacement.abandon();
         return false;
     }
@@ -178,7 +180,7 @@ std::string AudioFileWriter::failureReason(const char* libraryReason) const
     const uint8_t zero = 0;
     const int fd = replacement.descriptor();
     if (fd >= 0 && fstat(fd, &info) == 0 && pwrite(fd, &zero, 1, info.st_size) < 0)
-        return std::strerror(errno);
+        return systemReason(errno);
     return libraryReason;
 }
 
@@ -248,7 +250,7 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
     const sf_count_t done = integers ? sf_writef_int(file, codes.data(), frames)
                                      : sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {
-        error = "cannot write " + quoted(filePath) + ": " + failureReason(sf_strerror(file));
+        error = replacement.failure(failureReason(sf_strerror(file)));
         return false;
     }
     written += frames;

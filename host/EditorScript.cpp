@@ -1,6 +1,7 @@
 #include "host/EditorScript.h"
 
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 
 #include <algorithm>
 #include <cerrno>

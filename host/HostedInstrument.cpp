@@ -1,5 +1,7 @@
 #include "host/HostedInstrument.h"
 
+#include "host/MessageText.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -123,7 +125,7 @@ std::string copyProblem(int failure, const std::string& what)
 {
     if (failure == EFAULT)
         return what + " is not all there to read";
-    return "cannot copy " + what + " (" + std::strerror(failure) + ")";
+    return "cannot copy " + what + " (" + systemReason(failure) + ")";
 }
 
 // The text an instrument wrote into a buffer of kTextRoom bytes; one that

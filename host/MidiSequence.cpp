@@ -1,6 +1,7 @@
 #include "host/MidiSequence.h"
 
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 
 #include <algorithm>
 
