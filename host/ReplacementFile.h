@@ -10,7 +10,7 @@
 // target by commit(), so the user's existing file survives any failure before
 // that. Destroyed uncommitted, the temporary file is removed; so it is when the
 // process is ended by a signal or an instrument's exit, once
-// removeTemporaryFilesOnTermination() (ProcessGuard.h) has run.
+// installEndHandlers() (ProcessGuard.h) has run.
 class ReplacementFile
 {
 public:
