@@ -1,3 +1,7 @@
+// Index of this file:
+//   formats    the file type and samples a name, an encoding and a length call for
+//   writing    the temporary file started, blocks counted and written, put in place
+//   summary    what the file holds, as a render reports it; a file dropped
 #include "host/AudioFileWriter.h"
 
 #include "host/MessageText.h"
@@ -15,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 
+// ===========================================================================
+// formats
+// ===========================================================================
 namespace {
 
 constexpr int32_t kStereoChannels = 2;
@@ -104,6 +111,9 @@ int AudioFileWriter::formatForLength(int format, int32_t channels, int64_t frame
     return format;
 }
 
+// ===========================================================================
+// writing
+// ===========================================================================
 bool AudioFileWriter::open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
                            SampleEncoding encoding, int32_t maximumFrames, int64_t expectedFrames, std::string& error)
 {
@@ -278,6 +288,9 @@ bool AudioFileWriter::close(std::string& error)
     return replacement.commit(error);
 }
 
+// ===========================================================================
+// summary
+// ===========================================================================
 bool AudioFileWriter::holdsIntegers() const
 {
     const int subtype = fileFormat & SF_FORMAT_SUBMASK;

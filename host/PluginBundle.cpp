@@ -1,3 +1,6 @@
+// Index of this file:
+//   trial      the bundle tried in a child process, and how its end is worded
+//   loading    the bundle checked, tried, loaded and unloaded
 #include "host/PluginBundle.h"
 
 #include "host/BundleChecks.h"
@@ -27,6 +30,9 @@
 #include <new>
 #include <stdexcept>
 
+// ===========================================================================
+// trial
+// ===========================================================================
 namespace {
 
 // What a trial process reports on its pipe: each stage as it begins, so
@@ -280,6 +286,9 @@ std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int
 
 } // namespace
 
+// ===========================================================================
+// loading
+// ===========================================================================
 PluginBundle::~PluginBundle()
 {
     unload();

@@ -1,10 +1,10 @@
 // Index of this file:
-//   signals     the terminating signals handled, and holding them off a thread
-//   state       what the handlers read: armed removals, files in hand, children
-//   ending      what every end clears up, the signal handler and the exit hook
-//   files       making a temporary file and putting it in place
-//   install     the handlers, their stack and the exit hook
-//   children    the trial's processes, the standard streams, the terminal line
+//   signals    the terminating signals handled, and holding them off a thread
+//   state      what the handlers read: armed removals, files in hand, children
+//   ending     what every end clears up, the signal handler and the exit hook
+//   files      making a temporary file and putting it in place
+//   install    the handlers, their stack and the exit hook
+//   children   the trial's processes, the standard streams, the terminal line
 #include "host/ProcessGuard.h"
 
 #include <dirent.h>
@@ -27,10 +27,9 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // signals
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 // Every signal whose default ends the process and that can be caught, but
 // SIGXFSZ, which is ignored, and the real-time ones (added where the set is
 // made): those another process or the terminal sends...
@@ -85,10 +84,9 @@ private:
     sigset_t previous;
 };
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // state
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
 constexpr int kSlotBusy = 1;  // its name is being written
@@ -170,10 +168,9 @@ void disarmTemporaryFile(int slot)
 
 namespace {
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // ending
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 // What every way out of the process does before it goes, once it has begun:
 // waits for the files in hand, removes the armed temporary files, kills and
 // reaps the dependent child, its group and the children adopted, and ends an
@@ -257,10 +254,9 @@ extern "C" void failExitBeforeMainIsDone(int status, void*)
     _exit(1);
 }
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // files
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 // For a thread that must not go on once the end has begun on another: the
 // end is near.
 [[noreturn]] void awaitTheEnd()
@@ -343,10 +339,9 @@ bool putArmedFileInPlace(int folder, const std::string& name, const std::string&
     return true;
 }
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // install
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 void installEndHandlers()
 {
     // Past a file size limit a write then fails (EFBIG) and is reported like
@@ -384,10 +379,9 @@ void mainIsDone()
     gMainIsDone.store(true);
 }
 
-// ---------------------------------------------------------------------------
+// ===========================================================================
 // children
-// ---------------------------------------------------------------------------
-
+// ===========================================================================
 void openClosedStandardStreams()
 {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {

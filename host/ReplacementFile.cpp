@@ -1,3 +1,6 @@
+// Index of this file:
+//   walk       where a target lies, found as the system would open it
+//   replacing  the temporary file made, written and put in the target's place
 #include "host/ReplacementFile.h"
 
 #include "host/MessageText.h"
@@ -13,16 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 
+// ===========================================================================
+// walk
+// ===========================================================================
 namespace {
-
-constexpr mode_t kNewFileMode = 0666;
-
-mode_t currentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
 
 // A descriptor closed with its owner.
 class Descriptor
@@ -212,6 +209,22 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
     // Every name was a folder's ("/", "..", "folder/").
     reason = kNotRegular;
     return false;
+}
+
+} // namespace
+
+// ===========================================================================
+// replacing
+// ===========================================================================
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+
+mode_t currentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t size)
