@@ -266,8 +266,10 @@ extern "C" void failExitBeforeMainIsDone(int status, void*)
 }
 
 // A file made or put in place on this thread, its terminating signals held,
-// which the end of the process waits for; once the end has begun, the thread
-// waits for it instead, so that what the end left stays as it was.
+// which the end of the process waits for. Once the end has begun, the thread
+// waits for it instead, before the work so that what the end left stays as
+// it was, and after it so that the process ends with the end's own status
+// rather than going on to end as if the command were done.
 class FileInHand
 {
 public:
@@ -279,7 +281,12 @@ public:
         gFilesInHand.fetch_sub(1);
         awaitTheEnd();
     }
-    ~FileInHand() { gFilesInHand.fetch_sub(1); }
+    ~FileInHand()
+    {
+        gFilesInHand.fetch_sub(1);
+        if (gEnding.load())
+            awaitTheEnd();
+    }
     FileInHand(const FileInHand&) = delete;
     FileInHand& operator=(const FileInHand&) = delete;
 

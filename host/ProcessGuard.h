@@ -18,8 +18,9 @@ int createArmedTemporaryFile(int folder, std::string& name, int& slot);
 // it; false with errno set when the rename fails.
 //
 // Neither this nor createArmedTemporaryFile() makes or renames anything once
-// the process has begun to end (a handler or the exit hook below has begun):
-// the calling thread then waits for the end, which is near.
+// the process has begun to end (a handler or the exit hook below has begun),
+// nor returns when the end begins while it works: the calling thread then
+// waits for the end, which is near.
 bool putArmedFileInPlace(int folder, const std::string& name, const std::string& target, int& slot);
 void disarmTemporaryFile(int slot);
 
