@@ -54,6 +54,42 @@ size_t hostLineCount(const std::string& text)
     return count;
 }
 
+// The value of an environment variable for the programs a test starts, put
+// back as it was afterwards.
+class EnvironmentSetting
+{
+public:
+    EnvironmentSetting(const char* name, const std::string& value) : name(name)
+    {
+        const char* const current = std::getenv(name);
+        hadValue = current != nullptr;
+        if (hadValue)
+            previous = current;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name;
+    bool hadValue = false;
+    std::string previous;
+};
+
+// The other user of the tests that give a file or link away: one who is not the caller.
+uid_t anotherUser()
+{
+    constexpr uid_t kNobody = 65534;
+    return geteuid() != kNobody ? kNobody : kNobody - 1;
+}
+
 // The test synth's state block: magic, version, volume, balance.
 std::vector<uint8_t> testSynthState(float volume, float balance, const char* magic = "STxA")
 {
@@ -538,9 +574,18 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
 
 // A target reached through symbolic links is written where they point, also
 // where that is no file yet: a relative link is read from its own folder,
-// and every link stays. A loop of links is refused.
+// and every link stays. A loop of links is refused, and so is a chain longer
+// than the system follows.
 TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
 {
+    // link1.state to link2.state and on, the last to end.state.
+    const auto chainOf = [](int links) {
+        std::vector<std::pair<std::string, std::string>> chain;
+        for (int link = 1; link <= links; ++link)
+            chain.emplace_back("link" + std::to_string(link) + ".state",
+                               link < links ? "link" + std::to_string(link + 1) + ".state" : "end.state");
+        return chain;
+    };
     struct Case
     {
         const char* what;
@@ -557,6 +602,8 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
         {"a link to an existing file", {{"link.state", "sub/existing.state"}}, "sub/existing.state", nullptr},
         {"a loop of links", {{"loop.state", "again.state"}, {"again.state", "loop.state"}}, nullptr,
          "Too many levels of symbolic links"},
+        {"a chain of 40 links, as many as the system follows", chainOf(40), "end.state", nullptr},
+        {"a chain of 41 links", chainOf(41), nullptr, "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,7 +647,7 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
 // way, is refused with nothing made or changed anywhere.
 TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
 {
-    constexpr uid_t kAnotherUser = 65534;  // nobody
+    const uid_t kAnotherUser = anotherUser();
     const uid_t caller = geteuid();
     struct Case
     {
@@ -625,6 +672,13 @@ TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
          01777, "theirs.state"},
         {"another user's link in a folder that is not sticky", "out.state", "@/open.state", "out.state",
          kAnotherUser, caller, 0777, "open.state"},
+        {"the caller's own link in another user's folder", "out.state", "@/own.state", "out.state", caller,
+         kAnotherUser, 01777, "own.state"},
+        // The rule on links asks of a sticky folder that anyone may write to it.
+        {"another user's link in a sticky folder only its owner may write to", "out.state", "@/closed.state",
+         "out.state", kAnotherUser, caller, 01755, "closed.state"},
+        {"another user's link in a sticky folder its group may write to", "out.state", "@/group.state",
+         "out.state", kAnotherUser, caller, 01770, "group.state"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -667,8 +721,9 @@ TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
 
 // The links under /proc name what a descriptor leads to in the system's own
 // words, not always a path: a target reached through one is written only
-// where it is a regular file with a name, and a removed file or a pipe is
-// refused with its reason and nothing made.
+// where it is a regular file with a name, the very file its link names, and
+// a removed file, a pipe or a file whose link names a name it no longer has
+// is refused with its reason and nothing made.
 TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
 {
     struct Case
@@ -687,6 +742,11 @@ TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
          "exec 4>&1; status=$( ( (\"$0\" \"$@\"; echo $? >&3) | cat >&4 ) 3>&1 ); exit $status", "/dev/stdout",
          "it exists and is not a regular file", {}},
         {"a file with a name", "exec 3>x.state && exec \"$0\" \"$@\"", "/proc/self/fd/3", nullptr, {"x.state"}},
+        {"a file that has another name only", "exec 3>A && ln A B && rm A && exec \"$0\" \"$@\"",
+         "/proc/self/fd/3", "no path leads to the file it names", {"B"}},
+        {"a file planted at the name its link shows",
+         "exec 3>A && ln A B && rm A && echo planted >'A (deleted)' && exec \"$0\" \"$@\"", "/proc/self/fd/3",
+         "no path leads to the file it names", {"A (deleted)", "B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -749,6 +809,38 @@ TEST_F(Axohost, ReplacingATargetPutsANewFileInItsPlace)
     }
 }
 
+// The temporary file is made exclusively: a link planted at its very name as
+// it is made (in a folder others may write to) is neither followed to the
+// file it points to nor put in the target's place, and is left as it was.
+TEST_F(Axohost, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorPutInPlace)
+{
+    const ScratchFolder folder;
+    const ScratchFolder elsewhere;
+    const std::string victim = elsewhere.file("victim");
+    const std::string precious = "precious, and longer than a state block";
+    ASSERT_TRUE(writeText(victim, precious));
+    const EnvironmentSetting preload("LD_PRELOAD", AXO_TEST_AT_TEMPORARY_FILE);
+    const EnvironmentSetting step("AXO_TEST_AT_TEMPORARY_FILE", "link:" + victim);
+    // A sanitizer build's runtime checks that it is loaded first.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const EnvironmentSetting sanitizer(
+        "ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0");
+
+    const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", "out.state"}, folder.folder());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(textOf(readBytes(victim)), precious);
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.file("out.state").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readBytes(folder.file("out.state")), testSynthState(0.5f, 0.5f));
+    const std::vector<std::string> left = folderEntries(folder.folder());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string planted = folder.file(left[0] == "out.state" ? left[1] : left[0]);
+    char pointed[PATH_MAX] = {};
+    EXPECT_EQ(std::string(pointed, size_t(std::max<ssize_t>(::readlink(planted.c_str(), pointed, sizeof(pointed)), 0))),
+              victim);
+}
+
 // Under a file size limit (a shell's ulimit -f, in KiB) each write fails with
 // its reason and leaves the folder as it was; a leaf name as long as the
 // folder takes is written like any other. The messages come out through a
@@ -789,6 +881,32 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
         EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.file});
         EXPECT_EQ(textOf(readBytes(folder.file(c.file))), precious);
+    }
+
+    // A path as long as the system takes (4,095 bytes, made with "./") is
+    // written, a longer one refused.
+    struct LongPath
+    {
+        size_t length;
+        std::string name;
+        const char* refusal;  // null: written
+    };
+    for (const LongPath& c : {LongPath {4095, "x.state", nullptr}, LongPath {4096, "xy.state", "File name too long"}}) {
+        SCOPED_TRACE(c.length);
+        std::string path = c.name;
+        while (path.size() < c.length)
+            path = "./" + path;
+        ASSERT_EQ(path.size(), c.length);
+        const ScratchFolder folder;
+        const ProgramRun run = axohost({"state", synth, "--save", path}, folder.folder());
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.name});
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+            EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {});
+        }
     }
 
     const std::string leaf(251, 'n');
@@ -1345,35 +1463,6 @@ TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
         }
     }
 }
-
-// The value of an environment variable for the programs a test starts, put
-// back as it was afterwards.
-class EnvironmentSetting
-{
-public:
-    EnvironmentSetting(const char* name, const std::string& value) : name(name)
-    {
-        const char* const current = std::getenv(name);
-        hadValue = current != nullptr;
-        if (hadValue)
-            previous = current;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentSetting()
-    {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    EnvironmentSetting(const EnvironmentSetting&) = delete;
-    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
-private:
-    const char* name;
-    bool hadValue = false;
-    std::string previous;
-};
 
 // Bundles whose effect record or answers claim more than there is or than
 // this host takes, met through every command the claim reaches: each is one

@@ -362,12 +362,13 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
 // ending the process as the instrument opens (by exit, or by a fault), the
 // open returning once the end has begun and processes the instrument started
 // keep it busy; and a terminating signal, handled on another thread, sent as
-// the file of a short save is about to be made. Every run leaves the old
-// target as it was and nothing beside it, and its status says that the
-// command was not done.
+// the file of a short save is about to be made, or once it is made and not
+// yet armed for removal. Every run leaves the old target as it was and
+// nothing beside it, and its status says that the command was not done.
 TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
 {
     const std::string asMade = atTemporaryFile("term-as-made");
+    const std::string onceMade = atTemporaryFile("term-once-made");
     struct Case
     {
         const char* bundle;
@@ -382,6 +383,7 @@ TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
          "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
         {"AxoTestThreadFaultsAtOpen", "play", "", 20, SIGSEGV, ""},
         {"AxoTestSynth", "state", asMade.c_str(), 5, SIGTERM, ""},
+        {"AxoTestSynth", "state", onceMade.c_str(), 5, SIGTERM, ""},
     };
     const std::string precious = "precious";
     for (const Case& c : cases) {
