@@ -67,14 +67,20 @@ constexpr int kMostLinks = 40;  // as many as the system follows in a path
 constexpr char kNotRegular[] = "it exists and is not a regular file";
 constexpr char kNoPath[] = "no path leads to the file it names";
 
-// The system's rule for a link in a sticky folder that anyone may write to
-// (as its temporary folder is): followed only when it is the follower's own
-// or the folder owner's, so that a link another user planted there leads
-// nowhere. Kept whatever the machine's setting.
-bool mayFollow(const struct stat& folder, const struct stat& link)
+// The system's rules for what another user left in a sticky folder that
+// others may write to (as its temporary folder is), kept whatever the
+// machine's setting: a symbolic link there is followed, and an existing
+// regular file replaced, only when it is the caller's own or the folder
+// owner's, so that what another user planted there decides nothing. For a
+// link the folder counts as shared when anyone may write to it, for a file
+// also when its group may.
+constexpr mode_t kLinkSharers = S_IWOTH;
+constexpr mode_t kFileSharers = S_IWOTH | S_IWGRP;
+
+bool mayUseInStickyFolder(const struct stat& folder, const struct stat& entry, mode_t sharers)
 {
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & kShared) != kShared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & sharers) != 0;
+    return !shared || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
 }
 
 // The links there (a process's descriptors, folders, its executable) name
@@ -100,10 +106,11 @@ void pushNames(const std::string& path, std::vector<std::string>& pending)
 
 // Finds where `path` is written, a name at a time from open folders, as the
 // system would open it: every symbolic link on the way is followed under
-// mayFollow(), also a last one that points to no file yet (a relative link
-// from its own folder), and a link under /proc is followed by the system
-// itself, its text taken only as a name to be checked. False with `reason`
-// when the file cannot be written there.
+// the rule for sticky folders, also a last one that points to no file yet (a
+// relative link from its own folder), and a link under /proc is followed by
+// the system itself, its text taken only as a name to be checked. An
+// existing file is replaced under the rule as well. False with `reason` when
+// the file cannot be written there.
 bool findTarget(const std::string& path, TargetPlace& place, std::string& reason)
 {
     const auto fail = [&](int number) {
@@ -146,7 +153,7 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
                 return fail(ELOOP);
             if (fstat(at.get(), &folder) != 0)
                 return fail(errno);
-            if (!mayFollow(folder, info)) {
+            if (!mayUseInStickyFolder(folder, info, kLinkSharers)) {
                 reason = quoted(name) + " is another user's symbolic link in a folder that anyone may write to, "
                                         "so it is not followed";
                 return false;
@@ -193,6 +200,14 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
             }
             if (reachedBySystem && (info.st_dev != reached.st_dev || info.st_ino != reached.st_ino)) {
                 reason = kNoPath;
+                return false;
+            }
+            struct stat folder {};
+            if (fstat(at.get(), &folder) != 0)
+                return fail(errno);
+            if (!mayUseInStickyFolder(folder, info, kFileSharers)) {
+                reason = quoted(name) + " is another user's file in a sticky folder that others may write to, "
+                                        "so it is not replaced";
                 return false;
             }
             place.folder = std::move(at);
@@ -268,7 +283,10 @@ bool ReplacementFile::create(const std::string& targetPath, std::string& error, 
     std::string reason;
     if (!findTarget(targetPath, place, reason))
         return fail(reason, error);
-    const mode_t mode = place.exists ? place.file.st_mode & 07777 : kNewFileMode & ~currentUmask();
+    // The old file's permission bits only: a set-user-ID or set-group-ID bit
+    // would have the new file, which is the writer's, run as the writer.
+    const mode_t mode =
+        place.exists ? place.file.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO) : kNewFileMode & ~currentUmask();
     // Short and of its own, so that any leaf the folder takes has room beside it.
     std::string name = ".axohost-XXXXXX";
     fd = createArmedTemporaryFile(place.folder.get(), name, removalSlot);

@@ -21,10 +21,12 @@ public:
 
     // Refuses a target that exists and is not a regular file with a name (a
     // pipe, a removed file). A target reached through symbolic links is
-    // replaced, or made, where they point, and keeps its permissions; a new
-    // one gets the usual permissions for a new file. A link in a sticky folder
-    // that anyone may write to is followed only when it is the caller's own
-    // or the folder owner's. Messages read as failure() words them.
+    // replaced, or made, where they point, and keeps its permission bits (no
+    // set-user-ID or set-group-ID bit); a new one gets the usual permissions
+    // for a new file. A link in a sticky folder that anyone may write to is
+    // followed, and an existing file in a sticky folder that others or its
+    // group may write to is replaced, only when it is the caller's own or the
+    // folder owner's. Messages read as failure() words them.
     bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
     // Closes the temporary file and puts it in the target's place.

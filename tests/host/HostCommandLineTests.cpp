@@ -719,6 +719,70 @@ TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
     }
 }
 
+// In a sticky folder that others or its group may write to (as the system's
+// temporary folder is), an existing regular file is replaced only when it is
+// the caller's own or the folder owner's, whatever the machine's setting:
+// another user's file there, whatever its mode, is refused with nothing made
+// or changed. The file put in the place of one is the caller's, with the old
+// one's permission bits and no set-user-ID or set-group-ID bit.
+TEST_F(Axohost, AnotherUsersFileInASharedFolderIsReplacedOnlyAsTheSystemWould)
+{
+    const uid_t another = anotherUser();
+    const uid_t caller = geteuid();
+    struct Case
+    {
+        const char* what;
+        uid_t fileOwner;
+        uid_t folderOwner;
+        mode_t fileMode;
+        mode_t folderMode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"another user's file in a sticky folder anyone may write to", another, caller, 0666, 01777, false},
+        {"another user's set-user-ID file there", another, caller, 04777, 01777, false},
+        {"another user's file in a sticky folder its group may write to", another, caller, 02777, 01770, false},
+        {"the caller's own file in another user's shared folder", caller, another, 04777, 01777, true},
+        {"a file of the folder's owner", another, another, 02777, 01777, true},
+        {"another user's file in a folder that is not sticky", another, caller, 0666, 0777, true},
+        {"another user's file in a sticky folder only its owner may write to", another, caller, 0644, 01755, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        const std::string shared = folder.file("shared");
+        const std::string target = shared + "/f.state";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_TRUE(writeText(target, "old"));
+        if (::chown(target.c_str(), c.fileOwner, gid_t(-1)) != 0 || ::chown(shared.c_str(), c.folderOwner, gid_t(-1)) != 0)
+            GTEST_SKIP() << "a file cannot be given to another user here: " << std::strerror(errno);
+        // After the owner, whose change drops the set-ID bits.
+        ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+        const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", target});
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (c.replaced) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readBytes(target), testSynthState(0.5f, 0.5f));
+            EXPECT_EQ(info.st_uid, caller);
+            EXPECT_EQ(info.st_mode & 07777, c.fileMode & 0777);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("cannot write '" + target + "': 'f.state' is another user's file in a sticky "
+                                   "folder that others may write to, so it is not replaced"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_EQ(textOf(readBytes(target)), "old");
+            EXPECT_EQ(info.st_uid, c.fileOwner);
+            EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+        }
+        EXPECT_EQ(folderEntries(shared), std::vector<std::string> {"f.state"});
+    }
+}
+
 // The links under /proc name what a descriptor leads to in the system's own
 // words, not always a path: a target reached through one is written only
 // where it is a regular file with a name, the very file its link names, and
@@ -785,6 +849,16 @@ TEST_F(Axohost, ReplacingATargetPutsANewFileInItsPlace)
     struct stat info {};
     ASSERT_EQ(::stat(readOnly.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
+
+    // Its permission bits only, never a set-user-ID or set-group-ID bit.
+    for (const mode_t setId : {mode_t(04777), mode_t(02755)}) {
+        const std::string path = scratch.file("set-id.state");
+        ASSERT_TRUE(writeText(path, "old"));
+        ASSERT_EQ(::chmod(path.c_str(), setId), 0);
+        EXPECT_EQ(save(path).status, 0);
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, setId & 0777);
+    }
 
     const std::string linked = scratch.file("linked.state");
     const std::string other = scratch.file("other-name.state");
