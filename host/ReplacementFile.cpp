@@ -91,6 +91,14 @@ bool onProcFileSystem(int folder)
     return fstatfs(folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+// A process's descriptor there (/proc/PID/fd/N, so /dev/fd/N and
+// /dev/stdout), the only link there that leads to a file the user chose:
+// the others lead to the system's or a program's own (/proc/self/exe).
+bool isDescriptorLink(const std::string& folderName, const std::string& name)
+{
+    return folderName == "fd" && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // The names of `path` onto `pending`, the first on top.
 void pushNames(const std::string& path, std::vector<std::string>& pending)
 {
@@ -108,9 +116,9 @@ void pushNames(const std::string& path, std::vector<std::string>& pending)
 // system would open it: every symbolic link on the way is followed under
 // the rule for sticky folders, also a last one that points to no file yet (a
 // relative link from its own folder), and a link under /proc is followed by
-// the system itself, its text taken only as a name to be checked. An
-// existing file is replaced under the rule as well. False with `reason` when
-// the file cannot be written there.
+// the system itself, to a file only from a descriptor's, its text taken only
+// as a name to be checked. An existing file is replaced under the rule as
+// well. False with `reason` when the file cannot be written there.
 bool findTarget(const std::string& path, TargetPlace& place, std::string& reason)
 {
     const auto fail = [&](int number) {
@@ -128,6 +136,8 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
     std::vector<std::string> pending;
     pushNames(path, pending);
     bool mustBeFolder = path.back() == '/';
+    // The name the folder at hand was entered by ("." aside), for a link under /proc.
+    std::string folderName;
     // A file the system reached through a link of its own: the walk must end there.
     bool reachedBySystem = false;
     struct stat reached {};
@@ -164,10 +174,16 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
                     return fail(errno);
                 if (S_ISDIR(info.st_mode)) {
                     at = std::move(object);
+                    folderName = name;
                     continue;
                 }
                 if (!last || mustBeFolder)
                     return fail(ENOTDIR);
+                if (!isDescriptorLink(folderName, name)) {
+                    reason = quoted(name) + " is a link under /proc that is not a process's descriptor, "
+                                            "so it is not followed";
+                    return false;
+                }
                 if (!S_ISREG(info.st_mode)) {
                     reason = kNotRegular;
                     return false;
@@ -185,8 +201,10 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
                 return fail(length < 0 ? errno : ENOENT);
             if (size_t(length) == sizeof(text))
                 return fail(ENAMETOOLONG);
-            if (text[0] == '/')
+            if (text[0] == '/') {
                 at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                folderName.clear();
+            }
             if (at.get() < 0)
                 return fail(errno);
             mustBeFolder = mustBeFolder || (last && text[length - 1] == '/');
@@ -220,6 +238,8 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
         if (next.get() < 0)
             return fail(errno);
         at = std::move(next);
+        if (name != ".")
+            folderName = name;
     }
     // Every name was a folder's ("/", "..", "folder/").
     reason = kNotRegular;

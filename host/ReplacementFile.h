@@ -26,7 +26,8 @@ public:
     // for a new file. A link in a sticky folder that anyone may write to is
     // followed, and an existing file in a sticky folder that others or its
     // group may write to is replaced, only when it is the caller's own or the
-    // folder owner's. Messages read as failure() words them.
+    // folder owner's. Of the links under /proc only a process's descriptors
+    // lead to a file. Messages read as failure() words them.
     bool create(const std::string& targetPath, std::string& error, const char* what = nullptr);
     int descriptor() const { return fd; }
     // Closes the temporary file and puts it in the target's place.

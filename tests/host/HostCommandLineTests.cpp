@@ -787,7 +787,9 @@ TEST_F(Axohost, AnotherUsersFileInASharedFolderIsReplacedOnlyAsTheSystemWould)
 // words, not always a path: a target reached through one is written only
 // where it is a regular file with a name, the very file its link names, and
 // a removed file, a pipe or a file whose link names a name it no longer has
-// is refused with its reason and nothing made.
+// is refused with its reason and nothing made. Of those links only a
+// process's descriptors lead to a file to write: the program's own
+// executable is refused, and a link to a folder on the way is followed.
 TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
 {
     struct Case
@@ -811,6 +813,10 @@ TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
         {"a file planted at the name its link shows",
          "exec 3>A && ln A B && rm A && echo planted >'A (deleted)' && exec \"$0\" \"$@\"", "/proc/self/fd/3",
          "no path leads to the file it names", {"A (deleted)", "B"}},
+        {"the program's own file", "cp \"$0\" copy && exec ./copy \"$@\"", "/proc/self/exe",
+         "'exe' is a link under /proc that is not a process's descriptor, so it is not followed", {"copy"}},
+        {"a file through the system's link to a folder", "exec \"$0\" \"$@\"", "/proc/self/cwd/x.state",
+         nullptr, {"x.state"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
