@@ -74,13 +74,31 @@ constexpr char kNoPath[] = "no path leads to the file it names";
 // owner's, so that what another user planted there decides nothing. For a
 // link the folder counts as shared when anyone may write to it, for a file
 // also when its group may.
-constexpr mode_t kLinkSharers = S_IWOTH;
-constexpr mode_t kFileSharers = S_IWOTH | S_IWGRP;
-
-bool mayUseInStickyFolder(const struct stat& folder, const struct stat& entry, mode_t sharers)
+struct StickyRule
 {
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & sharers) != 0;
-    return !shared || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+    mode_t sharers;       // the folder's write bits that make it shared
+    const char* refusal;  // after the entry's name
+};
+constexpr StickyRule kLinkRule {S_IWOTH, " is another user's symbolic link in a folder that anyone may write to, "
+                                         "so it is not followed"};
+constexpr StickyRule kFileRule {S_IWOTH | S_IWGRP, " is another user's file in a sticky folder that others may "
+                                                   "write to, so it is not replaced"};
+
+// False with `reason` when `rule` keeps `entry`, named `name` in the folder
+// open at `folder`, from use.
+bool passesStickyRule(int folder, const std::string& name, const struct stat& entry, const StickyRule& rule,
+                      std::string& reason)
+{
+    struct stat holder {};
+    if (fstat(folder, &holder) != 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & rule.sharers) != 0;
+    if (!shared || entry.st_uid == geteuid() || entry.st_uid == holder.st_uid)
+        return true;
+    reason = quoted(name) + rule.refusal;
+    return false;
 }
 
 // The links there (a process's descriptors, folders, its executable) name
@@ -158,16 +176,10 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
             return true;
         }
         if (S_ISLNK(info.st_mode)) {
-            struct stat folder {};
             if (++links > kMostLinks)
                 return fail(ELOOP);
-            if (fstat(at.get(), &folder) != 0)
-                return fail(errno);
-            if (!mayUseInStickyFolder(folder, info, kLinkSharers)) {
-                reason = quoted(name) + " is another user's symbolic link in a folder that anyone may write to, "
-                                        "so it is not followed";
+            if (!passesStickyRule(at.get(), name, info, kLinkRule, reason))
                 return false;
-            }
             if (onProcFileSystem(at.get())) {
                 Descriptor object(::openat(at.get(), name.c_str(), O_PATH | O_CLOEXEC));
                 if (object.get() < 0 || fstat(object.get(), &info) != 0)
@@ -220,14 +232,8 @@ bool findTarget(const std::string& path, TargetPlace& place, std::string& reason
                 reason = kNoPath;
                 return false;
             }
-            struct stat folder {};
-            if (fstat(at.get(), &folder) != 0)
-                return fail(errno);
-            if (!mayUseInStickyFolder(folder, info, kFileSharers)) {
-                reason = quoted(name) + " is another user's file in a sticky folder that others may write to, "
-                                        "so it is not replaced";
+            if (!passesStickyRule(at.get(), name, info, kFileRule, reason))
                 return false;
-            }
             place.folder = std::move(at);
             place.name = name;
             place.exists = true;
