@@ -350,8 +350,10 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
         const ScratchFolder folder;
         ASSERT_TRUE(writeText(folder.file("out.wav"), precious));
         // A stack of a known size to overflow, and no core file.
-        RunningProgram play("/bin/sh", {"-c", "ulimit -c 0 && ulimit -s 4096 && exec \"$0\" \"$@\"", kAxohost,
-                                        "play", testBundle(c.bundle), "--out", "out.wav"},
+        RunningProgram play("/bin/sh",
+                            {"-c", "ulimit -c 0 && ulimit -s 4096 && exec env " + withSanitizerOptions("") +
+                                       " \"$0\" \"$@\"",
+                             kAxohost, "play", testBundle(c.bundle), "--out", "out.wav"},
                             folder.folder());
         ASSERT_TRUE(play.started());
         expectEndedLeavingTheTarget(play.finish(3000), c.signal, c.line, folder, "out.wav", precious);
