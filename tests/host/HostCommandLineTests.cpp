@@ -754,7 +754,8 @@ TEST_F(Axohost, AnotherUsersFileInASharedFolderIsReplacedOnlyAsTheSystemWould)
         const std::string target = shared + "/f.state";
         ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
         ASSERT_TRUE(writeText(target, "old"));
-        if (::chown(target.c_str(), c.fileOwner, gid_t(-1)) != 0 || ::chown(shared.c_str(), c.folderOwner, gid_t(-1)) != 0)
+        if (::chown(target.c_str(), c.fileOwner, gid_t(-1)) != 0 ||
+            ::chown(shared.c_str(), c.folderOwner, gid_t(-1)) != 0)
             GTEST_SKIP() << "a file cannot be given to another user here: " << std::strerror(errno);
         // After the owner, whose change drops the set-ID bits.
         ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
