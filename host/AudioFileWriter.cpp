@@ -1,4 +1,10 @@
+// Index of this file:
+//   formats    the file type and samples a name, an encoding and a length call for
+//   writing    the temporary file started, blocks counted and written, put in place
+//   summary    what the file holds, as a render reports it; a file dropped
 #include "host/AudioFileWriter.h"
+
+#include "host/MessageText.h"
 
 #include <sndfile.h>
 
@@ -13,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 
+// ===========================================================================
+// formats
+// ===========================================================================
 namespace {
 
 constexpr int32_t kStereoChannels = 2;
@@ -102,6 +111,9 @@ int AudioFileWriter::formatForLength(int format, int32_t channels, int64_t frame
     return format;
 }
 
+// ===========================================================================
+// writing
+// ===========================================================================
 bool AudioFileWriter::open(const std::string& path, int32_t outputCount, ChannelLayout layout, int32_t sampleRate,
                            SampleEncoding encoding, int32_t maximumFrames, int64_t expectedFrames, std::string& error)
 {
@@ -135,13 +147,13 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // open until it is renamed or removed.
     const int libraryDescriptor = fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (libraryDescriptor < 0) {
-        error = "cannot write " + quoted(path) + ": " + std::strerror(errno);
+        error = replacement.failure(systemReason(errno));
         replacement.abandon();
         return false;
     }
     file = sf_open_fd(libraryDescriptor, SFM_WRITE, &info, SF_TRUE);
     if (file == nullptr) {
-        error = "cannot write " + quoted(path) + ": " + failureReason(sf_strerror(nullptr));
+        error = replacement.failure(failureReason(sf_strerror(nullptr)));
         replacement.abandon();
         return false;
     }
@@ -178,7 +190,7 @@ std::string AudioFileWriter::failureReason(const char* libraryReason) const
     const uint8_t zero = 0;
     const int fd = replacement.descriptor();
     if (fd >= 0 && fstat(fd, &info) == 0 && pwrite(fd, &zero, 1, info.st_size) < 0)
-        return std::strerror(errno);
+        return systemReason(errno);
     return libraryReason;
 }
 
@@ -248,7 +260,7 @@ bool AudioFileWriter::consume(const float* const* outputs, int32_t outputCount, 
     const sf_count_t done = integers ? sf_writef_int(file, codes.data(), frames)
                                      : sf_writef_float(file, interleaved.data(), frames);
     if (done != frames) {
-        error = "cannot write " + quoted(filePath) + ": " + failureReason(sf_strerror(file));
+        error = replacement.failure(failureReason(sf_strerror(file)));
         return false;
     }
     written += frames;
@@ -276,6 +288,9 @@ bool AudioFileWriter::close(std::string& error)
     return replacement.commit(error);
 }
 
+// ===========================================================================
+// summary
+// ===========================================================================
 bool AudioFileWriter::holdsIntegers() const
 {
     const int subtype = fileFormat & SF_FORMAT_SUBMASK;

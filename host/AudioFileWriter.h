@@ -10,7 +10,7 @@
 #pragma once
 
 #include "host/BlockRenderer.h"
-#include "host/FileBytes.h"
+#include "host/ReplacementFile.h"
 
 #include <cstdint>
 #include <string>

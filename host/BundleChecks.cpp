@@ -1,6 +1,6 @@
 #include "host/BundleChecks.h"
 
-#include "host/FileBytes.h"
+#include "host/MessageText.h"
 
 #include <elf.h>
 #include <expat.h>
@@ -222,7 +222,7 @@ std::string sharedObjectProblem(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::string("cannot be opened: ") + std::strerror(errno);
+        return std::string("cannot be opened: ") + systemReason(errno);
     struct stat info {};
     std::string problem;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))

@@ -1,6 +1,11 @@
+// Index of this file:
+//   words      numbers, modifier keys, buttons and keys as a step names them
+//   steps      a line read into one step
+//   script     a whole script, line by line
 #include "host/EditorScript.h"
 
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +13,9 @@
 #include <cstdlib>
 #include <sstream>
 
+// ===========================================================================
+// words
+// ===========================================================================
 namespace {
 
 using Kind = EditorScriptStep::Kind;
@@ -112,6 +120,9 @@ bool readKey(const std::string& token, std::string& characters, int& keyCode)
     return true;
 }
 
+// ===========================================================================
+// steps
+// ===========================================================================
 bool fail(std::string& error, const std::string& why)
 {
     error = why;
@@ -298,6 +309,9 @@ std::string withoutComment(const std::string& line)
 
 } // namespace
 
+// ===========================================================================
+// script
+// ===========================================================================
 bool parseEditorScript(const std::string& text, std::vector<EditorScriptStep>& steps, std::string& error)
 {
     steps.clear();

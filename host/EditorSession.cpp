@@ -2,7 +2,8 @@
 
 #include "common/BitmapBounds.h"
 #include "common/objc/Cocoa.h"
-#include "host/FileBytes.h"
+#include "host/MessageText.h"
+#include "host/ReplacementFile.h"
 
 #include <cctype>
 

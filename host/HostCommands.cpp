@@ -15,6 +15,7 @@
 #include "host/EditorScript.h"
 #include "host/EditorSession.h"
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
 #include "host/PluginBundle.h"
@@ -931,5 +932,5 @@ int runAxohost(int argc, const char* const* argv, FILE* out, FILE* err)
     if (status != kExitSuccess || (flushed && !std::ferror(out)))
         return status;
     return fail(err, std::string("cannot write standard output") +
-                         (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
+                         (reason != 0 ? std::string(": ") + systemReason(reason) : std::string()));
 }

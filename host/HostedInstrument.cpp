@@ -1,4 +1,11 @@
+// Index of this file:
+//   helpers    instances found by their record, texts and bytes copied out
+//   callback   the host callback and the instance made, opened and closed
+//   requests   names, programs, parameters, state, the editor, audio
+//   answers    what the instrument asks of the host, recorded and answered
 #include "host/HostedInstrument.h"
+
+#include "host/MessageText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +15,9 @@
 #include <cstring>
 #include <new>
 
+// ===========================================================================
+// helpers
+// ===========================================================================
 namespace {
 
 constexpr size_t kReservedCallbackRecords = 4096;
@@ -123,7 +133,7 @@ std::string copyProblem(int failure, const std::string& what)
 {
     if (failure == EFAULT)
         return what + " is not all there to read";
-    return "cannot copy " + what + " (" + std::strerror(failure) + ")";
+    return "cannot copy " + what + " (" + systemReason(failure) + ")";
 }
 
 // The text an instrument wrote into a buffer of kTextRoom bytes; one that
@@ -140,6 +150,9 @@ std::string takeText(const char* text, int32_t code, int32_t index)
 
 } // namespace
 
+// ===========================================================================
+// callback
+// ===========================================================================
 std::string fourCharText(int32_t code)
 {
     std::string text;
@@ -282,6 +295,9 @@ void HostedInstrument::close()
     unregisterInstance(this);
 }
 
+// ===========================================================================
+// requests
+// ===========================================================================
 std::string HostedInstrument::requestText(int32_t code, int32_t index, intptr_t value)
 {
     char text[kTextRoom] = {};
@@ -475,6 +491,9 @@ void HostedInstrument::clearCallbacks()
     log.droppedRecords = 0;
 }
 
+// ===========================================================================
+// answers
+// ===========================================================================
 size_t HostCallbackLog::count(CallbackKind kind) const
 {
     size_t n = 0;

@@ -1,9 +1,16 @@
+// Index of this file:
+//   parsing    a Standard MIDI File read track by track
+//   sequence   the events in time, and scheduled at a sample rate
 #include "host/MidiSequence.h"
 
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 
 #include <algorithm>
 
+// ===========================================================================
+// parsing
+// ===========================================================================
 // The reader is the host's own: one pass over each track, every length checked
 // against the bytes that are really there, chunks other than MTrk skipped, and
 // the tracks merged by a single sort, so its cost grows with the file and no faster.
@@ -203,6 +210,9 @@ std::string readMidiFile(const std::vector<uint8_t>& bytes, uint16_t& division, 
 
 } // namespace
 
+// ===========================================================================
+// sequence
+// ===========================================================================
 bool MidiSequence::loadFile(const std::string& path, std::string& error)
 {
     std::vector<uint8_t> bytes;

@@ -1,7 +1,11 @@
+// Index of this file:
+//   trial      the bundle tried in a child process, and how its end is worded
+//   loading    the bundle checked, tried, loaded and unloaded
 #include "host/PluginBundle.h"
 
 #include "host/BundleChecks.h"
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
 #include "host/HostedInstrument.h"
 #include "host/ProcessGuard.h"
 
@@ -26,6 +30,9 @@
 #include <new>
 #include <stdexcept>
 
+// ===========================================================================
+// trial
+// ===========================================================================
 namespace {
 
 // What a trial process reports on its pipe: each stage as it begins, so
@@ -183,14 +190,14 @@ std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int
 {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return std::string("no pipe for a trial process: ") + std::strerror(errno);
+        return std::string("no pipe for a trial process: ") + systemReason(errno);
     const pid_t parent = getpid();
     const pid_t child = forkDependentChild();
     if (child < 0) {
         const int reason = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return std::string("no trial process to load it in: ") + std::strerror(reason);
+        return std::string("no trial process to load it in: ") + systemReason(reason);
     }
     if (child == 0) {
         ::close(report[0]);
@@ -255,7 +262,7 @@ std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int
         readTrialReport(reader.fd, stage, answer);
     ::close(report[0]);
     if (lost != 0)
-        return std::string("lost its trial process: ") + std::strerror(lost);
+        return std::string("lost its trial process: ") + systemReason(lost);
     if (spent)
         return "the trial load used " + describeMilliseconds(cpuMilliseconds) + " of CPU without answering, stuck " +
                describeTrialStage(stage, "hang");
@@ -279,6 +286,9 @@ std::string trialLoadProblem(const std::string& binary, int cpuMilliseconds, int
 
 } // namespace
 
+// ===========================================================================
+// loading
+// ===========================================================================
 PluginBundle::~PluginBundle()
 {
     unload();

@@ -1,3 +1,10 @@
+// Index of this file:
+//   signals    the terminating signals handled, and holding them off a thread
+//   state      what the handlers read: armed removals, files in hand, children
+//   ending     what every end clears up, the signal handler and the exit hook
+//   files      making a temporary file and putting it in place
+//   install    the handlers, their stack and the exit hook
+//   children   the trial's processes, the standard streams, the terminal line
 #include "host/ProcessGuard.h"
 
 #include <dirent.h>
@@ -17,10 +24,12 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <vector>
 
 namespace {
 
+// ===========================================================================
+// signals
+// ===========================================================================
 // Every signal whose default ends the process and that can be caught, but
 // SIGXFSZ, which is ignored, and the real-time ones (added where the set is
 // made): those another process or the terminal sends...
@@ -31,6 +40,53 @@ constexpr int kSentSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, S
 // or a child is forked: a fault of those few calls would end the process
 // unseen, but none comes there, and one sent by another process waits.
 constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+enum class Faults { kLeftOut, kIncluded };
+
+// The terminating signals handled, real-time ones included, with or without
+// those of a fault.
+sigset_t terminatingSignals(Faults faults)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kSentSignals)
+        sigaddset(&set, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&set, number);
+    if (faults == Faults::kIncluded) {
+        for (const int number : kFaultSignals)
+            sigaddset(&set, number);
+    }
+    return set;
+}
+
+bool isFaultSignal(int number)
+{
+    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
+}
+
+// Keeps the terminating signals off this thread while a temporary file is
+// made and armed for removal, so that none can come between the two: those
+// of a fault too, since another process may send one.
+class TerminationHeld
+{
+public:
+    TerminationHeld()
+    {
+        const sigset_t held = terminatingSignals(Faults::kIncluded);
+        pthread_sigmask(SIG_BLOCK, &held, &previous);
+    }
+    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+private:
+    sigset_t previous;
+};
+
+// ===========================================================================
+// state
+// ===========================================================================
 constexpr int kRemovalSlots = 8;
 constexpr int kSlotFree = 0;
 constexpr int kSlotBusy = 1;  // its name is being written
@@ -71,6 +127,21 @@ alignas(16) char gHandlerStack[64 * 1024];
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
               "the signal handler reads these");
 
+// The bounds of the waits below, each a number of looks 1 ms apart.
+constexpr int kLongestWaitForFilesInHand = 1000;
+constexpr int kLongestWaitForChildren = 2000;
+
+// Looks until `done` answers true, a millisecond apart, at most `longestWait`
+// times after the first. Safe in a signal handler.
+template <typename Done>
+void waitUntil(Done done, int longestWait)
+{
+    for (int waited = 0; !done() && waited < longestWait; ++waited) {
+        const timespec pause {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 int armRemoval(int folder, const std::string& name)
 {
     if (name.size() > NAME_MAX)
@@ -87,33 +158,24 @@ int armRemoval(int folder, const std::string& name)
     return -1;
 }
 
-void disarmRemoval(int slot)
+} // namespace
+
+void disarmTemporaryFile(int slot)
 {
     if (slot >= 0)
         gPendingRemovals[slot].state.store(kSlotFree, std::memory_order_release);
 }
 
-bool isFaultSignal(int number)
-{
-    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), number) != std::end(kFaultSignals);
-}
+namespace {
 
-// The signals that may be held back while a handler runs, real-time ones included.
-sigset_t sentSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int number : kSentSignals)
-        sigaddset(&set, number);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        sigaddset(&set, number);
-    return set;
-}
-
-// What every way out of the process removes and ends before it goes: the
-// armed temporary files, the dependent child and its group, the children
-// adopted, an open terminal line. Safe in a signal handler.
-void removeWhatIsArmed()
+// ===========================================================================
+// ending
+// ===========================================================================
+// What every way out of the process does before it goes, once it has begun:
+// waits for the files in hand, removes the armed temporary files, kills and
+// reaps the dependent child, its group and the children adopted, and ends an
+// open terminal line. Safe in a signal handler.
+void clearUpForTheEnd()
 {
     if (getpid() != gRemovingProcess.load())
         return;
@@ -121,10 +183,7 @@ void removeWhatIsArmed()
     // Another thread making a file arms it, or putting one in place renames
     // it, within a few calls (it holds every signal meanwhile); bounded,
     // should that thread be stuck.
-    for (int waited = 0; gFilesInHand.load() > 0 && waited < 1000; ++waited) {
-        const timespec pause {0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
+    waitUntil([] { return gFilesInHand.load() == 0; }, kLongestWaitForFilesInHand);
     for (PendingRemoval& removal : gPendingRemovals) {
         if (removal.state.load(std::memory_order_acquire) == kSlotArmed)
             ::unlinkat(removal.folder, removal.name, 0);
@@ -147,9 +206,9 @@ void removeWhatIsArmed()
     }
 }
 
-extern "C" void removeTemporaryFilesAndEnd(int number, siginfo_t* info, void*)
+extern "C" void endBySignal(int number, siginfo_t* info, void*)
 {
-    removeWhatIsArmed();
+    clearUpForTheEnd();
     // Ended by the signal itself: the parent sees what it would without us.
     // A fault goes on to what took it before (the default, or a sanitizer's
     // report); one the processor raised comes again when the handler returns,
@@ -177,7 +236,7 @@ extern "C" void failExitBeforeMainIsDone(int status, void*)
 {
     if (gMainIsDone.load() || getpid() != gRemovingProcess.load())
         return;
-    removeWhatIsArmed();
+    clearUpForTheEnd();
     constexpr char kStart[] = "axohost: the instrument ended the process with exit status ";
     constexpr char kEnd[] = " before the command was done\n";
     char line[sizeof(kStart) + 3 + sizeof(kEnd)];
@@ -195,30 +254,22 @@ extern "C" void failExitBeforeMainIsDone(int status, void*)
     _exit(1);
 }
 
-// Keeps the terminating signals off this thread while a temporary file is
-// made and armed for removal, so that none can come between the two: those
-// of a fault too, since another process may send one.
-class TerminationHeld
+// ===========================================================================
+// files
+// ===========================================================================
+// For a thread that must not go on once the end has begun on another: the
+// end is near.
+[[noreturn]] void awaitTheEnd()
 {
-public:
-    TerminationHeld()
-    {
-        sigset_t held = sentSignals();
-        for (const int number : kFaultSignals)
-            sigaddset(&held, number);
-        pthread_sigmask(SIG_BLOCK, &held, &previous);
-    }
-    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-    TerminationHeld(const TerminationHeld&) = delete;
-    TerminationHeld& operator=(const TerminationHeld&) = delete;
-
-private:
-    sigset_t previous;
-};
+    for (;;)
+        pause();
+}
 
 // A file made or put in place on this thread, its terminating signals held,
-// which the end of the process waits for; once the end has begun, the thread
-// waits for it instead, so that what the end left stays as it was.
+// which the end of the process waits for. Once the end has begun, the thread
+// waits for it instead, before the work so that what the end left stays as
+// it was, and after it so that the process ends with the end's own status
+// rather than going on to end as if the command were done.
 class FileInHand
 {
 public:
@@ -228,10 +279,14 @@ public:
         if (!gEnding.load())
             return;
         gFilesInHand.fetch_sub(1);
-        for (;;)
-            pause();
+        awaitTheEnd();
     }
-    ~FileInHand() { gFilesInHand.fetch_sub(1); }
+    ~FileInHand()
+    {
+        gFilesInHand.fetch_sub(1);
+        if (gEnding.load())
+            awaitTheEnd();
+    }
     FileInHand(const FileInHand&) = delete;
     FileInHand& operator=(const FileInHand&) = delete;
 
@@ -258,8 +313,9 @@ uint64_t nextNameBits()
 int openNewFile(int folder, std::string& name)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kMostNamesTried = 100;
     const size_t marks = name.size() - std::min(name.size(), name.find_last_not_of('X') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kMostNamesTried; ++attempt) {
         uint64_t bits = nextNameBits();
         for (size_t at = name.size() - marks; at < name.size(); ++at, bits /= 62)
             name[at] = letters[bits % 62];
@@ -285,17 +341,15 @@ bool putArmedFileInPlace(int folder, const std::string& name, const std::string&
     const FileInHand inHand;
     if (::renameat(folder, name.c_str(), folder, target.c_str()) != 0)
         return false;
-    disarmRemoval(slot);
+    disarmTemporaryFile(slot);
     slot = -1;
     return true;
 }
 
-void disarmTemporaryFile(int slot)
-{
-    disarmRemoval(slot);
-}
-
-void removeTemporaryFilesOnTermination()
+// ===========================================================================
+// install
+// ===========================================================================
+void installEndHandlers()
 {
     // Past a file size limit a write then fails (EFBIG) and is reported like
     // any other, instead of ending the process with its temporary file left.
@@ -311,15 +365,14 @@ void removeTemporaryFilesOnTermination()
         sigaltstack(&own, nullptr);
     }
     struct sigaction action {};
-    action.sa_sigaction = removeTemporaryFilesAndEnd;
+    action.sa_sigaction = endBySignal;
     // So that a fault of a stack that overflowed still removes the files.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    action.sa_mask = sentSignals();
-    std::vector<int> numbers(std::begin(kSentSignals), std::end(kSentSignals));
-    numbers.insert(numbers.end(), std::begin(kFaultSignals), std::end(kFaultSignals));
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        numbers.push_back(number);
-    for (const int number : numbers) {
+    action.sa_mask = terminatingSignals(Faults::kLeftOut);
+    const sigset_t handled = terminatingSignals(Faults::kIncluded);
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&handled, number) != 1)
+            continue;
         struct sigaction& current = gPreviousActions[number];
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
@@ -333,6 +386,9 @@ void mainIsDone()
     gMainIsDone.store(true);
 }
 
+// ===========================================================================
+// children
+// ===========================================================================
 void openClosedStandardStreams()
 {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
@@ -413,20 +469,18 @@ void endEveryChild()
     // process as it is their reaper: the list is taken again until none is
     // left. One that will not end (another user's, after a set-user-ID
     // program) is given up on after a second or two of looks.
-    constexpr int kLongestWait = 2000;  // looks 1 ms apart
-    for (int waited = 0; waited < kLongestWait;) {
-        const bool listed = killEveryChild();
-        const pid_t reaped = waitpid(-1, nullptr, WNOHANG | __WALL);
-        if (reaped < 0 && errno == EINTR)
-            continue;
-        if (reaped < 0 || (reaped == 0 && !listed))
-            return;
-        if (reaped == 0) {
-            const timespec pause {0, 1000000};
-            nanosleep(&pause, nullptr);
-            ++waited;
-        }
-    }
+    waitUntil(
+        [] {
+            for (;;) {
+                const bool listed = killEveryChild();
+                const pid_t reaped = waitpid(-1, nullptr, WNOHANG | __WALL);
+                if (reaped > 0 || (reaped < 0 && errno == EINTR))
+                    continue;
+                // None is left, or /proc cannot tell.
+                return reaped < 0 || !listed;
+            }
+        },
+        kLongestWaitForChildren);
 }
 
 pid_t forkDependentChild()

@@ -18,27 +18,29 @@ int createArmedTemporaryFile(int folder, std::string& name, int& slot);
 // it; false with errno set when the rename fails.
 //
 // Neither this nor createArmedTemporaryFile() makes or renames anything once
-// the process has begun to end (a handler or the exit hook below has begun):
-// the calling thread then waits for the end, which is near.
+// the process has begun to end (a handler or the exit hook below has begun),
+// nor returns when the end begins while it works: the calling thread then
+// waits for the end, which is near.
 bool putArmedFileInPlace(int folder, const std::string& name, const std::string& target, int& slot);
 void disarmTemporaryFile(int slot);
 
-// Installs handlers for every signal whose default ends the process and that
-// can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the
-// real-time signals from SIGRTMIN on, the C library keeping those below it,
-// SIGSEGV and the other faults among them) that remove
-// every armed temporary file, kill the dependent child's process group and
-// reap the child, end every other child once this process adopts orphans, end
-// an open terminal line, and then end the process by the same signal, so that
-// its parent sees the usual status (130, 143, 129 in a shell); a fault goes on
-// to what handled it before (a sanitizer's report). On the calling thread the
-// handlers run on a stack of their own, so that they also follow a stack
-// overflow. A signal that was ignored when this is called stays ignored.
-// SIGXFSZ is ignored from then on, so that a file size limit fails the write
-// instead. An exit() before mainIsDone() (an instrument's) removes and ends
-// the same, says so on standard error in one line and ends with status 1.
-// Meant for a program's main(), before any file is written.
-void removeTemporaryFilesOnTermination();
+// Installs what every end of the process runs: handlers for every signal
+// whose default ends the process and that can be caught (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, the real-time signals from SIGRTMIN on,
+// the C library keeping those below it, SIGSEGV and the other faults among
+// them), and a hook for an exit() before mainIsDone() (an instrument's).
+// Each removes every armed temporary file, kills the dependent child's
+// process group and reaps the child, ends every other child once this
+// process adopts orphans, and ends an open terminal line. A handler then
+// ends the process by the same signal, so that its parent sees the usual
+// status (130, 143, 129 in a shell), a fault going on to what handled it
+// before (a sanitizer's report); the exit hook says so on standard error in
+// one line and ends with status 1. On the calling thread the handlers run on
+// a stack of their own, so that they also follow a stack overflow. A signal
+// that was ignored when this is called stays ignored. SIGXFSZ is ignored
+// from then on, so that a file size limit fails the write instead. Meant for
+// a program's main(), before any file is written.
+void installEndHandlers();
 // main() has done its work: the exit that follows is its own.
 void mainIsDone();
 

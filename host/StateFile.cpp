@@ -1,6 +1,8 @@
 #include "host/StateFile.h"
 
 #include "host/FileBytes.h"
+#include "host/MessageText.h"
+#include "host/ReplacementFile.h"
 
 #include <cctype>
 #include <cerrno>

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     openClosedStandardStreams();
     // The program, not the library the tests link, owns the process's signals
     // and the processes a trial leaves.
-    removeTemporaryFilesOnTermination();
+    installEndHandlers();
     adoptTrialOrphans();
     // Ignored by whoever started the host, SIGCHLD would have the system reap
     // the trial process before the host learns how it ended.

@@ -54,6 +54,42 @@ size_t hostLineCount(const std::string& text)
     return count;
 }
 
+// The value of an environment variable for the programs a test starts, put
+// back as it was afterwards.
+class EnvironmentSetting
+{
+public:
+    EnvironmentSetting(const char* name, const std::string& value) : name(name)
+    {
+        const char* const current = std::getenv(name);
+        hadValue = current != nullptr;
+        if (hadValue)
+            previous = current;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name;
+    bool hadValue = false;
+    std::string previous;
+};
+
+// The other user of the tests that give a file or link away: one who is not the caller.
+uid_t anotherUser()
+{
+    constexpr uid_t kNobody = 65534;
+    return geteuid() != kNobody ? kNobody : kNobody - 1;
+}
+
 // The test synth's state block: magic, version, volume, balance.
 std::vector<uint8_t> testSynthState(float volume, float balance, const char* magic = "STxA")
 {
@@ -538,9 +574,18 @@ TEST_F(Axohost, AFailedRenderLeavesTheExistingFileAsItWas)
 
 // A target reached through symbolic links is written where they point, also
 // where that is no file yet: a relative link is read from its own folder,
-// and every link stays. A loop of links is refused.
+// and every link stays. A loop of links is refused, and so is a chain longer
+// than the system follows.
 TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
 {
+    // link1.state to link2.state and on, the last to end.state.
+    const auto chainOf = [](int links) {
+        std::vector<std::pair<std::string, std::string>> chain;
+        for (int link = 1; link <= links; ++link)
+            chain.emplace_back("link" + std::to_string(link) + ".state",
+                               link < links ? "link" + std::to_string(link + 1) + ".state" : "end.state");
+        return chain;
+    };
     struct Case
     {
         const char* what;
@@ -557,6 +602,8 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
         {"a link to an existing file", {{"link.state", "sub/existing.state"}}, "sub/existing.state", nullptr},
         {"a loop of links", {{"loop.state", "again.state"}, {"again.state", "loop.state"}}, nullptr,
          "Too many levels of symbolic links"},
+        {"a chain of 40 links, as many as the system follows", chainOf(40), "end.state", nullptr},
+        {"a chain of 41 links", chainOf(41), nullptr, "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,7 +647,7 @@ TEST_F(Axohost, ATargetIsWrittenWhereItsSymbolicLinksPoint)
 // way, is refused with nothing made or changed anywhere.
 TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
 {
-    constexpr uid_t kAnotherUser = 65534;  // nobody
+    const uid_t kAnotherUser = anotherUser();
     const uid_t caller = geteuid();
     struct Case
     {
@@ -625,6 +672,13 @@ TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
          01777, "theirs.state"},
         {"another user's link in a folder that is not sticky", "out.state", "@/open.state", "out.state",
          kAnotherUser, caller, 0777, "open.state"},
+        {"the caller's own link in another user's folder", "out.state", "@/own.state", "out.state", caller,
+         kAnotherUser, 01777, "own.state"},
+        // The rule on links asks of a sticky folder that anyone may write to it.
+        {"another user's link in a sticky folder only its owner may write to", "out.state", "@/closed.state",
+         "out.state", kAnotherUser, caller, 01755, "closed.state"},
+        {"another user's link in a sticky folder its group may write to", "out.state", "@/group.state",
+         "out.state", kAnotherUser, caller, 01770, "group.state"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -665,10 +719,78 @@ TEST_F(Axohost, AnotherUsersLinkInASharedFolderIsFollowedOnlyAsTheSystemWould)
     }
 }
 
+// In a sticky folder that others or its group may write to (as the system's
+// temporary folder is), an existing regular file is replaced only when it is
+// the caller's own or the folder owner's, whatever the machine's setting:
+// another user's file there, whatever its mode, is refused with nothing made
+// or changed. The file put in the place of one is the caller's, with the old
+// one's permission bits and no set-user-ID or set-group-ID bit.
+TEST_F(Axohost, AnotherUsersFileInASharedFolderIsReplacedOnlyAsTheSystemWould)
+{
+    const uid_t another = anotherUser();
+    const uid_t caller = geteuid();
+    struct Case
+    {
+        const char* what;
+        uid_t fileOwner;
+        uid_t folderOwner;
+        mode_t fileMode;
+        mode_t folderMode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"another user's file in a sticky folder anyone may write to", another, caller, 0666, 01777, false},
+        {"another user's set-user-ID file there", another, caller, 04777, 01777, false},
+        {"another user's file in a sticky folder its group may write to", another, caller, 02777, 01770, false},
+        {"the caller's own file in another user's shared folder", caller, another, 04777, 01777, true},
+        {"a file of the folder's owner", another, another, 02777, 01777, true},
+        {"another user's file in a folder that is not sticky", another, caller, 0666, 0777, true},
+        {"another user's file in a sticky folder only its owner may write to", another, caller, 0644, 01755, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder folder;
+        const std::string shared = folder.file("shared");
+        const std::string target = shared + "/f.state";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_TRUE(writeText(target, "old"));
+        if (::chown(target.c_str(), c.fileOwner, gid_t(-1)) != 0 ||
+            ::chown(shared.c_str(), c.folderOwner, gid_t(-1)) != 0)
+            GTEST_SKIP() << "a file cannot be given to another user here: " << std::strerror(errno);
+        // After the owner, whose change drops the set-ID bits.
+        ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+        const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", target});
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (c.replaced) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readBytes(target), testSynthState(0.5f, 0.5f));
+            EXPECT_EQ(info.st_uid, caller);
+            EXPECT_EQ(info.st_mode & 07777, c.fileMode & 0777);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("cannot write '" + target + "': 'f.state' is another user's file in a sticky "
+                                   "folder that others may write to, so it is not replaced"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
+            EXPECT_EQ(textOf(readBytes(target)), "old");
+            EXPECT_EQ(info.st_uid, c.fileOwner);
+            EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+        }
+        EXPECT_EQ(folderEntries(shared), std::vector<std::string> {"f.state"});
+    }
+}
+
 // The links under /proc name what a descriptor leads to in the system's own
 // words, not always a path: a target reached through one is written only
-// where it is a regular file with a name, and a removed file or a pipe is
-// refused with its reason and nothing made.
+// where it is a regular file with a name, the very file its link names, and
+// a removed file, a pipe or a file whose link names a name it no longer has
+// is refused with its reason and nothing made. Of those links only a
+// process's descriptors lead to a file to write: the program's own
+// executable is refused, and a link to a folder on the way is followed.
 TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
 {
     struct Case
@@ -687,6 +809,15 @@ TEST_F(Axohost, ATargetReachedThroughTheSystemsOwnLinksIsAFileWithAName)
          "exec 4>&1; status=$( ( (\"$0\" \"$@\"; echo $? >&3) | cat >&4 ) 3>&1 ); exit $status", "/dev/stdout",
          "it exists and is not a regular file", {}},
         {"a file with a name", "exec 3>x.state && exec \"$0\" \"$@\"", "/proc/self/fd/3", nullptr, {"x.state"}},
+        {"a file that has another name only", "exec 3>A && ln A B && rm A && exec \"$0\" \"$@\"",
+         "/proc/self/fd/3", "no path leads to the file it names", {"B"}},
+        {"a file planted at the name its link shows",
+         "exec 3>A && ln A B && rm A && echo planted >'A (deleted)' && exec \"$0\" \"$@\"", "/proc/self/fd/3",
+         "no path leads to the file it names", {"A (deleted)", "B"}},
+        {"the program's own file", "cp \"$0\" copy && exec ./copy \"$@\"", "/proc/self/exe",
+         "'exe' is a link under /proc that is not a process's descriptor, so it is not followed", {"copy"}},
+        {"a file through the system's link to a folder", "exec \"$0\" \"$@\"", "/proc/self/cwd/x.state",
+         nullptr, {"x.state"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -726,6 +857,16 @@ TEST_F(Axohost, ReplacingATargetPutsANewFileInItsPlace)
     ASSERT_EQ(::stat(readOnly.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
 
+    // Its permission bits only, never a set-user-ID or set-group-ID bit.
+    for (const mode_t setId : {mode_t(04777), mode_t(02755)}) {
+        const std::string path = scratch.file("set-id.state");
+        ASSERT_TRUE(writeText(path, "old"));
+        ASSERT_EQ(::chmod(path.c_str(), setId), 0);
+        EXPECT_EQ(save(path).status, 0);
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, setId & 0777);
+    }
+
     const std::string linked = scratch.file("linked.state");
     const std::string other = scratch.file("other-name.state");
     ASSERT_TRUE(writeText(linked, "old"));
@@ -747,6 +888,38 @@ TEST_F(Axohost, ReplacingATargetPutsANewFileInItsPlace)
         EXPECT_EQ(textOf(readBytes(locked + "/kept.state")), "old");
         EXPECT_EQ(folderEntries(locked), std::vector<std::string> {"kept.state"});
     }
+}
+
+// The temporary file is made exclusively: a link planted at its very name as
+// it is made (in a folder others may write to) is neither followed to the
+// file it points to nor put in the target's place, and is left as it was.
+TEST_F(Axohost, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorPutInPlace)
+{
+    const ScratchFolder folder;
+    const ScratchFolder elsewhere;
+    const std::string victim = elsewhere.file("victim");
+    const std::string precious = "precious, and longer than a state block";
+    ASSERT_TRUE(writeText(victim, precious));
+    const EnvironmentSetting preload("LD_PRELOAD", AXO_TEST_AT_TEMPORARY_FILE);
+    const EnvironmentSetting step("AXO_TEST_AT_TEMPORARY_FILE", "link:" + victim);
+    // A sanitizer build's runtime checks that it is loaded first.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const EnvironmentSetting sanitizer(
+        "ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0");
+
+    const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", "out.state"}, folder.folder());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(textOf(readBytes(victim)), precious);
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.file("out.state").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readBytes(folder.file("out.state")), testSynthState(0.5f, 0.5f));
+    const std::vector<std::string> left = folderEntries(folder.folder());
+    ASSERT_EQ(left.size(), 2u);
+    const std::string planted = folder.file(left[0] == "out.state" ? left[1] : left[0]);
+    char pointed[PATH_MAX] = {};
+    EXPECT_EQ(std::string(pointed, size_t(std::max<ssize_t>(::readlink(planted.c_str(), pointed, sizeof(pointed)), 0))),
+              victim);
 }
 
 // Under a file size limit (a shell's ulimit -f, in KiB) each write fails with
@@ -789,6 +962,32 @@ TEST_F(Axohost, AFileSizeLimitOrALongNameFailsOrWritesAsAUserExpects)
         EXPECT_EQ(hostLineCount(run.err), 1u) << run.err;
         EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.file});
         EXPECT_EQ(textOf(readBytes(folder.file(c.file))), precious);
+    }
+
+    // A path as long as the system takes (4,095 bytes, made with "./") is
+    // written, a longer one refused.
+    struct LongPath
+    {
+        size_t length;
+        std::string name;
+        const char* refusal;  // null: written
+    };
+    for (const LongPath& c : {LongPath {4095, "x.state", nullptr}, LongPath {4096, "xy.state", "File name too long"}}) {
+        SCOPED_TRACE(c.length);
+        std::string path = c.name;
+        while (path.size() < c.length)
+            path = "./" + path;
+        ASSERT_EQ(path.size(), c.length);
+        const ScratchFolder folder;
+        const ProgramRun run = axohost({"state", synth, "--save", path}, folder.folder());
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {c.name});
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+            EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {});
+        }
     }
 
     const std::string leaf(251, 'n');
@@ -1345,35 +1544,6 @@ TEST_F(Axohost, ATrialThatEndsBeforeItAnswersIsARefusal)
         }
     }
 }
-
-// The value of an environment variable for the programs a test starts, put
-// back as it was afterwards.
-class EnvironmentSetting
-{
-public:
-    EnvironmentSetting(const char* name, const std::string& value) : name(name)
-    {
-        const char* const current = std::getenv(name);
-        hadValue = current != nullptr;
-        if (hadValue)
-            previous = current;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentSetting()
-    {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    EnvironmentSetting(const EnvironmentSetting&) = delete;
-    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
-private:
-    const char* name;
-    bool hadValue = false;
-    std::string previous;
-};
 
 // Bundles whose effect record or answers claim more than there is or than
 // this host takes, met through every command the claim reaches: each is one

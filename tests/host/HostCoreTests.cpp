@@ -6,6 +6,7 @@
 #include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
 #include "host/MidiSequence.h"
+#include "host/ReplacementFile.h"
 #include "host/StateFile.h"
 
 #include "HostTestSupport.h"

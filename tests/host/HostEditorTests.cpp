@@ -2,8 +2,8 @@
 // with the test instrument's editor bundle, and 'axohost editor' end to end.
 #include "host/EditorScript.h"
 #include "host/EditorSession.h"
-#include "host/FileBytes.h"
 #include "host/HostedInstrument.h"
+#include "host/MessageText.h"
 #include "host/PluginBundle.h"
 
 #include "HostTestSupport.h"

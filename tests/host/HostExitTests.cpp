@@ -284,11 +284,26 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
 // An instrument that ends the process
 // ---------------------------------------------------------------------------
 
+// The environment a case gives axohost, and the sanitizer's options of the
+// test's own run with two of its own: a fault ends the process by a signal
+// under the address sanitizer too (its report would exit with status 1), and
+// a preloaded library may come before the sanitizer's runtime.
+std::string withSanitizerOptions(const std::string& environment)
+{
+    const char* const inherited = std::getenv("ASAN_OPTIONS");
+    return environment + " ASAN_OPTIONS=" + (inherited != nullptr ? inherited : "") +
+           ":abort_on_error=1:verify_asan_link_order=0";
+}
+
+// The preload that steps in at the temporary file, taking `step`.
+std::string atTemporaryFile(const char* step)
+{
+    return std::string("LD_PRELOAD=") + AXO_TEST_AT_TEMPORARY_FILE + " AXO_TEST_AT_TEMPORARY_FILE=" + step;
+}
+
 // A command ended before it was done: by `signal` (0: it exited with status 1)
-// with `line` on standard error, and `target` in the folder as it was, with
-// nothing beside it.
-void expectEndedLeavingTheTarget(const ProgramRun& run, int signal, const std::string& line,
-                                 const ScratchFolder& folder, const std::string& target, const std::string& contents)
+// with `line` on standard error.
+void expectEndedBy(const ProgramRun& run, int signal, const std::string& line)
 {
     if (signal != 0) {
         EXPECT_FALSE(run.exitedNormally) << "status " << run.status << ": " << run.err;
@@ -301,6 +316,14 @@ void expectEndedLeavingTheTarget(const ProgramRun& run, int signal, const std::s
         EXPECT_EQ(run.status, 1);
     }
     EXPECT_EQ(hostLines(run.err), line);
+}
+
+// As expectEndedBy(), and `target` in the folder as it was, with nothing
+// beside it.
+void expectEndedLeavingTheTarget(const ProgramRun& run, int signal, const std::string& line,
+                                 const ScratchFolder& folder, const std::string& target, const std::string& contents)
+{
+    expectEndedBy(run, signal, line);
     EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {target});
     EXPECT_EQ(textOf(readBytes(folder.file(target))), contents);
 }
@@ -327,8 +350,10 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
         const ScratchFolder folder;
         ASSERT_TRUE(writeText(folder.file("out.wav"), precious));
         // A stack of a known size to overflow, and no core file.
-        RunningProgram play("/bin/sh", {"-c", "ulimit -c 0 && ulimit -s 4096 && exec \"$0\" \"$@\"", kAxohost,
-                                        "play", testBundle(c.bundle), "--out", "out.wav"},
+        RunningProgram play("/bin/sh",
+                            {"-c", "ulimit -c 0 && ulimit -s 4096 && exec env " + withSanitizerOptions("") +
+                                       " \"$0\" \"$@\"",
+                             kAxohost, "play", testBundle(c.bundle), "--out", "out.wav"},
                             folder.folder());
         ASSERT_TRUE(play.started());
         expectEndedLeavingTheTarget(play.finish(3000), c.signal, c.line, folder, "out.wav", precious);
@@ -339,14 +364,13 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
 // ending the process as the instrument opens (by exit, or by a fault), the
 // open returning once the end has begun and processes the instrument started
 // keep it busy; and a terminating signal, handled on another thread, sent as
-// the file of a short save is made. Every run leaves the old target as it was
-// and nothing beside it, and its status says that the command was not done.
+// the file of a short save is about to be made, or once it is made and not
+// yet armed for removal. Every run leaves the old target as it was and
+// nothing beside it, and its status says that the command was not done.
 TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
 {
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    // A sanitizer build's runtime checks that it is loaded first.
-    const std::string preload = std::string("LD_PRELOAD=") + AXO_TEST_SIGNAL_WHILE_MAKING + " ASAN_OPTIONS=" +
-                                (sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0";
+    const std::string asMade = atTemporaryFile("term-as-made");
+    const std::string onceMade = atTemporaryFile("term-once-made");
     struct Case
     {
         const char* bundle;
@@ -360,11 +384,12 @@ TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
         {"AxoTestThreadExitsAtOpen", "play", "", 20, 0,
          "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
         {"AxoTestThreadFaultsAtOpen", "play", "", 20, SIGSEGV, ""},
-        {"AxoTestSynth", "state", preload.c_str(), 5, SIGTERM, ""},
+        {"AxoTestSynth", "state", asMade.c_str(), 5, SIGTERM, ""},
+        {"AxoTestSynth", "state", onceMade.c_str(), 5, SIGTERM, ""},
     };
     const std::string precious = "precious";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bundle);
+        SCOPED_TRACE(std::string(c.bundle) + " " + c.environment);
         const std::string target = std::string(c.command) == "play" ? "out.wav" : "out.state";
         for (int run = 0; run < c.runs; ++run) {
             SCOPED_TRACE(run);
@@ -373,10 +398,51 @@ TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
             ASSERT_TRUE(writeText(folder.file(target), precious));
             expectEndedLeavingTheTarget(
                 shell(std::string("ulimit -c 0 && exec env AXO_TEST_LOADED_ONCE_FILE=\"") + marks.file("loaded") +
-                          "\" " + c.environment + " \"$0\" \"$@\"",
+                          "\" " + withSanitizerOptions(c.environment) + " \"$0\" \"$@\"",
                       {c.command, testBundle(c.bundle), std::string(c.command) == "play" ? "--out" : "--save", target},
                       folder.folder()),
                 c.signal, c.line, folder, target, precious);
+        }
+    }
+}
+
+// An end that begins while the finished file is renamed into place: a
+// terminating signal handled on another thread, or an exit or a fault on a
+// thread that is not the host's. The thread that renamed waits for the end
+// rather than going on to end as if the command were done, so every run ends
+// with the end's own status and no word of success, the new file in place
+// and nothing beside it.
+TEST(AxohostExits, AnEndThatBeginsWhileTheFileIsRenamedEndsWithItsOwnStatus)
+{
+    const std::vector<std::string> save = {"state", testBundle("AxoTestSynth"), "--save", "out.state"};
+    const ScratchFolder reference;
+    ASSERT_EQ(runProgram(kAxohost, save, reference.folder()).status, 0);
+    const std::vector<uint8_t> saved = readBytes(reference.file("out.state"));
+    struct Case
+    {
+        const char* step;  // of the preload
+        int signal;        // the one axohost ends by; 0: it exits with status 1...
+        const char* line;  // ...and this line
+    };
+    const Case cases[] = {
+        {"term-as-renamed", SIGTERM, ""},
+        {"exit-as-renamed", 0,
+         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+        {"fault-as-renamed", SIGSEGV, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (int run = 0; run < 12; ++run) {
+            SCOPED_TRACE(run);
+            const ScratchFolder folder;
+            ASSERT_TRUE(writeText(folder.file("out.state"), "precious"));
+            const ProgramRun ended = shell(
+                "ulimit -c 0 && exec env " + withSanitizerOptions(atTemporaryFile(c.step)) + " \"$0\" \"$@\"", save,
+                folder.folder());
+            expectEndedBy(ended, c.signal, c.line);
+            EXPECT_EQ(ended.out, "");
+            EXPECT_EQ(folderEntries(folder.folder()), std::vector<std::string> {"out.state"});
+            EXPECT_EQ(readBytes(folder.file("out.state")), saved);
         }
     }
 }
