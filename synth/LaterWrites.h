@@ -27,11 +27,26 @@ struct WriteStamp
     uint64_t clock = 0;     // the clock at a host write, or when the MIDI change's list was taken
     uint64_t played = 0;    // 0 for a host write; for MIDI, the engine's count of changes played
 
-    bool isLaterThan(const WriteStamp& other) const
-    {
-        return clock != other.clock ? clock > other.clock : played > other.played;
-    }
     static WriteStamp hostWrite(uint64_t clock) { return WriteStamp{clock, 0}; }
+
+    // The rule, written here alone: an incoming write stands unless the held
+    // one is later. A MIDI change over a MIDI change counts first at the
+    // later of their clocks, since the engine plays them in order; the
+    // incoming stamp is lifted so.
+    static bool stands(WriteStamp& incoming, const WriteStamp& held)
+    {
+        if (incoming.played != 0 && held.played != 0)
+            incoming.clock = std::max(incoming.clock, held.clock);
+        return held.clock != incoming.clock ? held.clock < incoming.clock : held.played <= incoming.played;
+    }
+    // Holds the incoming write when it stands.
+    bool take(WriteStamp incoming)
+    {
+        if (!stands(incoming, *this))
+            return false;
+        *this = incoming;
+        return true;
+    }
 };
 
 // The values writes meet on: each parameter of each program, then each
@@ -67,45 +82,14 @@ inline int32_t cellChannel(int32_t cell)
     return (cell - kProgramCellCount) % kChannelCount;
 }
 
+// The stamp of the write that holds each value. A write seen twice (a set
+// that reached the request side by two ways) is taken again, with the same
+// value.
 struct WriteStamps
 {
     WriteStamp cells[kWriteCellCount];
 
-    // A host write of the cell: taken unless the cell holds a later one. A
-    // write seen twice (a set that reached the engine by two ways) is taken
-    // again, with the same value.
-    bool takeHostWrite(int32_t cell, uint64_t clock)
-    {
-        if (cells[cell].isLaterThan(WriteStamp::hostWrite(clock)))
-            return false;
-        cells[cell] = WriteStamp::hostWrite(clock);
-        return true;
-    }
-    // The engine playing a MIDI change taken at `taken`: it stands unless the
-    // host wrote the cell after that. Over an earlier MIDI change it always
-    // stands, and its stamp stays later than that one's.
-    bool takeMidiChange(int32_t cell, uint64_t taken, uint64_t played)
-    {
-        WriteStamp& stamp = cells[cell];
-        if (stamp.played == 0 && stamp.clock > taken)
-            return false;
-        stamp = WriteStamp{std::max(stamp.clock, taken), played};
-        return true;
-    }
-    // The request side replaying a MIDI change with the stamp the engine gave it.
-    bool takeStamped(int32_t cell, const WriteStamp& stamp)
-    {
-        if (!stamp.isLaterThan(cells[cell]))
-            return false;
-        cells[cell] = stamp;
-        return true;
-    }
-    void takeLater(const WriteStamps& other)
-    {
-        for (int32_t c = 0; c < kWriteCellCount; ++c)
-            if (other.cells[c].isLaterThan(cells[c]))
-                cells[c] = other.cells[c];
-    }
+    bool take(int32_t cell, const WriteStamp& incoming) { return cells[cell].take(incoming); }
 };
 
 // The newest host set of each program parameter, for the engine (and the
@@ -178,23 +162,26 @@ public:
         return static_cast<int32_t>(words[channel].load(std::memory_order_acquire) & kProgramBits);
     }
 
-    // Stands unless the channel holds a later write. As in WriteStamps, a
-    // MIDI change counts after a host write with its list's clock, and after
-    // an earlier MIDI change (the engine plays them in order).
-    void write(int32_t channel, int32_t program, const WriteStamp& stamp)
+    // Stands by the rule above. The word keeps only whether a write is a
+    // MIDI change, not its count: the engine writes them in the order it
+    // plays them.
+    void write(int32_t channel, int32_t program, WriteStamp stamp)
     {
-        const uint64_t next = (stamp.clock << 8) | (stamp.played != 0 ? kMidiBit : 0u) |
-                              (static_cast<uint64_t>(program) & kProgramBits);
+        stamp.played = stamp.played != 0 ? 1 : 0;
         uint64_t held = words[channel].load(std::memory_order_relaxed);
-        while ((held >> 7) <= (next >> 7) &&
-               !words[channel].compare_exchange_weak(held, next, std::memory_order_acq_rel)) {
+        for (;;) {
+            WriteStamp next = stamp;
+            if (!WriteStamp::stands(next, WriteStamp{held >> 8, (held >> 7) & 1}))
+                return;
+            const uint64_t word = (next.clock << 8) | (next.played << 7) | (static_cast<uint64_t>(program) & kProgramBits);
+            if (words[channel].compare_exchange_weak(held, word, std::memory_order_acq_rel))
+                return;
         }
     }
 
 private:
     // clock (56 bits), then whether the write is a MIDI change, then the program.
     static constexpr uint64_t kProgramBits = 0x7F;
-    static constexpr uint64_t kMidiBit = 0x80;
     std::atomic<uint64_t> words[kChannelCount] = {};
 };
 

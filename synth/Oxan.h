@@ -269,7 +269,7 @@ private:
     void takeHostSets();
     // The engine's bank taking a host write of a program's parameters or of
     // a channel's program, volume or pan.
-    bool engineTakesHostWrite(int32_t cell, uint64_t clock) { return engineStamps->takeHostWrite(cell, clock); }
+    bool engineTakesHostWrite(int32_t cell, uint64_t clock) { return engineStamps->take(cell, WriteStamp::hostWrite(clock)); }
     // Engine side: reads a whole bank or one program, keeping each value the
     // engine holds from a later write than the one read (MIDI the request
     // side had not taken, a set made on the audio thread since).

@@ -145,7 +145,7 @@ struct Oxan::RequestModel
     // holds a later write.
     void take(int32_t cell, uint32_t data, const WriteStamp& stamp)
     {
-        if (stamps.takeStamped(cell, stamp))
+        if (stamps.take(cell, stamp))
             replayMidiChange(cell, data);
     }
 
@@ -153,12 +153,12 @@ struct Oxan::RequestModel
     void stampAll(uint64_t clock)
     {
         for (int32_t c = 0; c < kWriteCellCount; ++c)
-            stamps.takeHostWrite(c, clock);
+            stamps.take(c, WriteStamp::hostWrite(clock));
     }
     void stampProgram(int32_t program, uint64_t clock)
     {
         for (int32_t p = 0; p < kParametersPerChannel; ++p)
-            stamps.takeHostWrite(programCell(program, p), clock);
+            stamps.take(programCell(program, p), WriteStamp::hostWrite(clock));
     }
 };
 
@@ -276,7 +276,7 @@ bool Oxan::playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t da
 
 bool Oxan::playMidiChange(int32_t cell, uint32_t data)
 {
-    if (!engineStamps->takeMidiChange(cell, playingTakenAt, midiChangesPlayed + 1))
+    if (!engineStamps->take(cell, WriteStamp{playingTakenAt, midiChangesPlayed + 1}))
         return false;
     ++midiChangesPlayed;
     const WriteStamp stamp = engineStamps->cells[cell];
@@ -424,7 +424,7 @@ void Oxan::setEditorParameter(int32_t index, float value)
         const int32_t channel = model->bank->getEditorChannel();
         const int32_t cell = editorCell(index, channel);
         if (cell >= 0)
-            model->stamps.takeHostWrite(cell, request.clock);
+            model->stamps.take(cell, WriteStamp::hostWrite(request.clock));
         if (index == kProgram) {
             request.releasedChannel = channel;
             latestPrograms.write(channel, model->bank->channelPrograms[channel], WriteStamp::hostWrite(request.clock));
@@ -681,32 +681,32 @@ void Oxan::readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStam
 {
     int32_t kept = 0;
     for (int32_t cell = firstCell; cell < endCell; ++cell) {
-        if (!engineStamps->cells[cell].isLaterThan(readStamp(cell)))
+        WriteStamp readWrite = readStamp(cell);
+        if (WriteStamp::stands(readWrite, engineStamps->cells[cell]))
             continue;
         keptCells[kept++] = cell;
         if (cell < kProgramCellCount) {
             keptValues[cell] = patchBank->getProgramParameter(cell / kParametersPerChannel,
                                                              cell % kParametersPerChannel);
-        } else if (cellKind(cell) != kCellChannelProgram) {
+        } else if (cellKind(cell) == kCellChannelProgram) {
+            // Kept in the bank before it is read, so that the channel's
+            // voices stay as the program they play.
+            OxanVoices::writeChannelProgram(handOverBank, cellChannel(cell), patchBank->channelPrograms[cellChannel(cell)]);
+        } else {
             keptValues[cell] = patchBank->channelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell));
         }
     }
     read();
     for (int32_t k = 0; k < kept; ++k) {
         const int32_t cell = keptCells[k];
-        if (cell < kProgramCellCount) {
+        if (cell < kProgramCellCount)
             patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel,
                                            static_cast<float>(keptValues[cell]));
-            continue;
-        }
-        // A channel's program is kept in the bank before it is read, so that
-        // its voices stay as the program they play.
-        if (cellKind(cell) != kCellChannelProgram)
+        else if (cellKind(cell) != kCellChannelProgram)
             patchBank->setChannelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell), keptValues[cell]);
     }
     for (int32_t cell = firstCell; cell < endCell; ++cell)
-        if (readStamp(cell).isLaterThan(engineStamps->cells[cell]))
-            engineStamps->cells[cell] = readStamp(cell);
+        engineStamps->take(cell, readStamp(cell));
 }
 
 void Oxan::takeHandOver()
@@ -718,14 +718,8 @@ void Oxan::takeHandOver()
     // The bank holds what the request side had taken when it wrote it; what
     // the engine took since (MIDI it played, sets made on the audio thread)
     // is kept over it, and reaches the request side as it would have.
-    const WriteStamps& bankStamps = *handOverStamps;
-    for (int32_t c = 0; c < kChannelCount; ++c) {
-        const int32_t cell = channelCell(kCellChannelProgram, c);
-        if (engineStamps->cells[cell].isLaterThan(bankStamps.cells[cell]))
-            OxanVoices::writeChannelProgram(handOverBank, c, patchBank->channelPrograms[c]);
-    }
     readKeepingLater(
-        0, kWriteCellCount, [&](int32_t cell) { return bankStamps.cells[cell]; },
+        0, kWriteCellCount, [this](int32_t cell) { return handOverStamps->cells[cell]; },
         [&] {
             patchBank->readBank(handOverBank, false, handOverKeepsVoices);
             if (handOverHasSetup)
@@ -741,7 +735,8 @@ void Oxan::applyToEngine(const OxanEngineRequest& request)
 {
     // Made before the bank the engine plays: superseded, but the voices it
     // stops still stop.
-    if (request.clock < engineBankClock) {
+    WriteStamp made = WriteStamp::hostWrite(request.clock);
+    if (!WriteStamp::stands(made, WriteStamp::hostWrite(engineBankClock))) {
         if (request.releasedChannel >= 0)
             patchBank->releaseChannel(request.releasedChannel, true);
         return;

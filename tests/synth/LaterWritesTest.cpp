@@ -1,10 +1,8 @@
 // The rule that decides which of two writes of one value stands, read as a
 // table: a held write (a host write at a clock, or a MIDI change whose list
 // was taken at a clock and which the engine played as its n-th change)
-// against an incoming one. Each place that keeps a value by that rule is run
-// over the rows it can be given: the engine's stamps as it plays MIDI and
-// takes host writes, the request side's stamps as it replays, and the
-// channels' program words.
+// against an incoming one, run over the stamps both sides keep of every
+// value and over the channels' program words, which keep theirs packed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -55,57 +53,21 @@ const RuleRow kRows[] = {
     {"MIDI played earlier, its list taken earlier",         midi(4, 3), midi(2, 1), false,  midi(4, 3)},
 };
 
-// The engine plays MIDI changes in order: an incoming MIDI change over a
-// held one is always the later played.
-bool engineGives(const RuleRow& row)
-{
-    return row.incoming.played == 0 || row.held.played < row.incoming.played;
-}
-
 class LaterWriteRule : public ::testing::TestWithParam<RuleRow>
 {
 };
 
-void expectStamp(const WriteStamp& stamp, const WriteStamp& expected)
-{
-    EXPECT_EQ(stamp.clock, expected.clock);
-    EXPECT_EQ(stamp.played, expected.played);
-}
-
-TEST_P(LaterWriteRule, TheEngineTakesWhatIsLater)
+// The engine's stamps and the request side's, as the engine plays MIDI and
+// takes host writes, and as the request side replays both in whatever order
+// they reach it.
+TEST_P(LaterWriteRule, AValueTakesWhatIsLater)
 {
     const RuleRow& row = GetParam();
-    if (!engineGives(row))
-        GTEST_SKIP() << "the engine plays its MIDI changes in order";
     WriteStamps stamps;
     stamps.cells[7] = row.held;
-    const bool stood = row.incoming.played == 0
-                           ? stamps.takeHostWrite(7, row.incoming.clock)
-                           : stamps.takeMidiChange(7, row.incoming.clock, row.incoming.played);
-    EXPECT_EQ(stood, row.stands);
-    expectStamp(stamps.cells[7], row.after);
-}
-
-// What the request side is given, and the channels' program words, carry
-// the stamp the engine gave the change: over an earlier MIDI change, at the
-// later clock.
-WriteStamp stampedByEngine(const RuleRow& row)
-{
-    WriteStamp given = row.incoming;
-    if (given.played != 0 && row.held.played != 0 && given.clock < row.held.clock)
-        given.clock = row.held.clock;
-    return given;
-}
-
-TEST_P(LaterWriteRule, TheRequestSideTakesWhatIsLater)
-{
-    const RuleRow& row = GetParam();
-    if (row.held.played == 0 && row.incoming.played == 0 && row.held.clock == row.incoming.clock)
-        GTEST_SKIP() << "the request side passes over a write it holds already";
-    WriteStamps stamps;
-    stamps.cells[7] = row.held;
-    EXPECT_EQ(stamps.takeStamped(7, stampedByEngine(row)), row.stands);
-    expectStamp(stamps.cells[7], row.after);
+    EXPECT_EQ(stamps.take(7, row.incoming), row.stands);
+    EXPECT_EQ(stamps.cells[7].clock, row.after.clock);
+    EXPECT_EQ(stamps.cells[7].played, row.after.played);
 }
 
 // A channel's program word, written by the engine as it plays a program
@@ -114,12 +76,19 @@ TEST_P(LaterWriteRule, TheRequestSideTakesWhatIsLater)
 TEST_P(LaterWriteRule, AChannelsProgramWordTakesWhatIsLater)
 {
     const RuleRow& row = GetParam();
-    if (!engineGives(row))
-        GTEST_SKIP() << "the engine plays its MIDI changes in order";
+    if (row.incoming.played != 0 && row.held.played > row.incoming.played)
+        GTEST_SKIP() << "the engine writes its MIDI changes in the order it plays them";
     const auto programs = std::make_unique<LatestPrograms>();
     programs->write(3, 10, row.held);
-    programs->write(3, 20, stampedByEngine(row));
-    EXPECT_EQ(programs->program(3), row.stands ? 20 : 10);
+    programs->write(3, 20, row.incoming);
+    const int32_t standing = row.stands ? 20 : 10;
+    EXPECT_EQ(programs->program(3), standing);
+    // The word then holds the stamp the value holds: a host write at its
+    // clock stands only over a host write, one a clock later always.
+    programs->write(3, 30, host(row.after.clock));
+    EXPECT_EQ(programs->program(3), row.after.played == 0 ? 30 : standing);
+    programs->write(3, 40, host(row.after.clock + 1));
+    EXPECT_EQ(programs->program(3), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LaterWriteRule, ::testing::ValuesIn(kRows),
