@@ -92,6 +92,55 @@ struct WriteStamps
     bool take(int32_t cell, const WriteStamp& incoming) { return cells[cell].take(incoming); }
 };
 
+// A float under a tag, the low half of the clock of the write that stored
+// it, in one atomic word: the two are read and replaced together.
+class TaggedFloat
+{
+public:
+    struct Reading
+    {
+        float value;
+        uint32_t tag;
+    };
+
+    Reading read(std::memory_order order = std::memory_order_acquire) const { return unpack(word.load(order)); }
+    void store(float value, uint64_t clock) { word.store(pack(value, clock), std::memory_order_release); }
+    // Replaces what was read as `seen`; false, with `seen` read again, when
+    // another store came first.
+    bool replace(Reading& seen, float value, uint64_t clock)
+    {
+        uint64_t expected = pack(seen.value, seen.tag);
+        if (word.compare_exchange_weak(expected, pack(value, clock), std::memory_order_acq_rel))
+            return true;
+        seen = unpack(expected);
+        return false;
+    }
+    // Replaces the value only while the word still holds the write tagged `tag`.
+    void cover(float value, uint32_t tag)
+    {
+        Reading seen = read(std::memory_order_relaxed);
+        while (seen.tag == tag && seen.value != value && !replace(seen, value, tag)) {
+        }
+    }
+
+private:
+    static uint64_t pack(float value, uint64_t clock)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return (clock << 32) | bits;
+    }
+    static Reading unpack(uint64_t bits)
+    {
+        Reading reading{0.0f, static_cast<uint32_t>(bits >> 32)};
+        const uint32_t valueBits = static_cast<uint32_t>(bits);
+        std::memcpy(&reading.value, &valueBits, sizeof(valueBits));
+        return reading;
+    }
+
+    std::atomic<uint64_t> word{0};
+};
+
 // The newest host set of each program parameter, for the engine (and the
 // request side's model, when its queue is full) to take when it next looks.
 // A set reads the write clock inside the store that keeps it: of two sets of
@@ -110,15 +159,15 @@ public:
     template <typename Tick>
     uint64_t store(int32_t cell, float value, Tick tick)
     {
-        uint64_t word = words[cell].load(std::memory_order_relaxed);
+        TaggedFloat::Reading seen = words[cell].read(std::memory_order_relaxed);
         for (;;) {
             const uint64_t clock = tick();
             // Before the word: a reader that finds the set finds its clock,
             // or a later set's on its way.
-            uint64_t seen = clocks[cell].load(std::memory_order_relaxed);
-            while (seen < clock && !clocks[cell].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+            uint64_t raised = clocks[cell].load(std::memory_order_relaxed);
+            while (raised < clock && !clocks[cell].compare_exchange_weak(raised, clock, std::memory_order_acq_rel)) {
             }
-            if (words[cell].compare_exchange_weak(word, pack(value, clock), std::memory_order_acq_rel))
+            if (words[cell].replace(seen, value, clock))
                 return clock;
         }
     }
@@ -127,26 +176,16 @@ public:
     // again once stored, and is read then.
     bool read(int32_t cell, Set& set) const
     {
-        const uint64_t word = words[cell].load(std::memory_order_acquire);
+        const TaggedFloat::Reading word = words[cell].read();
         const uint64_t clock = clocks[cell].load(std::memory_order_acquire);
-        if (static_cast<uint32_t>(word >> 32) != static_cast<uint32_t>(clock))
+        if (word.tag != static_cast<uint32_t>(clock))
             return false;
-        uint32_t bits = static_cast<uint32_t>(word);
-        std::memcpy(&set.value, &bits, sizeof(bits));
-        set.clock = clock;
+        set = Set{word.value, clock};
         return true;
     }
 
 private:
-    // The value's bits, under the low half of its set's clock.
-    static uint64_t pack(float value, uint64_t clock)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return (clock << 32) | bits;
-    }
-
-    std::atomic<uint64_t> words[kProgramCellCount] = {};
+    TaggedFloat words[kProgramCellCount];
     std::atomic<uint64_t> clocks[kProgramCellCount] = {};
 };
 

@@ -295,7 +295,10 @@ private:
     // request side's queue is full).
     std::mutex requestLock;
     std::atomic<bool> processing;               // resumed: the engine belongs to the audio thread
-    ParameterMirror<kHostParameterCount> hostValues;   // tagged with the low bits of each set's clock
+    // What getParameter answers, each under the tag of the set that stored
+    // it: the model's own value covers it only while it holds a set the
+    // model has taken, so a set the model has not taken yet is never covered.
+    TaggedFloat hostValues[kHostParameterCount];
     // Host sets: the newest of each program parameter, where each set
     // resolved its channel's program, and the ones the engine has still to take.
     HostSets* hostSets;                         // owned

@@ -202,7 +202,7 @@ void Oxan::catchUpModel()
     // A set stores its readback after it has queued or folded itself: every
     // set read back here is among the changes taken below.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        model->appliedTags[i] = hostValues.read(i).tag;
+        model->appliedTags[i] = hostValues[i].read().tag;
     // Every fold counted here was written after the changes queued before it.
     // Whatever bank the engine played a change over: what a later host write
     // holds stays, an earlier one gives way.
@@ -235,7 +235,7 @@ void Oxan::takeFoldedChanges()
 void Oxan::publishParameters()
 {
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        hostValues.publish(i, model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedTags[i]);
+        hostValues[i].cover(model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedTags[i]);
 }
 
 bool Oxan::queueModelChange(const OxanModelChange& change)
@@ -316,7 +316,7 @@ void Oxan::setParameter(int32_t index, float value)
         model->foldedSets.mark(cell);
         noteFolded();
     }
-    hostValues.store(index, storedValue(index, value), static_cast<uint32_t>(clock));
+    hostValues[index].store(storedValue(index, value), clock);
     model->waiting.store(true, std::memory_order_release);
 
     // No set waits, on any thread: while resumed the engine takes it at its
@@ -353,7 +353,7 @@ float Oxan::getParameter(int32_t index)
         if (hold.owns_lock())
             catchUpModel();
     }
-    return hostValues.value(index);
+    return hostValues[index].read().value;
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +593,7 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
     // The bank replaces every set made so far: the model and the engine pass
     // over any older one still on its way, and what it loads is read back.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        model->appliedTags[i] = hostValues.read(i).tag;
+        model->appliedTags[i] = hostValues[i].read().tag;
     handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, clock, false, -1);
     publishParameters();
     return size;

@@ -3,6 +3,8 @@
 // was taken at a clock and which the engine played as its n-th change)
 // against an incoming one, run over the stamps both sides keep of every
 // value and over the channels' program words, which keep theirs packed.
+// Then the words that keep a value under its write's clock: the newest host
+// set of each value, and what getParameter answers.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,7 +13,9 @@
 
 #include "synth/LaterWrites.h"
 
+using Quillmark::HostSets;
 using Quillmark::LatestPrograms;
+using Quillmark::TaggedFloat;
 using Quillmark::WriteStamp;
 using Quillmark::WriteStamps;
 
@@ -48,7 +52,7 @@ const RuleRow kRows[] = {
     {"MIDI whose list was taken after the host write",      host(3),    midi(4, 3), true,   midi(4, 3)},
     {"MIDI played later, its list taken later",             midi(2, 1), midi(3, 2), true,   midi(3, 2)},
     {"MIDI played later, its list taken at the same clock", midi(3, 1), midi(3, 2), true,   midi(3, 2)},
-    {"MIDI played later, lifted to the held change's clock",midi(4, 1), midi(2, 3), true,   midi(4, 3)},
+    {"MIDI played later, its list taken earlier: lifted",   midi(4, 1), midi(2, 3), true,   midi(4, 3)},
     {"MIDI played earlier, at the same clock",              midi(3, 2), midi(3, 1), false,  midi(3, 2)},
     {"MIDI played earlier, its list taken earlier",         midi(4, 3), midi(2, 1), false,  midi(4, 3)},
 };
@@ -99,5 +103,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, LaterWriteRule, ::testing::ValuesIn(kRows),
                                      name += *c;
                              return name;
                          });
+
+// The readback of a host parameter: a store replaces it whatever its tag;
+// the model's value covers it only while it holds the set tagged as the
+// model's, so that a set the model has not taken is never covered.
+TEST(TaggedFloatTest, AValueCoversOnlyTheWriteItIsTaggedWith)
+{
+    TaggedFloat word;
+    word.store(0.25f, 7);
+    word.cover(0.5f, 6);
+    EXPECT_EQ(word.read().value, 0.25f) << "covered a later set";
+    word.cover(0.5f, 7);
+    EXPECT_EQ(word.read().value, 0.5f);
+    EXPECT_EQ(word.read().tag, 7u);
+    word.store(0.75f, 5);
+    EXPECT_EQ(word.read().value, 0.75f) << "a store replaces whatever the tag";
+    EXPECT_EQ(word.read().tag, 5u);
+    // The tag is the clock's low half.
+    word.store(0.125f, (uint64_t{3} << 32) | 9);
+    EXPECT_EQ(word.read().tag, 9u);
+    word.cover(1.0f, 9);
+    EXPECT_EQ(word.read().value, 1.0f);
+}
+
+// Two sets of one value made at once: the first reads the clock, the second
+// is stored before it. The first then reads the clock again inside its
+// store, so the value kept is the one stored last, with the later clock,
+// and never a value with another set's clock.
+TEST(HostSetsTest, TheSetStoredLastHoldsTheLaterClock)
+{
+    const auto sets = std::make_unique<HostSets>();
+    uint64_t clock = 0;
+    bool overtaken = false;
+    const uint64_t first = sets->store(5, 0.25f, [&] {
+        const uint64_t reading = ++clock;
+        if (!overtaken) {
+            overtaken = true;
+            EXPECT_EQ(sets->store(5, 0.75f, [&] { return ++clock; }), 2u);
+        }
+        return reading;
+    });
+    EXPECT_EQ(first, 3u);
+    HostSets::Set set{};
+    ASSERT_TRUE(sets->read(5, set)) << "the value is kept under another set's clock";
+    EXPECT_EQ(set.value, 0.25f);
+    EXPECT_EQ(set.clock, 3u);
+}
 
 }  // namespace
