@@ -254,8 +254,8 @@ private:
     void applySampleRate(float rate, bool mayAllocate);
     void applyBlockSize(int32_t size, bool mayAllocate);
 
-    // Engine side, audio thread. A report the model's queue cannot take is
-    // folded by what it changed; false: fold this one.
+    // A change for the model's queue, from a host set or the engine's
+    // report; false when the queue is full and the change is to be folded.
     bool queueModelChange(const OxanModelChange& change);
     void noteFolded();
     bool playMidiChange(int32_t cell, uint32_t data);

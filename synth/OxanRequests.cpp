@@ -110,17 +110,15 @@ struct Oxan::RequestModel
     // parameter under the program it changed, so that a later program change
     // cannot carry it to another program). The engine writes a fold's data,
     // then its stamp; the model reads the stamp first, so what it takes is
-    // never older than the stamp it takes it with. Once a change is folded,
-    // every later one is folded too until the model has taken them all. Host
-    // sets the queue could not take are marked here and taken from hostSets.
+    // never older than the stamp it takes it with. Host sets the queue could
+    // not take are marked here and taken from hostSets. The model takes the
+    // folds after the queue: a change queued after a fold brings the fold
+    // with it.
     std::atomic<uint32_t> foldedData[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};
     DirtySet<kWriteCellCount> dirtyFolds;
     DirtySet<kProgramCellCount> foldedSets;
-    std::atomic<bool> folding{false};
-    std::atomic<uint32_t> foldsWritten{0};
-    std::atomic<uint32_t> foldsTaken{0};
 
     int32_t editorProgram() const { return bank->channelPrograms[bank->getEditorChannel()]; }
 
@@ -203,15 +201,12 @@ void Oxan::catchUpModel()
     // set read back here is among the changes taken below.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
         model->appliedTags[i] = hostValues[i].read().tag;
-    // Every fold counted here was written after the changes queued before it.
     // Whatever bank the engine played a change over: what a later host write
     // holds stays, an earlier one gives way.
-    const uint32_t folds = model->foldsWritten.load(std::memory_order_acquire);
     OxanModelChange change;
     while (model->changes.pop(change))
         model->take(change.cell, change.data, change.stamp);
     takeFoldedChanges();
-    model->foldsTaken.store(folds, std::memory_order_release);
     publishParameters();
 }
 
@@ -240,23 +235,14 @@ void Oxan::publishParameters()
 
 bool Oxan::queueModelChange(const OxanModelChange& change)
 {
-    RequestModel& m = *model;
-    if (m.folding.load(std::memory_order_acquire)) {
-        if (m.foldsTaken.load(std::memory_order_acquire) != m.foldsWritten.load(std::memory_order_relaxed))
-            return false;
-        m.folding.store(false, std::memory_order_relaxed);
-    }
-    if (!m.changes.push(change)) {
-        m.folding.store(true, std::memory_order_release);
+    if (!model->changes.push(change))
         return false;
-    }
-    m.waiting.store(true, std::memory_order_release);
+    model->waiting.store(true, std::memory_order_release);
     return true;
 }
 
 void Oxan::noteFolded()
 {
-    model->foldsWritten.fetch_add(1, std::memory_order_acq_rel);
     model->waiting.store(true, std::memory_order_release);
 }
 
