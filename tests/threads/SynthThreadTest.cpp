@@ -845,8 +845,14 @@ TEST(CorvinaThreads, SavesFromEverNewThreadsReuseTheirBlocks)
     expectLoadsAsSaved(firstAfterFifteen, false, values);
 }
 
-// An autosave beside a preset browser, while the host sets parameters.
-TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
+namespace {
+
+// Two threads save the bank 300 times each while a third sets parameters
+// in rounds, with a pause after each, or without one but never more than 50
+// rounds (fewer sets than the request side's queue holds) ahead of the saves.
+// Every `checkEvery`-th save is loaded into a fresh instance and must hold
+// the setter's sets up to one of them.
+void twoThreadsSaveWhileAThirdSets(int32_t checkEvery, bool withoutPause)
 {
     Harness host(AudioThreadDriver::kFrames);
     AxoEffectRecord* const record = host.record();
@@ -860,12 +866,20 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
             continuous.push_back(p);
     std::atomic<bool> saving{true};
     std::atomic<bool> firstRoundSet{false};
+    std::atomic<int32_t> saves{0};
     std::thread setter([&] {
+        int32_t savesSeen = 0;
         for (int32_t round = 1; saving.load(); ++round) {
             for (int32_t p : continuous)
                 record->setParameterEntry(record, base + p, static_cast<float>(round % 1000) / 1000.0f);
             firstRoundSet.store(true);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (!withoutPause) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            } else if (round % 50 == 0) {
+                while (saves.load() == savesSeen && saving.load())
+                    std::this_thread::yield();
+                savesSeen = saves.load();
+            }
         }
     });
     // A save before the first round would hold the factory values, which
@@ -878,9 +892,10 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
         // 300 saves each: under ThreadSanitizer a save costs milliseconds.
         for (int32_t i = 0; i < 300; ++i) {
             const HandedBlock block = askForState(host, false);
+            saves.fetch_add(1);
             const std::vector<uint8_t> copy = copyOf(block);
             ASSERT_EQ(copy.size(), 65828u);
-            if (i % 60 != 0)
+            if (i % checkEvery != 0)
                 continue;
             ASSERT_EQ(fresh.loadState(copy), 65828);
             // The newer number on a run from the first parameter, then the older one to the end.
@@ -898,6 +913,22 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
     browser.join();
     saving.store(false);
     setter.join();
+}
+
+}  // namespace
+
+// An autosave beside a preset browser, while the host sets parameters.
+TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
+{
+    twoThreadsSaveWhileAThirdSets(60, false);
+}
+
+// The same with a setter that never pauses, every save loaded: the request
+// side takes a host thread's sets in the order the thread made them, so that
+// no save holds a later one without an earlier.
+TEST(CorvinaThreads, EverySaveBesideAThirdThreadSettingHoldsItsSetsInOrder)
+{
+    twoThreadsSaveWhileAThirdSets(1, true);
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
