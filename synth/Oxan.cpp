@@ -318,12 +318,12 @@ void Oxan::applyBlockSize(int32_t size, bool mayAllocate)
 // ---------------------------------------------------------------------------
 // Processing
 // ---------------------------------------------------------------------------
-bool Oxan::enterEngine()
+bool Oxan::takeEngine(EngineHolder holder, bool mayAllocate)
 {
     int32_t free = kEngineFree;
-    if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
+    if (!engineHolder.compare_exchange_strong(free, holder, std::memory_order_seq_cst))
         return false;
-    doPendingWork(false);
+    doPendingWork(mayAllocate);
     drainEngineRequests();
     return true;
 }
@@ -333,25 +333,8 @@ void Oxan::leaveEngine()
     engineHolder.store(kEngineFree, std::memory_order_seq_cst);
     // A suspend or resume made during the call is done now: the host may
     // not call again for a long time.
-    while (pendingWork.load(std::memory_order_seq_cst) != 0) {
-        int32_t free = kEngineFree;
-        if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
-            return;
-        doPendingWork(false);
+    while (pendingWork.load(std::memory_order_seq_cst) != 0 && takeEngine(kEngineProcessing, false))
         engineHolder.store(kEngineFree, std::memory_order_seq_cst);
-    }
-}
-
-bool Oxan::takeEngine(bool mayAllocate)
-{
-    if (isProcessing())
-        return false;
-    int32_t free = kEngineFree;
-    if (!engineHolder.compare_exchange_strong(free, kEngineRequest, std::memory_order_seq_cst))
-        return false;
-    doPendingWork(mayAllocate);
-    drainEngineRequests();
-    return true;
 }
 
 void Oxan::releaseEngine()
@@ -359,17 +342,11 @@ void Oxan::releaseEngine()
     engineHolder.store(kEngineFree, std::memory_order_release);
 }
 
-void Oxan::applyPendingRequests()
-{
-    if (enterEngine())
-        leaveEngine();
-}
-
 void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
         channelActivity[c].store(0, std::memory_order_relaxed);
-    if (!enterEngine()) {
+    if (!takeEngine(kEngineProcessing, false)) {
         // Another thread suspends or resumes: this block is silent.
         heldEvents->blockPassed();
         recordWork(kWorkHeldEvents);
@@ -401,7 +378,7 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
     // suspended): the events wait for whichever thread takes it next.
     // The list counts as taken now, before any host write made after this
     // answer (see LaterWrites.h), also when it waits for the next holder.
-    if (!enterEngine()) {
+    if (!takeEngine(kEngineProcessing, false)) {
         heldEvents->keep(events, writeClock.load(std::memory_order_seq_cst));
         recordWork(kWorkHeldEvents);
         return 1;

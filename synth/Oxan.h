@@ -142,9 +142,6 @@ public:
     // side's model, which replays it.
     bool playMidiParameter(int32_t channel, int32_t parameter, float amount);
     bool playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t data);
-    // Applies every waiting change to the engine, as the start of each
-    // process and event request does; nothing while another thread holds it.
-    void applyPendingRequests();
 
     char hostProgramName[kProgramNameSize];
     OxanADSR* filterTemplates[kChannelCount];   // first templates, owned
@@ -195,8 +192,11 @@ private:
     // call that finds it taken renders silence, or leaves its events for the
     // next holder: it never waits.
     enum EngineHolder : int32_t { kEngineFree, kEngineProcessing, kEngineRequest };
-    bool enterEngine();
-    void leaveEngine();
+    // Takes the engine when it is free and brings it up to date: the work
+    // that waits, then the changes.
+    bool takeEngine(EngineHolder holder, bool mayAllocate);
+    void leaveEngine();     // a process or event call's, doing work made meanwhile
+    void releaseEngine();   // a request's
     // Caller holds requestLock. While suspended and when no call processes,
     // takes the engine, brings it up to date and runs work on it; answers
     // whether it did. A host set passes false: it may be made on the thread
@@ -205,7 +205,7 @@ private:
     template <typename Work>
     bool withEngine(Work work, bool mayAllocate = true)
     {
-        if (!takeEngine(mayAllocate))
+        if (isProcessing() || !takeEngine(kEngineRequest, mayAllocate))
             return false;
         work();
         whileARequestHolds();
@@ -224,8 +224,6 @@ protected:
     virtual void whileASetIsMade() {}
 
 private:
-    bool takeEngine(bool mayAllocate);
-    void releaseEngine();
     // Suspend, resume, rate, block size and the events kept while the engine
     // was held wait here for whichever thread holds the engine next. Only the
     // holder may allocate when it is not the processing thread.
