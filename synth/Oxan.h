@@ -356,7 +356,7 @@ private:
     OxanChannelSetup* handOverSetup;            // owned
 };
 
-// The class the bundle creates; the editor is attached in a later step.
+// The class the bundle creates: the engine with its editor (OxanEdit.cpp).
 class OxanEdit : public Oxan
 {
 public:

@@ -365,9 +365,9 @@ class ASetBesideAProgramChange : public ::testing::TestWithParam<SetBesideAChang
 
 // Channels 1 to 4 play programs 0 to 3, alike but for oscillator 1's level;
 // a block plays a program change of channel 1 to program 1 while channel 1's
-// level is set. The request side once took a set made across that block on
-// program 0 and the engine on program 1, so that what played was neither
-// what read back nor what the saved bank played. The set lands on one
+// level is set. Were the request side to take a set made across that block
+// on program 0 and the engine on program 1, what played would be neither
+// what reads back nor what the saved bank plays. The set lands on one
 // program, the one its channel played when it was made: what plays is a
 // fresh instance given the writes one after another, and so is the saved
 // bank, which reads back as the instance does.
@@ -431,8 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
 // turn, each setting a parameter before its block, while another thread's
 // request holds the request lock until every worker has set and played
 // twice more (or ten seconds have passed). No set waits for that request,
-// whatever the pool's size: once only the last eight threads that processed
-// were spared the lock.
+// whatever the pool's size: no list of the threads that process is kept.
 TEST(CorvinaAudioThreadSets, NoSetWaitsWhateverThePoolsSize)
 {
     using Quillmark::kCutoff;

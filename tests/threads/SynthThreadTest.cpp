@@ -488,9 +488,9 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
 // from 1), with a short pause after each block; a user-interface thread
 // floods the queue with renames of another channel's program and then loads
 // one program into the editor channel, over and over, so that most loads find the queue full
-// and hand the whole bank over. A bank written before the engine's report of
-// a controller reached the request side once undid the controller. Every one
-// plays until the next, and reads back once the request side has taken it.
+// and hand the whole bank over, often before the engine's report of a
+// controller reached the request side. Every one plays until the next, and
+// reads back once the request side has taken it.
 TEST(CorvinaThreads, ControllersPlayAndReadBackAcrossForcedHandOvers)
 {
     constexpr int32_t kChannel = 4;
