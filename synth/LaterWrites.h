@@ -212,7 +212,8 @@ public:
             WriteStamp next = stamp;
             if (!WriteStamp::stands(next, WriteStamp{held >> 8, (held >> 7) & 1}))
                 return;
-            const uint64_t word = (next.clock << 8) | (next.played << 7) | (static_cast<uint64_t>(program) & kProgramBits);
+            const uint64_t word =
+                (next.clock << 8) | (next.played << 7) | (static_cast<uint64_t>(program) & kProgramBits);
             if (words[channel].compare_exchange_weak(held, word, std::memory_order_acq_rel))
                 return;
         }

@@ -82,30 +82,15 @@ Oxan::Oxan(AxoCallback callback)
       programNamesChanged(1),
       bankChanged(0),
       model(nullptr),
+      engineSide(nullptr),
       processing(false),
-      hostSets(new HostSets),
-      engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      writeClock(0),
       heldEvents(new HeldEvents),
       engineHolder(kEngineFree),
       pendingWork(0),
       pendingSampleRate(0.0f),
       pendingBlockSize(0),
-      renderCapacity(0),
-      engineBankClock(0),
-      writeClock(0),
-      engineStamps(new WriteStamps),
-      playingTakenAt(0),
-      midiChangesPlayed(0),
-      keptValues(new double[kWriteCellCount]()),
-      keptCells(new int32_t[kWriteCellCount]()),
-      handOverState(kHandOverFree),
-      handOverClock(0),
-      handOverKeepsVoices(false),
-      handOverReleases(0),
-      handOverHasSetup(false),
-      handOverBank(new uint8_t[kOxanBankBufferSize]()),
-      handOverStamps(new WriteStamps),
-      handOverSetup(new OxanChannelSetup())
+      renderCapacity(0)
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -117,7 +102,7 @@ Oxan::Oxan(AxoCallback callback)
         setUniqueId(kOxanUniqueId);
     }
     buildEngine();
-    buildRequestModel();
+    buildWritePath();
     deactivate();
     loadFactoryBank();
     // From here on the engine reports what it takes from MIDI.
@@ -155,15 +140,7 @@ void Oxan::loadFactoryBank()
 
 Oxan::~Oxan()
 {
-    destroyRequestModel();
-    delete[] handOverBank;
-    delete handOverStamps;
-    delete engineStamps;
-    delete[] keptValues;
-    delete[] keptCells;
-    delete handOverSetup;
-    delete engineRequests;
-    delete hostSets;
+    destroyWritePath();
     delete heldEvents;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;
@@ -238,12 +215,6 @@ void Oxan::takeHeldEvents()
             blockEvents.keep(one.list(), voices);
         },
         [&] { blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), voices); });
-}
-
-void Oxan::VoiceDelivery::operator()(AxoEventList* list) const
-{
-    effect->playingTakenAt = takenAt(*reinterpret_cast<const AxoMidiEvent*>(list->events[0]));
-    effect->patchBank->receiveEvents(list);
 }
 
 void Oxan::suspendEngine()

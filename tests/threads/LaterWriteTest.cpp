@@ -513,7 +513,8 @@ TEST(CorvinaSetsPastAFullQueue, EachReachesWhatPlaysReadsBackAndSaves)
     int32_t wrong = 0;
     for (int32_t i = 0; i < kHostParameterCount && wrong < 5; ++i) {
         const float set = readBack(i);
-        const float played = corvina->getPatchBank()->getParameter(i / kParametersPerChannel, i % kParametersPerChannel);
+        const float played =
+            corvina->getPatchBank()->getParameter(i / kParametersPerChannel, i % kParametersPerChannel);
         const bool reached = played == set && session->getParameter(i) == set && saved->getParameter(i) == set;
         EXPECT_TRUE(reached) << "host index " << i << ": set " << set << ", plays " << played << ", reads back "
                              << session->getParameter(i) << ", saves " << saved->getParameter(i);
