@@ -7,9 +7,11 @@
 // counts after every write made before its list was taken and before every
 // write made after; two MIDI changes of one value count in the order the
 // engine played them. The engine and the request side's model each keep, for
-// every value, the stamp of the write that holds it, and take a write only
-// when it is later, so both end on the same value in whatever order the
-// writes reach them.
+// every value, the stamp of the write that holds it, and take a write unless
+// it holds a later one (WriteStamp::stands, the one place the rule is
+// written), so both end on the same value in whatever order the writes reach
+// them. Then the words that keep a value under its write's clock: the newest
+// host sets, the readback, and each channel's program.
 #pragma once
 
 #include <algorithm>

@@ -204,9 +204,9 @@ struct Oxan::RequestModel
         default: break;
         }
     }
-    // The queue, then the folds: a change queued after a fold brings it.
-    // Whatever bank the engine played a change over, what a later host
-    // write holds stays and an earlier one gives way.
+    // The queue first, then the folds, so that a change queued after a fold
+    // is never taken without it. Whatever bank the engine played a change
+    // over, what a later host write holds stays and an earlier one gives way.
     void takeChanges(const HostSets& sets)
     {
         ModelChange change;
