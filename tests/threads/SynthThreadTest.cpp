@@ -259,6 +259,33 @@ TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhe
     }
 }
 
+// A controller whose list was taken before a set of its parameter, played
+// at the end of a long block while another thread makes the set: the
+// request side learns of the set before the engine reports the controller,
+// and the set, the later write, stands in what plays, reads back and saves.
+TEST(CorvinaThreads, ASetMadeWhileItsBlockPlaysAnEarlierControllerStands)
+{
+    constexpr int32_t kFrames = 4096;
+    constexpr float kSet = 0.9f;
+    for (int32_t attempt = 0; attempt < 5; ++attempt) {
+        Harness host(kFrames);
+        // Voices, so that the block takes a while.
+        for (int32_t key = 48; key < 80; ++key)
+            host.noteOn(0, key, 100);
+        host.controller(0, 74, 10, kFrames - 1);
+        if (!host.processWhile(kFrames, [&] { host.synth().setParameter(kCutoff, kSet); }))
+            continue;
+        host.process(kFrames);
+        EXPECT_EQ(host.engine()->getParameter(0, kCutoff), kSet) << "what plays";
+        EXPECT_EQ(host.synth().getParameter(kCutoff), kSet) << "what reads back";
+        Harness fresh;
+        ASSERT_EQ(fresh.loadState(host.saveState()), 65828);
+        EXPECT_EQ(fresh.synth().getParameter(kCutoff), kSet) << "what the saved bank loads as";
+        return;
+    }
+    FAIL() << "no set fell inside the block that plays the controller";
+}
+
 // A host that sets the rate or block size while it runs, and never suspends
 // again: the next block plays at the new rate. A block longer than the engine
 // was prepared for still renders whole.
