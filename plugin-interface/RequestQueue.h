@@ -1,12 +1,10 @@
 // What an instrument needs to take requests from any thread while its audio
-// thread renders: a bounded lock-free queue allocated up front, a set of
-// dirty flags for what a full queue could not take, and the host-visible
-// parameter values that a set stores at once.
+// thread renders: a bounded lock-free queue allocated up front, and a set of
+// dirty flags for what a full queue could not take.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -132,61 +130,4 @@ private:
     static constexpr int32_t kWords = (Count + 31) / 32;
     std::atomic<uint32_t> words[kWords] = {};
     std::atomic<bool> any{false};
-};
-
-// The values getParameter answers. Each word holds a value and the tag of
-// the set that stored it, so that a value worked out later from the model
-// replaces it only once the model has taken that set: a set the model has not
-// taken yet is never covered. The tags are the caller's; a later store
-// replaces an earlier one, whatever its tag.
-template <int32_t Count>
-class ParameterMirror
-{
-public:
-    struct Reading
-    {
-        float value;
-        uint32_t tag;
-    };
-
-    void store(int32_t index, float value, uint32_t tag)
-    {
-        words[index].store(pack(value, tag), std::memory_order_release);
-    }
-
-    Reading read(int32_t index) const
-    {
-        const uint64_t word = words[index].load(std::memory_order_acquire);
-        return Reading{valueOf(word), tagOf(word)};
-    }
-
-    float value(int32_t index) const { return read(index).value; }
-
-    // Replaces the value only while the word still holds the set tagged `tag`.
-    void publish(int32_t index, float value, uint32_t tag)
-    {
-        uint64_t word = words[index].load(std::memory_order_relaxed);
-        while (tagOf(word) == tag && valueOf(word) != value) {
-            if (words[index].compare_exchange_weak(word, pack(value, tag), std::memory_order_acq_rel))
-                return;
-        }
-    }
-
-private:
-    static uint64_t pack(float value, uint32_t tag)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return (static_cast<uint64_t>(tag) << 32) | bits;
-    }
-    static uint32_t tagOf(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
-    static float valueOf(uint64_t word)
-    {
-        const uint32_t bits = static_cast<uint32_t>(word);
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-
-    std::atomic<uint64_t> words[Count] = {};
 };

@@ -7,9 +7,11 @@
 // counts after every write made before its list was taken and before every
 // write made after; two MIDI changes of one value count in the order the
 // engine played them. The engine and the request side's model each keep, for
-// every value, the stamp of the write that holds it, and take a write only
-// when it is later, so both end on the same value in whatever order the
-// writes reach them.
+// every value, the stamp of the write that holds it, and take a write unless
+// it holds a later one (WriteStamp::stands, the one place the rule is
+// written), so both end on the same value in whatever order the writes reach
+// them. Then the words that keep a value under its write's clock: the newest
+// host sets, the readback, and each channel's program.
 #pragma once
 
 #include <algorithm>
@@ -27,11 +29,26 @@ struct WriteStamp
     uint64_t clock = 0;     // the clock at a host write, or when the MIDI change's list was taken
     uint64_t played = 0;    // 0 for a host write; for MIDI, the engine's count of changes played
 
-    bool isLaterThan(const WriteStamp& other) const
-    {
-        return clock != other.clock ? clock > other.clock : played > other.played;
-    }
     static WriteStamp hostWrite(uint64_t clock) { return WriteStamp{clock, 0}; }
+
+    // The rule, written here alone: an incoming write stands unless the held
+    // one is later. A MIDI change over a MIDI change counts first at the
+    // later of their clocks, since the engine plays them in order; the
+    // incoming stamp is lifted so.
+    static bool stands(WriteStamp& incoming, const WriteStamp& held)
+    {
+        if (incoming.played != 0 && held.played != 0)
+            incoming.clock = std::max(incoming.clock, held.clock);
+        return held.clock != incoming.clock ? held.clock < incoming.clock : held.played <= incoming.played;
+    }
+    // Holds the incoming write when it stands.
+    bool take(WriteStamp incoming)
+    {
+        if (!stands(incoming, *this))
+            return false;
+        *this = incoming;
+        return true;
+    }
 };
 
 // The values writes meet on: each parameter of each program, then each
@@ -67,45 +84,63 @@ inline int32_t cellChannel(int32_t cell)
     return (cell - kProgramCellCount) % kChannelCount;
 }
 
+// The stamp of the write that holds each value. A write seen twice (a set
+// that reached the request side by two ways) is taken again, with the same
+// value.
 struct WriteStamps
 {
     WriteStamp cells[kWriteCellCount];
 
-    // A host write of the cell: taken unless the cell holds a later one. A
-    // write seen twice (a set that reached the engine by two ways) is taken
-    // again, with the same value.
-    bool takeHostWrite(int32_t cell, uint64_t clock)
+    bool take(int32_t cell, const WriteStamp& incoming) { return cells[cell].take(incoming); }
+};
+
+// A float under a tag, the low half of the clock of the write that stored
+// it, in one atomic word: the two are read and replaced together.
+class TaggedFloat
+{
+public:
+    struct Reading
     {
-        if (cells[cell].isLaterThan(WriteStamp::hostWrite(clock)))
-            return false;
-        cells[cell] = WriteStamp::hostWrite(clock);
-        return true;
-    }
-    // The engine playing a MIDI change taken at `taken`: it stands unless the
-    // host wrote the cell after that. Over an earlier MIDI change it always
-    // stands, and its stamp stays later than that one's.
-    bool takeMidiChange(int32_t cell, uint64_t taken, uint64_t played)
+        float value;
+        uint32_t tag;
+    };
+
+    Reading read(std::memory_order order = std::memory_order_acquire) const { return unpack(word.load(order)); }
+    void store(float value, uint64_t clock) { word.store(pack(value, clock), std::memory_order_release); }
+    // Replaces what was read as `seen`; false, with `seen` read again, when
+    // another store came first.
+    bool replace(Reading& seen, float value, uint64_t clock)
     {
-        WriteStamp& stamp = cells[cell];
-        if (stamp.played == 0 && stamp.clock > taken)
-            return false;
-        stamp = WriteStamp{std::max(stamp.clock, taken), played};
-        return true;
+        uint64_t expected = pack(seen.value, seen.tag);
+        if (word.compare_exchange_weak(expected, pack(value, clock), std::memory_order_acq_rel))
+            return true;
+        seen = unpack(expected);
+        return false;
     }
-    // The request side replaying a MIDI change with the stamp the engine gave it.
-    bool takeStamped(int32_t cell, const WriteStamp& stamp)
+    // Replaces the value only while the word still holds the write tagged `tag`.
+    void cover(float value, uint32_t tag)
     {
-        if (!stamp.isLaterThan(cells[cell]))
-            return false;
-        cells[cell] = stamp;
-        return true;
+        Reading seen = read(std::memory_order_relaxed);
+        while (seen.tag == tag && seen.value != value && !replace(seen, value, tag)) {
+        }
     }
-    void takeLater(const WriteStamps& other)
+
+private:
+    static uint64_t pack(float value, uint64_t clock)
     {
-        for (int32_t c = 0; c < kWriteCellCount; ++c)
-            if (other.cells[c].isLaterThan(cells[c]))
-                cells[c] = other.cells[c];
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return (clock << 32) | bits;
     }
+    static Reading unpack(uint64_t bits)
+    {
+        Reading reading{0.0f, static_cast<uint32_t>(bits >> 32)};
+        const uint32_t valueBits = static_cast<uint32_t>(bits);
+        std::memcpy(&reading.value, &valueBits, sizeof(valueBits));
+        return reading;
+    }
+
+    std::atomic<uint64_t> word{0};
 };
 
 // The newest host set of each program parameter, for the engine (and the
@@ -126,15 +161,15 @@ public:
     template <typename Tick>
     uint64_t store(int32_t cell, float value, Tick tick)
     {
-        uint64_t word = words[cell].load(std::memory_order_relaxed);
+        TaggedFloat::Reading seen = words[cell].read(std::memory_order_relaxed);
         for (;;) {
             const uint64_t clock = tick();
             // Before the word: a reader that finds the set finds its clock,
             // or a later set's on its way.
-            uint64_t seen = clocks[cell].load(std::memory_order_relaxed);
-            while (seen < clock && !clocks[cell].compare_exchange_weak(seen, clock, std::memory_order_acq_rel)) {
+            uint64_t raised = clocks[cell].load(std::memory_order_relaxed);
+            while (raised < clock && !clocks[cell].compare_exchange_weak(raised, clock, std::memory_order_acq_rel)) {
             }
-            if (words[cell].compare_exchange_weak(word, pack(value, clock), std::memory_order_acq_rel))
+            if (words[cell].replace(seen, value, clock))
                 return clock;
         }
     }
@@ -143,26 +178,16 @@ public:
     // again once stored, and is read then.
     bool read(int32_t cell, Set& set) const
     {
-        const uint64_t word = words[cell].load(std::memory_order_acquire);
+        const TaggedFloat::Reading word = words[cell].read();
         const uint64_t clock = clocks[cell].load(std::memory_order_acquire);
-        if (static_cast<uint32_t>(word >> 32) != static_cast<uint32_t>(clock))
+        if (word.tag != static_cast<uint32_t>(clock))
             return false;
-        uint32_t bits = static_cast<uint32_t>(word);
-        std::memcpy(&set.value, &bits, sizeof(bits));
-        set.clock = clock;
+        set = Set{word.value, clock};
         return true;
     }
 
 private:
-    // The value's bits, under the low half of its set's clock.
-    static uint64_t pack(float value, uint64_t clock)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return (clock << 32) | bits;
-    }
-
-    std::atomic<uint64_t> words[kProgramCellCount] = {};
+    TaggedFloat words[kProgramCellCount];
     std::atomic<uint64_t> clocks[kProgramCellCount] = {};
 };
 
@@ -178,23 +203,27 @@ public:
         return static_cast<int32_t>(words[channel].load(std::memory_order_acquire) & kProgramBits);
     }
 
-    // Stands unless the channel holds a later write. As in WriteStamps, a
-    // MIDI change counts after a host write with its list's clock, and after
-    // an earlier MIDI change (the engine plays them in order).
-    void write(int32_t channel, int32_t program, const WriteStamp& stamp)
+    // Stands by the rule above. The word keeps only whether a write is a
+    // MIDI change, not its count: the engine writes them in the order it
+    // plays them.
+    void write(int32_t channel, int32_t program, WriteStamp stamp)
     {
-        const uint64_t next = (stamp.clock << 8) | (stamp.played != 0 ? kMidiBit : 0u) |
-                              (static_cast<uint64_t>(program) & kProgramBits);
+        stamp.played = stamp.played != 0 ? 1 : 0;
         uint64_t held = words[channel].load(std::memory_order_relaxed);
-        while ((held >> 7) <= (next >> 7) &&
-               !words[channel].compare_exchange_weak(held, next, std::memory_order_acq_rel)) {
+        for (;;) {
+            WriteStamp next = stamp;
+            if (!WriteStamp::stands(next, WriteStamp{held >> 8, (held >> 7) & 1}))
+                return;
+            const uint64_t word =
+                (next.clock << 8) | (next.played << 7) | (static_cast<uint64_t>(program) & kProgramBits);
+            if (words[channel].compare_exchange_weak(held, word, std::memory_order_acq_rel))
+                return;
         }
     }
 
 private:
     // clock (56 bits), then whether the write is a MIDI change, then the program.
     static constexpr uint64_t kProgramBits = 0x7F;
-    static constexpr uint64_t kMidiBit = 0x80;
     std::atomic<uint64_t> words[kChannelCount] = {};
 };
 

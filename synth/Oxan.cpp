@@ -82,30 +82,15 @@ Oxan::Oxan(AxoCallback callback)
       programNamesChanged(1),
       bankChanged(0),
       model(nullptr),
+      engineSide(nullptr),
       processing(false),
-      hostSets(new HostSets),
-      engineRequests(new RequestQueue<OxanEngineRequest, 256>),
+      writeClock(0),
       heldEvents(new HeldEvents),
       engineHolder(kEngineFree),
       pendingWork(0),
       pendingSampleRate(0.0f),
       pendingBlockSize(0),
-      renderCapacity(0),
-      engineBankClock(0),
-      writeClock(0),
-      engineStamps(new WriteStamps),
-      playingTakenAt(0),
-      midiChangesPlayed(0),
-      keptValues(new double[kWriteCellCount]()),
-      keptCells(new int32_t[kWriteCellCount]()),
-      handOverState(kHandOverFree),
-      handOverClock(0),
-      handOverKeepsVoices(false),
-      handOverReleases(0),
-      handOverHasSetup(false),
-      handOverBank(new uint8_t[kOxanBankBufferSize]()),
-      handOverStamps(new WriteStamps),
-      handOverSetup(new OxanChannelSetup())
+      renderCapacity(0)
 {
     copyProgramName(hostProgramName, kHostProgramName);
     if (callback != nullptr) {
@@ -117,7 +102,7 @@ Oxan::Oxan(AxoCallback callback)
         setUniqueId(kOxanUniqueId);
     }
     buildEngine();
-    buildRequestModel();
+    buildWritePath();
     deactivate();
     loadFactoryBank();
     // From here on the engine reports what it takes from MIDI.
@@ -155,15 +140,7 @@ void Oxan::loadFactoryBank()
 
 Oxan::~Oxan()
 {
-    destroyRequestModel();
-    delete[] handOverBank;
-    delete handOverStamps;
-    delete engineStamps;
-    delete[] keptValues;
-    delete[] keptCells;
-    delete handOverSetup;
-    delete engineRequests;
-    delete hostSets;
+    destroyWritePath();
     delete heldEvents;
     for (const StateBlocks& blocks : stateBlocks) {
         delete[] blocks.bank;
@@ -240,12 +217,6 @@ void Oxan::takeHeldEvents()
         [&] { blockEvents.deliverRest(std::numeric_limits<int32_t>::max(), voices); });
 }
 
-void Oxan::VoiceDelivery::operator()(AxoEventList* list) const
-{
-    effect->playingTakenAt = takenAt(*reinterpret_cast<const AxoMidiEvent*>(list->events[0]));
-    effect->patchBank->receiveEvents(list);
-}
-
 void Oxan::suspendEngine()
 {
     drainEngineRequests();
@@ -318,12 +289,12 @@ void Oxan::applyBlockSize(int32_t size, bool mayAllocate)
 // ---------------------------------------------------------------------------
 // Processing
 // ---------------------------------------------------------------------------
-bool Oxan::enterEngine()
+bool Oxan::takeEngine(EngineHolder holder, bool mayAllocate)
 {
     int32_t free = kEngineFree;
-    if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
+    if (!engineHolder.compare_exchange_strong(free, holder, std::memory_order_seq_cst))
         return false;
-    doPendingWork(false);
+    doPendingWork(mayAllocate);
     drainEngineRequests();
     return true;
 }
@@ -333,25 +304,8 @@ void Oxan::leaveEngine()
     engineHolder.store(kEngineFree, std::memory_order_seq_cst);
     // A suspend or resume made during the call is done now: the host may
     // not call again for a long time.
-    while (pendingWork.load(std::memory_order_seq_cst) != 0) {
-        int32_t free = kEngineFree;
-        if (!engineHolder.compare_exchange_strong(free, kEngineProcessing, std::memory_order_acquire))
-            return;
-        doPendingWork(false);
+    while (pendingWork.load(std::memory_order_seq_cst) != 0 && takeEngine(kEngineProcessing, false))
         engineHolder.store(kEngineFree, std::memory_order_seq_cst);
-    }
-}
-
-bool Oxan::takeEngine(bool mayAllocate)
-{
-    if (isProcessing())
-        return false;
-    int32_t free = kEngineFree;
-    if (!engineHolder.compare_exchange_strong(free, kEngineRequest, std::memory_order_seq_cst))
-        return false;
-    doPendingWork(mayAllocate);
-    drainEngineRequests();
-    return true;
 }
 
 void Oxan::releaseEngine()
@@ -359,17 +313,11 @@ void Oxan::releaseEngine()
     engineHolder.store(kEngineFree, std::memory_order_release);
 }
 
-void Oxan::applyPendingRequests()
-{
-    if (enterEngine())
-        leaveEngine();
-}
-
 void Oxan::processBlock(float** inputs, float** outputs, int32_t frames)
 {
     for (int32_t c = 0; c < kChannelCount; ++c)
         channelActivity[c].store(0, std::memory_order_relaxed);
-    if (!enterEngine()) {
+    if (!takeEngine(kEngineProcessing, false)) {
         // Another thread suspends or resumes: this block is silent.
         heldEvents->blockPassed();
         recordWork(kWorkHeldEvents);
@@ -401,7 +349,7 @@ int32_t Oxan::receiveEvents(AxoEventList* events)
     // suspended): the events wait for whichever thread takes it next.
     // The list counts as taken now, before any host write made after this
     // answer (see LaterWrites.h), also when it waits for the next holder.
-    if (!enterEngine()) {
+    if (!takeEngine(kEngineProcessing, false)) {
         heldEvents->keep(events, writeClock.load(std::memory_order_seq_cst));
         recordWork(kWorkHeldEvents);
         return 1;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "plugin-interface/AudioEffectX.h"
-#include "plugin-interface/RequestQueue.h"
 #include "synth/LaterWrites.h"
 #include "synth/OxanProgram.h"
 #include "synth/voicer/TimedEventQueue.h"
@@ -20,7 +19,6 @@ namespace Quillmark {
 class HeldEvents;
 class OxanADSR;
 class OxanVoices;
-struct OxanChannelSetup;
 class NoteNodePool;
 class VoiceNodePool;
 
@@ -31,40 +29,6 @@ constexpr int32_t kOxanVersionNumber = 33554432;  // 2 in the top byte
 constexpr int32_t kOxanBankBufferSize = 65844;
 constexpr int32_t kFactoryBankIdentifier = 129;
 constexpr int32_t kOxanRecordSize = 512;
-
-// A change on its way to the engine on the audio thread. Host sets travel
-// apart, as the newest value of each program parameter (see HostSets).
-struct OxanEngineRequest
-{
-    enum Kind : int32_t
-    {
-        kEditorParameter,   // index 38..46 of the editor channel, value
-        kRenameProgram,     // index: program; payload: the name
-        kLoadRecord,        // index: program; payload: its record
-    };
-    int32_t kind;
-    int32_t index;
-    float value;
-    // The channel whose voices the change stops (a program chosen or a
-    // program record loaded on the editor channel), or -1; a bank that
-    // supersedes the change stops them in its place.
-    int32_t releasedChannel;
-    // The write clock's reading for the request: a bank the engine took with
-    // a later reading supersedes it, and the values it writes (a program
-    // record, a channel's program, volume or pan) hold that stamp.
-    uint64_t clock;
-    uint8_t payload[kOxanRecordSize];
-};
-
-// A change the model behind the request side has still to take: a host set
-// of a program's parameter, or a value the engine took from MIDI (a mapped
-// controller's parameter, a channel's program, volume or pan).
-struct OxanModelChange
-{
-    int32_t cell;       // the write cell
-    uint32_t data;      // the parameter value's bits, or the MIDI data
-    WriteStamp stamp;
-};
 
 class Oxan : public AudioEffectX
 {
@@ -142,9 +106,6 @@ public:
     // side's model, which replays it.
     bool playMidiParameter(int32_t channel, int32_t parameter, float amount);
     bool playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t data);
-    // Applies every waiting change to the engine, as the start of each
-    // process and event request does; nothing while another thread holds it.
-    void applyPendingRequests();
 
     char hostProgramName[kProgramNameSize];
     OxanADSR* filterTemplates[kChannelCount];   // first templates, owned
@@ -163,25 +124,21 @@ public:
 private:
     // While resumed the audio thread owns the engine (patchBank and what it
     // points to). The request side keeps its own model with the same programs
-    // and channel settings, which the state, text and editor requests read.
+    // and channel settings, which the state, text and editor requests read;
+    // the engine's side of the write path keeps what waits for the engine and
+    // the stamp of each value it plays. Both are in OxanRequests.cpp.
     struct RequestModel;
+    struct EngineSide;
     TimedEventQueue blockEvents;
 
     void buildEngine();
-    void buildRequestModel();
-    void destroyRequestModel();
+    void buildWritePath();
+    void destroyWritePath();
     // Caller holds requestLock: replays what waits for the model, then
     // refreshes the parameter values the host reads.
     void catchUpModel();
-    void takeFoldedChanges();
     void publishParameters();
     int32_t editorChannel();    // the request side's
-    // Caller holds requestLock and has applied the request to the model.
-    // Reaches the engine at once while suspended, else through the queue;
-    // when the queue is full the model's whole bank is handed over instead.
-    void submit(OxanEngineRequest& request);
-    void applyToEngine(const OxanEngineRequest& request);
-    void drainEngineRequests();
     bool isProcessing() const { return processing.load(std::memory_order_acquire); }
     void loadFactoryBank();
     // The block size announced, or the default.
@@ -195,8 +152,12 @@ private:
     // call that finds it taken renders silence, or leaves its events for the
     // next holder: it never waits.
     enum EngineHolder : int32_t { kEngineFree, kEngineProcessing, kEngineRequest };
-    bool enterEngine();
-    void leaveEngine();
+    // Takes the engine when it is free and brings it up to date: the work
+    // that waits, then the changes.
+    bool takeEngine(EngineHolder holder, bool mayAllocate);
+    void leaveEngine();     // a process or event call's, doing work made meanwhile
+    void releaseEngine();   // a request's
+    void drainEngineRequests();
     // Caller holds requestLock. While suspended and when no call processes,
     // takes the engine, brings it up to date and runs work on it; answers
     // whether it did. A host set passes false: it may be made on the thread
@@ -205,7 +166,7 @@ private:
     template <typename Work>
     bool withEngine(Work work, bool mayAllocate = true)
     {
-        if (!takeEngine(mayAllocate))
+        if (isProcessing() || !takeEngine(kEngineRequest, mayAllocate))
             return false;
         work();
         whileARequestHolds();
@@ -224,8 +185,6 @@ protected:
     virtual void whileASetIsMade() {}
 
 private:
-    bool takeEngine(bool mayAllocate);
-    void releaseEngine();
     // Suspend, resume, rate, block size and the events kept while the engine
     // was held wait here for whichever thread holds the engine next. Only the
     // holder may allocate when it is not the processing thread.
@@ -253,55 +212,24 @@ private:
     void resumeEngine();
     void applySampleRate(float rate, bool mayAllocate);
     void applyBlockSize(int32_t size, bool mayAllocate);
-
-    // Engine side, audio thread. A report the model's queue cannot take is
-    // folded by what it changed; false: fold this one.
-    bool queueModelChange(const OxanModelChange& change);
-    void noteFolded();
     bool playMidiChange(int32_t cell, uint32_t data);
     // Host writes and requests: the clock's next reading.
     uint64_t tickWriteClock() { return writeClock.fetch_add(1, std::memory_order_seq_cst) + 1; }
-    // A host set the model's full queue could not take.
-    bool queueAfterCatchingUp(const OxanModelChange& change);
-    // A request of a kind, with the clock's next reading.
-    OxanEngineRequest engineRequest(int32_t kind, int32_t index, float value);
-    // Engine side: the host sets that wait, each taken where the set put it.
-    void takeHostSets();
-    // The engine's bank taking a host write of a program's parameters or of
-    // a channel's program, volume or pan.
-    bool engineTakesHostWrite(int32_t cell, uint64_t clock) { return engineStamps->takeHostWrite(cell, clock); }
-    // Engine side: reads a whole bank or one program, keeping each value the
-    // engine holds from a later write than the one read (MIDI the request
-    // side had not taken, a set made on the audio thread since).
-    template <typename StampOf, typename Read>
-    void readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStamp, Read read);
-
-    // Whole banks on their way to the engine. Caller holds requestLock and
-    // has loaded the model; fill writes the bank into the hand-over buffer.
-    // clock: the reading of the write the bank holds, after every request it
-    // supersedes. keepVoices: a bank that only stands in for changes the
-    // queue could not take, which stops the voices of releasedChannel (-1:
-    // none) alone.
-    template <typename Fill>
-    void handOver(Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel);
-    void handOverModelBank(int32_t releasedChannel);
-    void releaseChannels(uint32_t channels);
-    // Engine side: reads a bank that waits, between two blocks.
-    void takeHandOver();
 
     RequestModel* model;                        // owned
+    EngineSide* engineSide;                     // owned
     // Taken by every request but the process and event calls; setParameter
     // and getParameter only try it (a set while resumed only when the
     // request side's queue is full).
     std::mutex requestLock;
     std::atomic<bool> processing;               // resumed: the engine belongs to the audio thread
-    ParameterMirror<kHostParameterCount> hostValues;   // tagged with the low bits of each set's clock
-    // Host sets: the newest of each program parameter, where each set
-    // resolved its channel's program, and the ones the engine has still to take.
-    HostSets* hostSets;                         // owned
+    // Ticked by every host write and request (see LaterWrites.h).
+    std::atomic<uint64_t> writeClock;
+    // What getParameter answers, each under the tag of the set that stored
+    // it: the model's own value covers it only while it holds a set the
+    // model has taken, so a set the model has not taken yet is never covered.
+    TaggedFloat hostValues[kHostParameterCount];
     LatestPrograms latestPrograms;
-    DirtySet<kProgramCellCount> engineSets;
-    RequestQueue<OxanEngineRequest, 256>* engineRequests;   // owned
     HeldEvents* heldEvents;                     // owned
     std::atomic<int32_t> engineHolder;
     std::atomic<uint32_t> pendingWork;
@@ -325,37 +253,9 @@ private:
     };
     std::vector<StateBlocks> stateBlocks;
     uint64_t stateRequests = 0;
-
-    // Engine side: the clock reading of the bank the engine plays.
-    uint64_t engineBankClock;
-
-    // Ticked by every host write and request (see LaterWrites.h).
-    std::atomic<uint64_t> writeClock;
-    // Engine side: the stamp of what holds each value, the reading of the
-    // list of the event being played, the MIDI changes played so far, and
-    // room to keep values across a bank read.
-    WriteStamps* engineStamps;                  // owned
-    uint64_t playingTakenAt;
-    uint64_t midiChangesPlayed;
-    double* keptValues;                         // kWriteCellCount, owned
-    int32_t* keptCells;                         // kWriteCellCount, owned
-
-    // A bank on its way to the engine: filled on the request side, read at a
-    // block boundary, with the stamp of each value it holds.
-    enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
-    std::atomic<int32_t> handOverState;
-    std::atomic<uint64_t> handOverClock;
-    // Written with the bank: whether it keeps the voices, and the channels it
-    // stops then; whether it is the request side's, with its exact setup.
-    bool handOverKeepsVoices;
-    uint32_t handOverReleases;
-    bool handOverHasSetup;
-    uint8_t* handOverBank;                      // kOxanBankBufferSize bytes, owned
-    WriteStamps* handOverStamps;                // the model's, for what the bank holds; owned
-    OxanChannelSetup* handOverSetup;            // owned
 };
 
-// The class the bundle creates; the editor is attached in a later step.
+// The class the bundle creates: the engine with its editor (OxanEdit.cpp).
 class OxanEdit : public Oxan
 {
 public:

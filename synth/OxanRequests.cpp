@@ -1,19 +1,21 @@
-// The synthesizer's requests from other threads than the audio thread.
+// The synthesizer's requests from other threads than the audio thread, and
+// the write path that brings their changes to the engine.
 //
-// While resumed the audio thread owns the engine. Every change is applied at
-// once to a second patch bank without voices, the request model, which the
-// state, text and editor requests read, and travels to the engine through a
-// lock-free queue that the audio thread empties at the start of each process
-// and event request. A whole bank travels apart from the queue, through a
-// hand-over buffer, and supersedes every change made before it. Host sets
-// reach the engine apart too, as the newest set of each program parameter,
-// which it takes when it next looks; the model takes them in their order,
-// through the queue that brings it what the engine takes from MIDI (mapped
-// controllers, volume, pan, program changes). While suspended both banks
-// change at once, as they always did.
+// While resumed the audio thread owns the engine. A request changes the
+// request model, a second patch bank without voices that the state, text
+// and editor requests read, and its change reaches the engine at a block
+// boundary: an edit, a rename or a program record through a lock-free queue
+// that the engine takes at the start of each process and event request; a
+// whole bank through a hand-over buffer, superseding every change made
+// before it. A host set takes no lock: the engine takes it as the newest set
+// of its program parameter, and the model in its order, through the queue
+// that brings it what the engine takes from MIDI (mapped controllers,
+// volume, pan, program changes), at its next request. While suspended a
+// request changes both banks at once, and a set does when the lock is free.
+// Which of two writes of one value stands is decided by LaterWrites.h.
 //
 // Sections: model, host parameters, editor services, programs and names,
-// state, engine side.
+// state, whole banks, engine side.
 #include "synth/Oxan.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <thread>
 
+#include "plugin-interface/RequestQueue.h"
 #include "synth/OxanVoices.h"
 #include "synth/dsp/ADSR.h"
 #include "synth/dsp/NoteMemory.h"
@@ -83,6 +86,51 @@ uint64_t callingThread()
     return number;
 }
 
+// A change on its way to the engine through its queue. Host sets travel
+// apart, as the newest value of each program parameter (see HostSets).
+struct EngineRequest
+{
+    enum Kind : int32_t
+    {
+        kEditorParameter,   // index 38..46 of the editor channel, value
+        kRenameProgram,     // index: program; payload: the name
+        kLoadRecord,        // index: program; payload: its record
+    };
+    int32_t kind;
+    int32_t index;
+    float value;
+    // The channel whose voices the change stops (a program chosen or a
+    // program record loaded on the editor channel), or -1; a bank that
+    // supersedes the change stops them in its place.
+    int32_t releasedChannel;
+    // The write clock's reading for the request: a bank the engine took with
+    // a later reading supersedes it, and the values it writes (a program
+    // record, a channel's program, volume or pan) hold that stamp.
+    uint64_t clock;
+    uint8_t payload[kOxanRecordSize];
+};
+
+EngineRequest engineRequest(int32_t kind, int32_t index, uint64_t clock)
+{
+    EngineRequest request;
+    request.kind = kind;
+    request.index = index;
+    request.value = 0.0f;
+    request.releasedChannel = -1;
+    request.clock = clock;
+    return request;
+}
+
+// A change the model has still to take: a host set of a program's
+// parameter, or a value the engine took from MIDI (a mapped controller's
+// parameter, a channel's program, volume or pan).
+struct ModelChange
+{
+    int32_t cell;       // the write cell
+    uint32_t data;      // the parameter value's bits, or the MIDI data
+    WriteStamp stamp;
+};
+
 }  // namespace
 
 struct Oxan::RequestModel
@@ -99,7 +147,7 @@ struct Oxan::RequestModel
     // the engine took from MIDI, in the order it played it. A host set keeps
     // its order, so that a save holds the sets of a host thread up to one of
     // them: the first so many, never a later one without an earlier.
-    RequestQueue<OxanModelChange, 4096> changes;
+    RequestQueue<ModelChange, 4096> changes;
     std::atomic<bool> waiting{false};
 
     // The stamp of the write that holds each value of the bank.
@@ -108,25 +156,41 @@ struct Oxan::RequestModel
     // What the full queue could not take, folded by what it changed: the
     // newest MIDI change of each write cell with its stamp (a controller's
     // parameter under the program it changed, so that a later program change
-    // cannot carry it to another program). The engine writes a fold's data,
-    // then its stamp; the model reads the stamp first, so what it takes is
-    // never older than the stamp it takes it with. Once a change is folded,
-    // every later one is folded too until the model has taken them all. Host
-    // sets the queue could not take are marked here and taken from hostSets.
+    // cannot carry it to another program), and the host sets, marked here
+    // and read from the newest sets. The engine writes a fold's data, then
+    // its stamp; the model reads the stamp first, so what it takes is never
+    // older than the stamp it takes it with.
     std::atomic<uint32_t> foldedData[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedPlayed[kWriteCellCount] = {};
     std::atomic<uint64_t> foldedClock[kWriteCellCount] = {};
-    DirtySet<kWriteCellCount> dirtyFolds;
+    DirtySet<kWriteCellCount> foldedMidi;
     DirtySet<kProgramCellCount> foldedSets;
-    std::atomic<bool> folding{false};
-    std::atomic<uint32_t> foldsWritten{0};
-    std::atomic<uint32_t> foldsTaken{0};
 
     int32_t editorProgram() const { return bank->channelPrograms[bank->getEditorChannel()]; }
 
-    // A change the engine took from MIDI, as it made it.
-    void replayMidiChange(int32_t cell, uint32_t data)
+    // False when the queue is full.
+    bool queue(const ModelChange& change)
     {
+        if (!changes.push(change))
+            return false;
+        waiting.store(true, std::memory_order_release);
+        return true;
+    }
+    void foldMidi(const ModelChange& change)
+    {
+        foldedData[change.cell].store(change.data, std::memory_order_seq_cst);
+        foldedPlayed[change.cell].store(change.stamp.played, std::memory_order_seq_cst);
+        foldedClock[change.cell].store(change.stamp.clock, std::memory_order_seq_cst);
+        foldedMidi.mark(change.cell);
+        waiting.store(true, std::memory_order_release);
+    }
+
+    // A host set or a change the engine took from MIDI, as it was made,
+    // unless the value holds a later write.
+    void take(int32_t cell, uint32_t data, const WriteStamp& stamp)
+    {
+        if (!stamps.take(cell, stamp))
+            return;
         if (cell < kProgramCellCount) {
             bank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, bitsFloat(data));
             return;
@@ -140,33 +204,107 @@ struct Oxan::RequestModel
         default: break;
         }
     }
-
-    // A change the engine took from MIDI, or a host set, unless the value
-    // holds a later write.
-    void take(int32_t cell, uint32_t data, const WriteStamp& stamp)
+    // The queue first, then the folds, so that a change queued after a fold
+    // is never taken without it. Whatever bank the engine played a change
+    // over, what a later host write holds stays and an earlier one gives way.
+    void takeChanges(const HostSets& sets)
     {
-        if (stamps.takeStamped(cell, stamp))
-            replayMidiChange(cell, data);
+        ModelChange change;
+        while (changes.pop(change))
+            take(change.cell, change.data, change.stamp);
+        foldedMidi.take([this](int32_t cell) {
+            const uint64_t clock = foldedClock[cell].load(std::memory_order_seq_cst);
+            const uint64_t played = foldedPlayed[cell].load(std::memory_order_seq_cst);
+            take(cell, foldedData[cell].load(std::memory_order_seq_cst), WriteStamp{clock, played});
+        });
+        foldedSets.take([&](int32_t cell) {
+            HostSets::Set set{};
+            if (sets.read(cell, set))
+                take(cell, floatBits(set.value), WriteStamp::hostWrite(set.clock));
+        });
     }
 
     // A write of every value the host made at `clock` (a bank load).
     void stampAll(uint64_t clock)
     {
         for (int32_t c = 0; c < kWriteCellCount; ++c)
-            stamps.takeHostWrite(c, clock);
+            stamps.take(c, WriteStamp::hostWrite(clock));
     }
     void stampProgram(int32_t program, uint64_t clock)
     {
         for (int32_t p = 0; p < kParametersPerChannel; ++p)
-            stamps.takeHostWrite(programCell(program, p), clock);
+            stamps.take(programCell(program, p), WriteStamp::hostWrite(clock));
     }
+};
+
+// The engine's side of the write path. Host sets, edits and whole banks each
+// reach the engine their own way: a set without a lock or a slot to wait
+// for, as the newest set of its value; an edit in its order, with what it
+// carries; a bank whole, or in place of edits the queue could not take.
+struct Oxan::EngineSide
+{
+    // The newest host set of each program parameter, where each set resolved
+    // its channel's program, and the ones the engine has still to take.
+    HostSets sets;
+    DirtySet<kProgramCellCount> setsWaiting;
+    RequestQueue<EngineRequest, 256> requests;
+
+    // Whichever thread holds the engine: the stamp of what holds each value,
+    // the reading of the list of the event being played, the MIDI changes
+    // played so far, the clock reading of the bank it plays, and room to
+    // keep values across a bank read.
+    WriteStamps stamps;
+    uint64_t playingTakenAt = 0;
+    uint64_t midiChangesPlayed = 0;
+    uint64_t bankClock = 0;
+    double keptValues[kWriteCellCount];
+    int32_t keptCells[kWriteCellCount];
+
+    // A bank on its way to the engine: filled on the request side, read at a
+    // block boundary, with the model's stamp of each value it holds.
+    enum HandOverState : int32_t { kHandOverFree, kHandOverWriting, kHandOverFilled, kHandOverReading };
+    std::atomic<int32_t> handOverState{kHandOverFree};
+    std::atomic<uint64_t> handOverClock{0};
+    // Written with the bank: whether it keeps the voices, and the channels it
+    // stops then; whether it is the request side's, with its exact setup.
+    bool handOverKeepsVoices = false;
+    uint32_t handOverReleases = 0;
+    bool handOverHasSetup = false;
+    uint8_t handOverBank[kOxanBankBufferSize];
+    WriteStamps handOverStamps;
+    OxanChannelSetup handOverSetup;
+
+    // The request side: caller holds requestLock and has applied the change
+    // to the model. Reaches the engine at once while suspended, else through
+    // the queue; when the queue is full the model's whole bank is handed
+    // over instead.
+    void submit(Oxan& effect, EngineRequest& request);
+    // Whole banks. fill writes the bank into the hand-over buffer. clock: the
+    // reading of the write the bank holds, after every request it
+    // supersedes. keepVoices: a bank that only stands in for changes the
+    // queue could not take, which stops the voices of releasedChannel (-1:
+    // none) alone.
+    template <typename Fill>
+    void handOver(Oxan& effect, Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel);
+
+    // The engine side, on the bank it plays.
+    void takeHostSets(OxanVoices& engine);
+    void apply(OxanVoices& engine, const EngineRequest& request);
+    void takeHandOver(OxanVoices& engine);
+    // Reads a whole bank or one program, keeping each value the engine holds
+    // from a later write than the one read (MIDI the request side had not
+    // taken, a set made on the audio thread since).
+    template <typename StampOf, typename Read>
+    void readKeepingLater(OxanVoices& engine, int32_t firstCell, int32_t endCell, StampOf readStamp, Read read);
+    bool takeHostWrite(int32_t cell, uint64_t clock) { return stamps.take(cell, WriteStamp::hostWrite(clock)); }
 };
 
 // ---------------------------------------------------------------------------
 // Model
 // ---------------------------------------------------------------------------
-void Oxan::buildRequestModel()
+void Oxan::buildWritePath()
 {
+    engineSide = new EngineSide();
     model = new RequestModel;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         model->filterTemplates[c] = new OxanADSR(0, kTemplateSampleRate);
@@ -181,83 +319,34 @@ void Oxan::buildRequestModel()
     publishParameters();
 }
 
-void Oxan::destroyRequestModel()
+void Oxan::destroyWritePath()
 {
-    if (model == nullptr)
-        return;
     delete model->bank;
     for (int32_t c = 0; c < kChannelCount; ++c) {
         delete model->filterTemplates[c];
         delete model->ampTemplates[c];
     }
     delete model;
-    model = nullptr;
+    delete engineSide;
 }
 
 void Oxan::catchUpModel()
 {
     whileARequestHolds();
-    if (model == nullptr || !model->waiting.exchange(false, std::memory_order_acq_rel))
+    if (!model->waiting.exchange(false, std::memory_order_acq_rel))
         return;
     // A set stores its readback after it has queued or folded itself: every
     // set read back here is among the changes taken below.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        model->appliedTags[i] = hostValues.read(i).tag;
-    // Every fold counted here was written after the changes queued before it.
-    // Whatever bank the engine played a change over: what a later host write
-    // holds stays, an earlier one gives way.
-    const uint32_t folds = model->foldsWritten.load(std::memory_order_acquire);
-    OxanModelChange change;
-    while (model->changes.pop(change))
-        model->take(change.cell, change.data, change.stamp);
-    takeFoldedChanges();
-    model->foldsTaken.store(folds, std::memory_order_release);
+        model->appliedTags[i] = hostValues[i].read().tag;
+    model->takeChanges(engineSide->sets);
     publishParameters();
-}
-
-void Oxan::takeFoldedChanges()
-{
-    // A folded parameter names its program, so the order of program changes
-    // and parameters does not matter.
-    model->dirtyFolds.take([this](int32_t cell) {
-        const uint64_t clock = model->foldedClock[cell].load(std::memory_order_seq_cst);
-        const uint64_t played = model->foldedPlayed[cell].load(std::memory_order_seq_cst);
-        const uint32_t data = model->foldedData[cell].load(std::memory_order_seq_cst);
-        model->take(cell, data, WriteStamp{clock, played});
-    });
-    model->foldedSets.take([this](int32_t cell) {
-        HostSets::Set set {};
-        if (hostSets->read(cell, set))
-            model->take(cell, floatBits(set.value), WriteStamp::hostWrite(set.clock));
-    });
 }
 
 void Oxan::publishParameters()
 {
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        hostValues.publish(i, model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedTags[i]);
-}
-
-bool Oxan::queueModelChange(const OxanModelChange& change)
-{
-    RequestModel& m = *model;
-    if (m.folding.load(std::memory_order_acquire)) {
-        if (m.foldsTaken.load(std::memory_order_acquire) != m.foldsWritten.load(std::memory_order_relaxed))
-            return false;
-        m.folding.store(false, std::memory_order_relaxed);
-    }
-    if (!m.changes.push(change)) {
-        m.folding.store(true, std::memory_order_release);
-        return false;
-    }
-    m.waiting.store(true, std::memory_order_release);
-    return true;
-}
-
-void Oxan::noteFolded()
-{
-    model->foldsWritten.fetch_add(1, std::memory_order_acq_rel);
-    model->waiting.store(true, std::memory_order_release);
+        hostValues[i].cover(model->bank->getParameter(channelOf(i), parameterOf(i)), model->appliedTags[i]);
 }
 
 bool Oxan::playMidiParameter(int32_t channel, int32_t parameter, float amount)
@@ -276,21 +365,15 @@ bool Oxan::playMidiChannelChange(WriteCellKind kind, int32_t channel, int32_t da
 
 bool Oxan::playMidiChange(int32_t cell, uint32_t data)
 {
-    if (!engineStamps->takeMidiChange(cell, playingTakenAt, midiChangesPlayed + 1))
+    EngineSide& side = *engineSide;
+    if (!side.stamps.take(cell, WriteStamp{side.playingTakenAt, side.midiChangesPlayed + 1}))
         return false;
-    ++midiChangesPlayed;
-    const WriteStamp stamp = engineStamps->cells[cell];
+    ++side.midiChangesPlayed;
+    const ModelChange change{cell, data, side.stamps.cells[cell]};
     if (cell >= kProgramCellCount && cellKind(cell) == kCellChannelProgram)
-        latestPrograms.write(cellChannel(cell), static_cast<int32_t>(data), stamp);
-    if (model == nullptr)
-        return true;
-    if (queueModelChange(OxanModelChange{cell, data, stamp}))
-        return true;
-    model->foldedData[cell].store(data, std::memory_order_seq_cst);
-    model->foldedPlayed[cell].store(stamp.played, std::memory_order_seq_cst);
-    model->foldedClock[cell].store(stamp.clock, std::memory_order_seq_cst);
-    model->dirtyFolds.mark(cell);
-    noteFolded();
+        latestPrograms.write(cellChannel(cell), static_cast<int32_t>(data), change.stamp);
+    if (!model->queue(change))
+        model->foldMidi(change);
     return true;
 }
 
@@ -309,14 +392,20 @@ void Oxan::setParameter(int32_t index, float value)
     // neither puts it elsewhere for having learnt of a program change first.
     const int32_t cell = programCell(latestPrograms.program(channelOf(index)), parameterOf(index));
     whileASetIsMade();
-    const uint64_t clock = hostSets->store(cell, value, [this] { return tickWriteClock(); });
-    engineSets.mark(cell);
-    const OxanModelChange change{cell, floatBits(value), WriteStamp::hostWrite(clock)};
-    if (!queueModelChange(change) && !queueAfterCatchingUp(change)) {
-        model->foldedSets.mark(cell);
-        noteFolded();
+    const uint64_t clock = engineSide->sets.store(cell, value, [this] { return tickWriteClock(); });
+    engineSide->setsWaiting.mark(cell);
+    const ModelChange change{cell, floatBits(value), WriteStamp::hostWrite(clock)};
+    if (!model->queue(change)) {
+        // The queue is full: when the lock is free the model takes what
+        // waits, in order, and the set finds room; else it is folded, out of
+        // order, and the model reads it from the newest sets.
+        const std::unique_lock<std::mutex> hold(requestLock, std::try_to_lock);
+        if (hold.owns_lock())
+            catchUpModel();
+        if (!hold.owns_lock() || !model->queue(change))
+            model->foldedSets.mark(cell);
     }
-    hostValues.store(index, storedValue(index, value), static_cast<uint32_t>(clock));
+    hostValues[index].store(storedValue(index, value), clock);
     model->waiting.store(true, std::memory_order_release);
 
     // No set waits, on any thread: while resumed the engine takes it at its
@@ -331,17 +420,6 @@ void Oxan::setParameter(int32_t index, float value)
     withEngine([] {}, false);
 }
 
-bool Oxan::queueAfterCatchingUp(const OxanModelChange& change)
-{
-    // The queue is full: when the lock is free the model takes what waits,
-    // in order, and the set finds room; else it is folded, out of order.
-    const std::unique_lock<std::mutex> hold(requestLock, std::try_to_lock);
-    if (!hold.owns_lock())
-        return false;
-    catchUpModel();
-    return queueModelChange(change);
-}
-
 float Oxan::getParameter(int32_t index)
 {
     if (patchBank == nullptr || index < 0 || index >= kHostParameterCount)
@@ -353,34 +431,12 @@ float Oxan::getParameter(int32_t index)
         if (hold.owns_lock())
             catchUpModel();
     }
-    return hostValues.value(index);
+    return hostValues[index].read().value;
 }
 
 // ---------------------------------------------------------------------------
 // Editor services
 // ---------------------------------------------------------------------------
-OxanEngineRequest Oxan::engineRequest(int32_t kind, int32_t index, float value)
-{
-    OxanEngineRequest request;
-    request.kind = kind;
-    request.index = index;
-    request.value = value;
-    request.releasedChannel = -1;
-    request.clock = tickWriteClock();
-    return request;
-}
-
-void Oxan::submit(OxanEngineRequest& request)
-{
-    publishParameters();
-    if (withEngine([&] { applyToEngine(request); }))
-        return;
-    // Never a wait for the audio thread, which may be the caller: the bank
-    // holds this change and every one before it, and stops no other voices.
-    if (!engineRequests->push(request))
-        handOverModelBank(request.releasedChannel);
-}
-
 float Oxan::getEditorParameter(int32_t index)
 {
     if (patchBank == nullptr)
@@ -412,24 +468,25 @@ void Oxan::setEditorParameter(int32_t index, float value)
         // The engine takes the program that resulted, not the operation, so
         // that it never needs the clipboard or the compare program.
         const int32_t program = model->editorProgram();
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f);
+        EngineRequest request = engineRequest(EngineRequest::kLoadRecord, program, tickWriteClock());
         model->stampProgram(program, request.clock);
         model->bank->writeProgramRecord(request.payload, program);
         request.releasedChannel = model->bank->getEditorChannel();
-        submit(request);
+        engineSide->submit(*this, request);
         return;
     }
     default: {
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kEditorParameter, index, value);
+        EngineRequest request = engineRequest(EngineRequest::kEditorParameter, index, tickWriteClock());
+        request.value = value;
         const int32_t channel = model->bank->getEditorChannel();
         const int32_t cell = editorCell(index, channel);
         if (cell >= 0)
-            model->stamps.takeHostWrite(cell, request.clock);
+            model->stamps.take(cell, WriteStamp::hostWrite(request.clock));
         if (index == kProgram) {
             request.releasedChannel = channel;
             latestPrograms.write(channel, model->bank->channelPrograms[channel], WriteStamp::hostWrite(request.clock));
         }
-        submit(request);
+        engineSide->submit(*this, request);
         return;
     }
     }
@@ -475,10 +532,10 @@ void Oxan::renameProgram(int32_t program, const char* text)
         return;
     const std::lock_guard<std::mutex> hold(requestLock);
     catchUpModel();
-    OxanEngineRequest request = engineRequest(OxanEngineRequest::kRenameProgram, program, 0.0f);
+    EngineRequest request = engineRequest(EngineRequest::kRenameProgram, program, tickWriteClock());
     copyProgramName(reinterpret_cast<char*>(request.payload), text);
     model->bank->setProgramName(program, reinterpret_cast<const char*>(request.payload));
-    submit(request);
+    engineSide->submit(*this, request);
     raiseChangedFlags();
 }
 
@@ -575,26 +632,29 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
         if (!OxanVoices::isValidProgramRecord(block))
             return 0;
         const int32_t program = model->editorProgram();
-        OxanEngineRequest request = engineRequest(OxanEngineRequest::kLoadRecord, program, 0.0f);
+        EngineRequest request = engineRequest(EngineRequest::kLoadRecord, program, tickWriteClock());
         model->bank->readProgramRecord(block, program);
         model->stampProgram(program, request.clock);
         std::memcpy(request.payload, block, kProgramRecordSize);
         request.releasedChannel = model->bank->getEditorChannel();
-        submit(request);
+        engineSide->submit(*this, request);
         return kProgramRecordSize;
     }
     if (!OxanVoices::isValidBank(block, size))
         return 0;
     model->bank->readBank(block, true);
+    // The channels' program words first: a set made from here on lands on
+    // the program the bank gives its channel.
     const uint64_t clock = tickWriteClock();
-    model->stampAll(clock);
     for (int32_t c = 0; c < kChannelCount; ++c)
         latestPrograms.write(c, model->bank->channelPrograms[c], WriteStamp::hostWrite(clock));
+    model->stampAll(clock);
     // The bank replaces every set made so far: the model and the engine pass
     // over any older one still on its way, and what it loads is read back.
     for (int32_t i = 0; i < kHostParameterCount; ++i)
-        model->appliedTags[i] = hostValues.read(i).tag;
-    handOver([block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, clock, false, -1);
+        model->appliedTags[i] = hostValues[i].read().tag;
+    engineSide->handOver(*this, [block](uint8_t* buffer) { std::memcpy(buffer, block, kBankChunkSize); }, clock,
+                         false, -1);
     publishParameters();
     return size;
 }
@@ -602,8 +662,22 @@ int32_t Oxan::setStateData(void* data, int32_t size, bool oneProgram)
 // ---------------------------------------------------------------------------
 // Whole banks
 // ---------------------------------------------------------------------------
+void Oxan::EngineSide::submit(Oxan& effect, EngineRequest& request)
+{
+    effect.publishParameters();
+    if (effect.withEngine([&] { apply(*effect.patchBank, request); }))
+        return;
+    if (requests.push(request))
+        return;
+    // Never a wait for the audio thread, which may be the caller: the bank
+    // holds this change and every one before it, and stops no other voices.
+    OxanVoices& bank = *effect.model->bank;
+    handOver(effect, [&](uint8_t* buffer) { bank.writeBank(buffer, effect.programCount); }, effect.tickWriteClock(),
+             true, request.releasedChannel);
+}
+
 template <typename Fill>
-void Oxan::handOver(Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel)
+void Oxan::EngineSide::handOver(Oxan& effect, Fill fill, uint64_t clock, bool keepVoices, int32_t releasedChannel)
 {
     // Only the engine's holder reads the buffer, never for longer than one
     // bank, and never while it is the caller.
@@ -621,31 +695,17 @@ void Oxan::handOver(Fill fill, uint64_t clock, bool keepVoices, int32_t released
     // voices only if both did, and stops what both stop.
     const bool replacing = state == kHandOverFilled;
     handOverKeepsVoices = keepVoices && (!replacing || handOverKeepsVoices);
-    handOverReleases = (replacing ? handOverReleases : 0u) |
-                       (releasedChannel >= 0 ? 1u << releasedChannel : 0u);
+    handOverReleases = (replacing ? handOverReleases : 0u) | (releasedChannel >= 0 ? 1u << releasedChannel : 0u);
     fill(handOverBank);
     // The request side's own bank stands in for edits: what the chunk keeps
     // only in steps travels exactly. A host's bank plays as the chunk reads.
     handOverHasSetup = keepVoices;
     if (keepVoices)
-        model->bank->writeChannelSetup(*handOverSetup);
-    *handOverStamps = model->stamps;
+        effect.model->bank->writeChannelSetup(handOverSetup);
+    handOverStamps = effect.model->stamps;
     handOverClock.store(clock, std::memory_order_relaxed);
     handOverState.store(kHandOverFilled, std::memory_order_release);
-    withEngine([] {});
-}
-
-void Oxan::handOverModelBank(int32_t releasedChannel)
-{
-    handOver([this](uint8_t* buffer) { model->bank->writeBank(buffer, programCount); }, tickWriteClock(), true,
-             releasedChannel);
-}
-
-void Oxan::releaseChannels(uint32_t channels)
-{
-    for (int32_t c = 0; c < kChannelCount; ++c)
-        if ((channels & (1u << c)) != 0)
-            patchBank->releaseChannel(c, true);
+    effect.withEngine([] {});
 }
 
 // ---------------------------------------------------------------------------
@@ -655,61 +715,68 @@ void Oxan::drainEngineRequests()
 {
     if (patchBank == nullptr)
         return;
-    takeHandOver();
+    EngineSide& side = *engineSide;
+    side.takeHandOver(*patchBank);
     // What was queued when it began, however fast other threads queue more.
-    engineRequests->popWaiting([this](const OxanEngineRequest& request) {
+    side.requests.popWaiting([&](const EngineRequest& request) {
         // A bank handed over before this request was queued comes first.
-        takeHandOver();
-        applyToEngine(request);
+        side.takeHandOver(*patchBank);
+        side.apply(*patchBank, request);
     });
-    takeHostSets();
+    side.takeHostSets(*patchBank);
 }
 
-void Oxan::takeHostSets()
+void Oxan::VoiceDelivery::operator()(AxoEventList* list) const
+{
+    effect->engineSide->playingTakenAt = takenAt(*reinterpret_cast<const AxoMidiEvent*>(list->events[0]));
+    effect->patchBank->receiveEvents(list);
+}
+
+void Oxan::EngineSide::takeHostSets(OxanVoices& engine)
 {
     // In any order: a MIDI change taken after a set may have played before
     // the engine looked, and the later write stands.
-    engineSets.take([this](int32_t cell) {
-        HostSets::Set set {};
-        if (hostSets->read(cell, set) && engineTakesHostWrite(cell, set.clock))
-            patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
+    setsWaiting.take([&](int32_t cell) {
+        HostSets::Set set{};
+        if (sets.read(cell, set) && takeHostWrite(cell, set.clock))
+            engine.setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel, set.value);
     });
 }
 
 template <typename StampOf, typename Read>
-void Oxan::readKeepingLater(int32_t firstCell, int32_t endCell, StampOf readStamp, Read read)
+void Oxan::EngineSide::readKeepingLater(OxanVoices& engine, int32_t firstCell, int32_t endCell, StampOf readStamp,
+                                        Read read)
 {
     int32_t kept = 0;
     for (int32_t cell = firstCell; cell < endCell; ++cell) {
-        if (!engineStamps->cells[cell].isLaterThan(readStamp(cell)))
+        WriteStamp readWrite = readStamp(cell);
+        if (WriteStamp::stands(readWrite, stamps.cells[cell]))
             continue;
         keptCells[kept++] = cell;
         if (cell < kProgramCellCount) {
-            keptValues[cell] = patchBank->getProgramParameter(cell / kParametersPerChannel,
-                                                             cell % kParametersPerChannel);
-        } else if (cellKind(cell) != kCellChannelProgram) {
-            keptValues[cell] = patchBank->channelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell));
+            keptValues[cell] = engine.getProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel);
+        } else if (cellKind(cell) == kCellChannelProgram) {
+            // Kept in the bank before it is read, so that the channel's
+            // voices stay as the program they play.
+            OxanVoices::writeChannelProgram(handOverBank, cellChannel(cell), engine.channelPrograms[cellChannel(cell)]);
+        } else {
+            keptValues[cell] = engine.channelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell));
         }
     }
     read();
     for (int32_t k = 0; k < kept; ++k) {
         const int32_t cell = keptCells[k];
-        if (cell < kProgramCellCount) {
-            patchBank->setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel,
-                                           static_cast<float>(keptValues[cell]));
-            continue;
-        }
-        // A channel's program is kept in the bank before it is read, so that
-        // its voices stay as the program they play.
-        if (cellKind(cell) != kCellChannelProgram)
-            patchBank->setChannelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell), keptValues[cell]);
+        if (cell < kProgramCellCount)
+            engine.setProgramParameter(cell / kParametersPerChannel, cell % kParametersPerChannel,
+                                       static_cast<float>(keptValues[cell]));
+        else if (cellKind(cell) != kCellChannelProgram)
+            engine.setChannelLevel(cellKind(cell) == kCellChannelPan, cellChannel(cell), keptValues[cell]);
     }
     for (int32_t cell = firstCell; cell < endCell; ++cell)
-        if (readStamp(cell).isLaterThan(engineStamps->cells[cell]))
-            engineStamps->cells[cell] = readStamp(cell);
+        stamps.take(cell, readStamp(cell));
 }
 
-void Oxan::takeHandOver()
+void Oxan::EngineSide::takeHandOver(OxanVoices& engine)
 {
     int32_t filled = kHandOverFilled;
     if (handOverState.load(std::memory_order_relaxed) != filled ||
@@ -718,52 +785,48 @@ void Oxan::takeHandOver()
     // The bank holds what the request side had taken when it wrote it; what
     // the engine took since (MIDI it played, sets made on the audio thread)
     // is kept over it, and reaches the request side as it would have.
-    const WriteStamps& bankStamps = *handOverStamps;
-    for (int32_t c = 0; c < kChannelCount; ++c) {
-        const int32_t cell = channelCell(kCellChannelProgram, c);
-        if (engineStamps->cells[cell].isLaterThan(bankStamps.cells[cell]))
-            OxanVoices::writeChannelProgram(handOverBank, c, patchBank->channelPrograms[c]);
-    }
     readKeepingLater(
-        0, kWriteCellCount, [&](int32_t cell) { return bankStamps.cells[cell]; },
+        engine, 0, kWriteCellCount, [this](int32_t cell) { return handOverStamps.cells[cell]; },
         [&] {
-            patchBank->readBank(handOverBank, false, handOverKeepsVoices);
+            engine.readBank(handOverBank, false, handOverKeepsVoices);
             if (handOverHasSetup)
-                patchBank->readChannelSetup(*handOverSetup);
-            if (handOverKeepsVoices)
-                releaseChannels(handOverReleases);
+                engine.readChannelSetup(handOverSetup);
+            for (int32_t c = 0; c < kChannelCount && handOverKeepsVoices; ++c)
+                if ((handOverReleases & (1u << c)) != 0)
+                    engine.releaseChannel(c, true);
         });
-    engineBankClock = handOverClock.load(std::memory_order_relaxed);
+    bankClock = handOverClock.load(std::memory_order_relaxed);
     handOverState.store(kHandOverFree, std::memory_order_release);
 }
 
-void Oxan::applyToEngine(const OxanEngineRequest& request)
+void Oxan::EngineSide::apply(OxanVoices& engine, const EngineRequest& request)
 {
     // Made before the bank the engine plays: superseded, but the voices it
     // stops still stop.
-    if (request.clock < engineBankClock) {
+    WriteStamp made = WriteStamp::hostWrite(request.clock);
+    if (!WriteStamp::stands(made, WriteStamp::hostWrite(bankClock))) {
         if (request.releasedChannel >= 0)
-            patchBank->releaseChannel(request.releasedChannel, true);
+            engine.releaseChannel(request.releasedChannel, true);
         return;
     }
     switch (request.kind) {
-    case OxanEngineRequest::kEditorParameter: {
+    case EngineRequest::kEditorParameter: {
         // A program, volume or pan the engine took from MIDI after this edit
         // was made stands: the edit's voices were stopped by it already.
-        const int32_t cell = editorCell(request.index, patchBank->getEditorChannel());
-        if (cell >= 0 && !engineTakesHostWrite(cell, request.clock))
+        const int32_t cell = editorCell(request.index, engine.getEditorChannel());
+        if (cell >= 0 && !takeHostWrite(cell, request.clock))
             break;
-        patchBank->setEditorParameter(request.index, request.value);
+        engine.setEditorParameter(request.index, request.value);
         break;
     }
-    case OxanEngineRequest::kRenameProgram:
-        patchBank->setProgramName(request.index, reinterpret_cast<const char*>(request.payload));
+    case EngineRequest::kRenameProgram:
+        engine.setProgramName(request.index, reinterpret_cast<const char*>(request.payload));
         break;
-    case OxanEngineRequest::kLoadRecord: {
+    case EngineRequest::kLoadRecord: {
         const WriteStamp loaded = WriteStamp::hostWrite(request.clock);
         readKeepingLater(
-            programCell(request.index, 0), programCell(request.index + 1, 0), [loaded](int32_t) { return loaded; },
-            [&] { patchBank->readProgramRecord(request.payload, request.index); });
+            engine, programCell(request.index, 0), programCell(request.index + 1, 0),
+            [loaded](int32_t) { return loaded; }, [&] { engine.readProgramRecord(request.payload, request.index); });
         break;
     }
     default:

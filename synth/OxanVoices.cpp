@@ -117,16 +117,6 @@ ControllerMapping mappingFor(int32_t controller)
 
 }  // namespace
 
-bool controllerTarget(int32_t controller, int32_t value, int32_t& parameter, float& amount)
-{
-    const ControllerMapping mapping = mappingFor(controller);
-    if (mapping.parameter < 0)
-        return false;
-    parameter = mapping.parameter;
-    amount = controllerAmount(mapping, value);
-    return true;
-}
-
 int32_t quantise127(float value)
 {
     if (value >= 1.0f)

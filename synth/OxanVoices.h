@@ -120,7 +120,6 @@ public:
     OxanADSR* ampTemplate(int32_t channel) { return ampTemplates[channel]; }
     NoteMemory* noteMemory(int32_t channel) { return noteMemories[channel]; }
     VoiceLimitList* limitList(int32_t channel) { return limitLists[channel]; }
-    Oxan* getEffect() { return owner; }
     int32_t getEditorChannel() const { return editorChannel; }
     int32_t getVoiceLimit() const { return polyphonyLimit; }
     double getTableScale() const { return tableScale; }
@@ -140,7 +139,8 @@ public:
     NoteMemory* noteMemories[kChannelCount];    // owned
     VoiceLimitList* limitLists[kChannelCount];  // owned
     int32_t editorChannel;
-    // The engine's bank tells the effect what it took from MIDI (see Oxan::reportController).
+    // The engine's bank asks the effect whether each change it takes from
+    // MIDI stands (see Oxan::playMidiParameter).
     bool reportsMidi;
     VoiceLanes* voiceLanes;     // owned: renders the block's voices side by side
 
@@ -161,9 +161,5 @@ private:
 // A 0..1 value as a number 0..127 (program, volume, pan): 127 for 1.0, else
 // rounded up unless within 0.00001 of the number below.
 int32_t quantise127(float value);
-
-// The parameter 0..36 a MIDI controller sets and the value it gives it; false
-// for controllers that set none.
-bool controllerTarget(int32_t controller, int32_t value, int32_t& parameter, float& amount);
 
 }  // namespace Quillmark

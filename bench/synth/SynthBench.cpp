@@ -269,7 +269,7 @@ void BM_EmptyRequestDrain(benchmark::State& state)
     Rig rig(256, kLadderVector, false, false);
     rig.process();
     for (auto _ : state)
-        rig.synth->applyPendingRequests();
+        rig.synth->receiveEvents(nullptr);
 }
 BENCHMARK(BM_EmptyRequestDrain);
 

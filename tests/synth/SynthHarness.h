@@ -57,7 +57,7 @@ public:
     // at the start of the next block.
     Quillmark::OxanVoices* engine()
     {
-        effect->applyPendingRequests();
+        effect->receiveEvents(nullptr);
         return effect->getPatchBank();
     }
     AxoEffectRecord* record() { return effect->getHostRecord(); }

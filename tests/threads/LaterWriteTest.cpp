@@ -8,8 +8,9 @@
 // fresh instance given the winning writes one after another), in what reads
 // back and in what the saved state loads as. Then the audio thread's own set
 // while another thread's request holds the lock, after that thread's suspend
-// or resume; a set beside a program change of its channel; and the sets of a
-// pool's workers while another thread's request holds the lock.
+// or resume; a set beside a program change of its channel; the sets of a
+// pool's workers while another thread's request holds the lock; and more
+// sets than the request side's queue holds while it does.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -364,9 +365,9 @@ class ASetBesideAProgramChange : public ::testing::TestWithParam<SetBesideAChang
 
 // Channels 1 to 4 play programs 0 to 3, alike but for oscillator 1's level;
 // a block plays a program change of channel 1 to program 1 while channel 1's
-// level is set. The request side once took a set made across that block on
-// program 0 and the engine on program 1, so that what played was neither
-// what read back nor what the saved bank played. The set lands on one
+// level is set. Were the request side to take a set made across that block
+// on program 0 and the engine on program 1, what played would be neither
+// what reads back nor what the saved bank plays. The set lands on one
 // program, the one its channel played when it was made: what plays is a
 // fresh instance given the writes one after another, and so is the saved
 // bank, which reads back as the instance does.
@@ -430,8 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
 // turn, each setting a parameter before its block, while another thread's
 // request holds the request lock until every worker has set and played
 // twice more (or ten seconds have passed). No set waits for that request,
-// whatever the pool's size: once only the last eight threads that processed
-// were spared the lock.
+// whatever the pool's size: no list of the threads that process is kept.
 TEST(CorvinaAudioThreadSets, NoSetWaitsWhateverThePoolsSize)
 {
     using Quillmark::kCutoff;
@@ -479,6 +479,46 @@ TEST(CorvinaAudioThreadSets, NoSetWaitsWhateverThePoolsSize)
         EXPECT_EQ(corvina->getPatchBank()->getParameter(0, kCutoff),
                   static_cast<float>(rounds * workers - 1) / static_cast<float>(rounds * workers))
             << "the engine's Cutoff";
+    }
+}
+
+// More host sets than the request side's queue holds, made while another
+// thread's request holds the lock, so that the queue cannot be emptied
+// first: each set still reaches what plays, what reads back and what saves.
+TEST(CorvinaSetsPastAFullQueue, EachReachesWhatPlaysReadsBackAndSaves)
+{
+    using Quillmark::kHostParameterCount;
+    using Quillmark::kParametersPerChannel;
+    constexpr int32_t kSets = 5000;
+    // The round a set is made in, 0.1 to 0.9; a switch reads it back as 1.
+    const auto valueOf = [](int32_t set) { return 0.1f * static_cast<float>(set / kHostParameterCount + 1); };
+    const auto readBack = [&](int32_t index) {
+        const int32_t last = kSets - 1 - (kSets - 1 - index) % kHostParameterCount;
+        return Quillmark::kParameterInfo[index % kParametersPerChannel].slot >= 0 ? valueOf(last) : 1.0f;
+    };
+    HoldableCorvina* corvina = nullptr;
+    const auto session = corvinaSession(&corvina);
+    session->play(1);
+    corvina->holdNextRequest();
+    std::thread other([&] { (void)session->saveState(false); });
+    corvina->waitUntilHeld();
+    for (int32_t set = 0; set < kSets; ++set)
+        session->setParameter(set % kHostParameterCount, valueOf(set));
+    corvina->release();
+    other.join();
+    session->play(1);
+
+    const auto saved = corvinaSession();
+    ASSERT_GT(saved->loadState(session->saveState(false), false), 0);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < kHostParameterCount && wrong < 5; ++i) {
+        const float set = readBack(i);
+        const float played =
+            corvina->getPatchBank()->getParameter(i / kParametersPerChannel, i % kParametersPerChannel);
+        const bool reached = played == set && session->getParameter(i) == set && saved->getParameter(i) == set;
+        EXPECT_TRUE(reached) << "host index " << i << ": set " << set << ", plays " << played << ", reads back "
+                             << session->getParameter(i) << ", saves " << saved->getParameter(i);
+        wrong += reached ? 0 : 1;
     }
 }
 

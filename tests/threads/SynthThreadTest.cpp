@@ -259,6 +259,33 @@ TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhe
     }
 }
 
+// A controller whose list was taken before a set of its parameter, played
+// at the end of a long block while another thread makes the set: the
+// request side learns of the set before the engine reports the controller,
+// and the set, the later write, stands in what plays, reads back and saves.
+TEST(CorvinaThreads, ASetMadeWhileItsBlockPlaysAnEarlierControllerStands)
+{
+    constexpr int32_t kFrames = 4096;
+    constexpr float kSet = 0.9f;
+    for (int32_t attempt = 0; attempt < 5; ++attempt) {
+        Harness host(kFrames);
+        // Voices, so that the block takes a while.
+        for (int32_t key = 48; key < 80; ++key)
+            host.noteOn(0, key, 100);
+        host.controller(0, 74, 10, kFrames - 1);
+        if (!host.processWhile(kFrames, [&] { host.synth().setParameter(kCutoff, kSet); }))
+            continue;
+        host.process(kFrames);
+        EXPECT_EQ(host.engine()->getParameter(0, kCutoff), kSet) << "what plays";
+        EXPECT_EQ(host.synth().getParameter(kCutoff), kSet) << "what reads back";
+        Harness fresh;
+        ASSERT_EQ(fresh.loadState(host.saveState()), 65828);
+        EXPECT_EQ(fresh.synth().getParameter(kCutoff), kSet) << "what the saved bank loads as";
+        return;
+    }
+    FAIL() << "no set fell inside the block that plays the controller";
+}
+
 // A host that sets the rate or block size while it runs, and never suspends
 // again: the next block plays at the new rate. A block longer than the engine
 // was prepared for still renders whole.
@@ -488,9 +515,9 @@ TEST(CorvinaThreads, AnEditThatFindsTheQueueFullKeepsThePolyphonyLimit)
 // from 1), with a short pause after each block; a user-interface thread
 // floods the queue with renames of another channel's program and then loads
 // one program into the editor channel, over and over, so that most loads find the queue full
-// and hand the whole bank over. A bank written before the engine's report of
-// a controller reached the request side once undid the controller. Every one
-// plays until the next, and reads back once the request side has taken it.
+// and hand the whole bank over, often before the engine's report of a
+// controller reached the request side. Every one plays until the next, and
+// reads back once the request side has taken it.
 TEST(CorvinaThreads, ControllersPlayAndReadBackAcrossForcedHandOvers)
 {
     constexpr int32_t kChannel = 4;
@@ -845,8 +872,14 @@ TEST(CorvinaThreads, SavesFromEverNewThreadsReuseTheirBlocks)
     expectLoadsAsSaved(firstAfterFifteen, false, values);
 }
 
-// An autosave beside a preset browser, while the host sets parameters.
-TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
+namespace {
+
+// Two threads save the bank 300 times each while a third sets parameters
+// in rounds, with a pause after each, or without one but never more than 50
+// rounds (fewer sets than the request side's queue holds) ahead of the saves.
+// Every `checkEvery`-th save is loaded into a fresh instance and must hold
+// the setter's sets up to one of them.
+void twoThreadsSaveWhileAThirdSets(int32_t checkEvery, bool withoutPause)
 {
     Harness host(AudioThreadDriver::kFrames);
     AxoEffectRecord* const record = host.record();
@@ -860,12 +893,20 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
             continuous.push_back(p);
     std::atomic<bool> saving{true};
     std::atomic<bool> firstRoundSet{false};
+    std::atomic<int32_t> saves{0};
     std::thread setter([&] {
+        int32_t savesSeen = 0;
         for (int32_t round = 1; saving.load(); ++round) {
             for (int32_t p : continuous)
                 record->setParameterEntry(record, base + p, static_cast<float>(round % 1000) / 1000.0f);
             firstRoundSet.store(true);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (!withoutPause) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            } else if (round % 50 == 0) {
+                while (saves.load() == savesSeen && saving.load())
+                    std::this_thread::yield();
+                savesSeen = saves.load();
+            }
         }
     });
     // A save before the first round would hold the factory values, which
@@ -878,9 +919,10 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
         // 300 saves each: under ThreadSanitizer a save costs milliseconds.
         for (int32_t i = 0; i < 300; ++i) {
             const HandedBlock block = askForState(host, false);
+            saves.fetch_add(1);
             const std::vector<uint8_t> copy = copyOf(block);
             ASSERT_EQ(copy.size(), 65828u);
-            if (i % 60 != 0)
+            if (i % checkEvery != 0)
                 continue;
             ASSERT_EQ(fresh.loadState(copy), 65828);
             // The newer number on a run from the first parameter, then the older one to the end.
@@ -898,6 +940,22 @@ TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
     browser.join();
     saving.store(false);
     setter.join();
+}
+
+}  // namespace
+
+// An autosave beside a preset browser, while the host sets parameters.
+TEST(CorvinaThreads, TwoThreadsSavingTheBankWhileAThirdSetsParameters)
+{
+    twoThreadsSaveWhileAThirdSets(60, false);
+}
+
+// The same with a setter that never pauses, every save loaded: the request
+// side takes a host thread's sets in the order the thread made them, so that
+// no save holds a later one without an earlier.
+TEST(CorvinaThreads, EverySaveBesideAThirdThreadSettingHoldsItsSetsInOrder)
+{
+    twoThreadsSaveWhileAThirdSets(1, true);
 }
 
 TEST(CorvinaThreads, HostileSampleRatesRenderFiniteSamples)
