@@ -265,17 +265,19 @@ TEST(CorvinaThreads, ControllersTakenBeforeAProgramChangeStayWithTheirProgramWhe
 // and the set, the later write, stands in what plays, reads back and saves.
 TEST(CorvinaThreads, ASetMadeWhileItsBlockPlaysAnEarlierControllerStands)
 {
-    constexpr int32_t kFrames = 4096;
     constexpr float kSet = 0.9f;
-    for (int32_t attempt = 0; attempt < 5; ++attempt) {
-        Harness host(kFrames);
+    // On a loaded machine the set may come only after a few tries, each with
+    // a longer block.
+    for (int32_t attempt = 0; attempt < 30; ++attempt) {
+        const int32_t frames = 4096 * (attempt + 1);
+        Harness host(frames);
         // Voices, so that the block takes a while.
         for (int32_t key = 48; key < 80; ++key)
             host.noteOn(0, key, 100);
-        host.controller(0, 74, 10, kFrames - 1);
-        if (!host.processWhile(kFrames, [&] { host.synth().setParameter(kCutoff, kSet); }))
+        host.controller(0, 74, 10, frames - 1);
+        if (!host.processWhile(frames, [&] { host.synth().setParameter(kCutoff, kSet); }))
             continue;
-        host.process(kFrames);
+        host.process(frames);
         EXPECT_EQ(host.engine()->getParameter(0, kCutoff), kSet) << "what plays";
         EXPECT_EQ(host.synth().getParameter(kCutoff), kSet) << "what reads back";
         Harness fresh;
