@@ -833,18 +833,28 @@ struct Command
 {
     const char* name;
     const char* help;
+    const char* referencePage;  // in docs/
     const std::vector<OptionSpec>* options;
     int (*run)(const ParsedArguments&, FILE*, FILE*);
 };
 
+constexpr const char* kMainReferencePage = "host.md";
+
+// A help is the short form; it ends with where the whole description is.
+void printHelp(const char* help, const char* referencePage, FILE* stream)
+{
+    std::fputs(help, stream);
+    std::fprintf(stream, "\nThe full reference: docs/%s in the project's folder.\n", referencePage);
+}
+
 const std::vector<OptionSpec> kNoOptions;
 
 const Command kCommands[] = {
-    {"info", kInfoHelp, &kNoOptions, runInfo},
-    {"render", kRenderHelp, &kRenderOptions, runRender},
-    {"play", kPlayHelp, &kPlayOptions, runPlay},
-    {"state", kStateHelp, &kStateOptions, runState},
-    {"editor", kEditorHelp, &kEditorOptions, runEditor},
+    {"info", kInfoHelp, "host.md", &kNoOptions, runInfo},
+    {"render", kRenderHelp, "host.md", &kRenderOptions, runRender},
+    {"play", kPlayHelp, "host.md", &kPlayOptions, runPlay},
+    {"state", kStateHelp, "host.md", &kStateOptions, runState},
+    {"editor", kEditorHelp, "editor-scripts.md", &kEditorOptions, runEditor},
 };
 
 const Command* findCommand(const std::string& name)
@@ -868,19 +878,19 @@ int unknownCommand(FILE* err, const std::string& name)
 int runCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
 {
     if (argc < 2) {
-        std::fputs(kMainHelp, err);
+        printHelp(kMainHelp, kMainReferencePage, err);
         return kExitUsage;
     }
     const std::string commandName = argv[1];
     if (commandName == "--help" || commandName == "-h" || (commandName == "help" && argc == 2)) {
-        std::fputs(kMainHelp, out);
+        printHelp(kMainHelp, kMainReferencePage, out);
         return kExitSuccess;
     }
     if (commandName == "help") {
         const std::string topic = argv[2];
         // The main help is help's own.
         if (topic == "--help" || topic == "-h" || topic == "help") {
-            std::fputs(kMainHelp, out);
+            printHelp(kMainHelp, kMainReferencePage, out);
             return kExitSuccess;
         }
         if (argc > 3) {
@@ -890,7 +900,7 @@ int runCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
         const Command* const described = findCommand(topic);
         if (described == nullptr)
             return unknownCommand(err, topic);
-        std::fputs(described->help, out);
+        printHelp(described->help, described->referencePage, out);
         return kExitSuccess;
     }
     const Command* const command = findCommand(commandName);
@@ -902,7 +912,7 @@ int runCommandLine(int argc, const char* const* argv, FILE* out, FILE* err)
     std::string error;
     const bool parsedOk = parseArguments(arguments, *command->options, parsed, error);
     if (parsed.help) {
-        std::fputs(command->help, out);
+        printHelp(command->help, command->referencePage, out);
         return kExitSuccess;
     }
     if (!parsedOk)

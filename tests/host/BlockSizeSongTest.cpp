@@ -4,7 +4,7 @@
 // window agrees within 0.5 dB. With it, Corvina's glide moves the pitch once
 // a block and its gliding blocks read the voice's noise once a sample, so the
 // mix follows the blocks by design; RQ-7, which has no glide, still agrees.
-// Prints the figures the README quotes.
+// Prints the figures docs/block-size.md quotes.
 #include "HostTestSupport.h"
 
 #include <gtest/gtest.h>

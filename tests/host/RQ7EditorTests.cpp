@@ -340,7 +340,7 @@ TEST(RQ7Editor, BothInstrumentsOpenTheirEditorsInOneProcess)
     }
 }
 
-// The README's example: the Volume gesture end to end.
+// The example in docs/editor-scripts.md: the Volume gesture end to end.
 TEST(RQ7Editor, TheVolumeScriptPrintsOneRisingEditOnParameterFive)
 {
     ScratchFolder scratch;

@@ -217,7 +217,7 @@ TEST(SynthBlockSize, NotesTakingVoicesThatEndedInsideBlocksSoundTheSame)
 
 // The modulation signal restarts at every block and glide steps once per
 // block, as the voice is built to do: with the mod wheel and glide at work
-// the blocks are heard, within the bound the README names.
+// the blocks are heard, within a bound of 3 dB.
 TEST(SynthBlockSize, ModulationAndGlideFollowTheBlocksWithinABound)
 {
     int64_t totalFrames = 0;
