@@ -146,17 +146,11 @@ bool AudioFileWriter::open(const std::string& path, int32_t outputCount, Channel
     // given when it fails to start a file, and the temporary file's stays
     // open until it is renamed or removed.
     const int libraryDescriptor = fcntl(replacement.descriptor(), F_DUPFD_CLOEXEC, 0);
-    if (libraryDescriptor < 0) {
-        error = replacement.failure(systemReason(errno));
-        replacement.abandon();
-        return false;
-    }
+    if (libraryDescriptor < 0)
+        return replacement.fail(systemReason(errno), error);
     file = sf_open_fd(libraryDescriptor, SFM_WRITE, &info, SF_TRUE);
-    if (file == nullptr) {
-        error = replacement.failure(failureReason(sf_strerror(nullptr)));
-        replacement.abandon();
-        return false;
-    }
+    if (file == nullptr)
+        return replacement.fail(failureReason(sf_strerror(nullptr)), error);
     // Should the render end up shorter than planned, a small file is plain WAV.
     if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64)
         sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);

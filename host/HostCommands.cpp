@@ -850,10 +850,10 @@ void printHelp(const char* help, const char* referencePage, FILE* stream)
 const std::vector<OptionSpec> kNoOptions;
 
 const Command kCommands[] = {
-    {"info", kInfoHelp, "host.md", &kNoOptions, runInfo},
-    {"render", kRenderHelp, "host.md", &kRenderOptions, runRender},
-    {"play", kPlayHelp, "host.md", &kPlayOptions, runPlay},
-    {"state", kStateHelp, "host.md", &kStateOptions, runState},
+    {"info", kInfoHelp, kMainReferencePage, &kNoOptions, runInfo},
+    {"render", kRenderHelp, kMainReferencePage, &kRenderOptions, runRender},
+    {"play", kPlayHelp, kMainReferencePage, &kPlayOptions, runPlay},
+    {"state", kStateHelp, kMainReferencePage, &kStateOptions, runState},
     {"editor", kEditorHelp, "editor-scripts.md", &kEditorOptions, runEditor},
 };
 

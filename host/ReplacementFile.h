@@ -37,10 +37,10 @@ public:
     // "cannot write WHAT 'TARGET': reason", WHAT as create() was given it
     // (left out when null), TARGET as the user named it.
     std::string failure(const std::string& reason) const;
-
-private:
     // Sets `error` to failure(reason) and abandons the file: false.
     bool fail(const std::string& reason, std::string& error);
+
+private:
     void forgetTemporaryFile();
 
     int fd = -1;
