@@ -902,10 +902,7 @@ TEST_F(Axohost, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorPutInPlace)
     ASSERT_TRUE(writeText(victim, precious));
     const EnvironmentSetting preload("LD_PRELOAD", AXO_TEST_AT_TEMPORARY_FILE);
     const EnvironmentSetting step("AXO_TEST_AT_TEMPORARY_FILE", "link:" + victim);
-    // A sanitizer build's runtime checks that it is loaded first.
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const EnvironmentSetting sanitizer(
-        "ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0");
+    const EnvironmentSetting sanitizer("ASAN_OPTIONS", sanitizerOptionsBesideAPreload());
 
     const ProgramRun run = axohost({"state", bundle("AxoTestSynth"), "--save", "out.state"}, folder.folder());
     EXPECT_EQ(run.status, 0) << run.err;
@@ -1676,10 +1673,7 @@ TEST_F(Axohost, AHostStartedWithChildSignalsIgnoredLoadsBundles)
 TEST_F(Axohost, ATrialThatAnswersAndEndsWhileTheHostIsHeldStillLoads)
 {
     const EnvironmentSetting preload("LD_PRELOAD", AXO_TEST_HOLD_WAIT);
-    // A sanitizer build's runtime checks that it is loaded first.
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const EnvironmentSetting sanitizer(
-        "ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0");
+    const EnvironmentSetting sanitizer("ASAN_OPTIONS", sanitizerOptionsBesideAPreload());
     for (int attempt = 0; attempt < 5; ++attempt) {
         SCOPED_TRACE(attempt);
         const ProgramRun run = axohost({"info", bundle("AxoTestSynth")});

@@ -290,9 +290,7 @@ TEST(AxohostExits, AProcessThatLeavesTheTrialsGroupEndsWithTheTrial)
 // a preloaded library may come before the sanitizer's runtime.
 std::string withSanitizerOptions(const std::string& environment)
 {
-    const char* const inherited = std::getenv("ASAN_OPTIONS");
-    return environment + " ASAN_OPTIONS=" + (inherited != nullptr ? inherited : "") +
-           ":abort_on_error=1:verify_asan_link_order=0";
+    return environment + " ASAN_OPTIONS=" + sanitizerOptionsBesideAPreload(":abort_on_error=1");
 }
 
 // The preload that steps in at the temporary file, taking `step`.
@@ -300,6 +298,10 @@ std::string atTemporaryFile(const char* step)
 {
     return std::string("LD_PRELOAD=") + AXO_TEST_AT_TEMPORARY_FILE + " AXO_TEST_AT_TEMPORARY_FILE=" + step;
 }
+
+// What axohost says when a test instrument's thread calls exit(3).
+constexpr char kInstrumentExitLine[] =
+    "axohost: the instrument ended the process with exit status 3 before the command was done\n";
 
 // A command ended before it was done: by `signal` (0: it exited with status 1)
 // with `line` on standard error.
@@ -341,8 +343,7 @@ TEST(AxohostExits, AnInstrumentThatEndsTheProcessMidRenderLeavesTheOldTarget)
     };
     const Case cases[] = {
         {"AxoTestOverflowMidRender", SIGSEGV, ""},
-        {"AxoTestExitMidRender", 0,
-         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+        {"AxoTestExitMidRender", 0, kInstrumentExitLine},
     };
     const std::string precious = "precious";
     for (const Case& c : cases) {
@@ -381,8 +382,7 @@ TEST(AxohostExits, AnEndThatBeginsWhileAFileIsMadeLeavesTheOldTarget)
         const char* line;        // ...and this line
     };
     const Case cases[] = {
-        {"AxoTestThreadExitsAtOpen", "play", "", 20, 0,
-         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+        {"AxoTestThreadExitsAtOpen", "play", "", 20, 0, kInstrumentExitLine},
         {"AxoTestThreadFaultsAtOpen", "play", "", 20, SIGSEGV, ""},
         {"AxoTestSynth", "state", asMade.c_str(), 5, SIGTERM, ""},
         {"AxoTestSynth", "state", onceMade.c_str(), 5, SIGTERM, ""},
@@ -426,8 +426,7 @@ TEST(AxohostExits, AnEndThatBeginsWhileTheFileIsRenamedEndsWithItsOwnStatus)
     };
     const Case cases[] = {
         {"term-as-renamed", SIGTERM, ""},
-        {"exit-as-renamed", 0,
-         "axohost: the instrument ended the process with exit status 3 before the command was done\n"},
+        {"exit-as-renamed", 0, kInstrumentExitLine},
         {"fault-as-renamed", SIGSEGV, ""},
     };
     for (const Case& c : cases) {

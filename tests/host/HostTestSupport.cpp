@@ -153,6 +153,12 @@ ScratchFolder::~ScratchFolder()
     std::filesystem::remove_all(path, ignored);
 }
 
+std::string sanitizerOptionsBesideAPreload(const std::string& more)
+{
+    const char* const inherited = std::getenv("ASAN_OPTIONS");
+    return std::string(inherited != nullptr ? inherited : "") + more + ":verify_asan_link_order=0";
+}
+
 std::vector<std::string> folderEntries(const std::string& folder)
 {
     std::vector<std::string> names;

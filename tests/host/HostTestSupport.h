@@ -74,6 +74,11 @@ struct ProgramRun
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingFolder = std::string());
 
+// ASAN_OPTIONS for a program with a library preloaded: those of the test's
+// own run, then `more`, then leave for the library to come before a
+// sanitizer build's runtime, which checks that it is loaded first.
+std::string sanitizerOptionsBesideAPreload(const std::string& more = std::string());
+
 // Writes `script` to NAME.txt in the folder and runs 'axohost editor BUNDLE
 // --snapshot NAME.png --script NAME.txt'.
 ProgramRun runEditorScript(const ScratchFolder& folder, const std::string& bundle, const std::string& name,

@@ -175,12 +175,9 @@ TEST_F(AxohostTrust, ACountRaisedAfterTheOpenIsNeverUsed)
 // all there is taken in either case.
 TEST_F(AxohostTrust, PointersToMemoryNotThereAreRefusedAlsoWhereProcessVmReadvIs)
 {
-    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    // A sanitizer build's runtime checks that it is loaded first.
     const std::string preloaded[] = {
         "LD_PRELOAD=" AXO_TEST_REFUSE_VM_READ,
-        "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
-            ":verify_asan_link_order=0",
+        "ASAN_OPTIONS=" + sanitizerOptionsBesideAPreload(),
     };
     const std::vector<std::vector<std::string>> conditions = {
         {},
